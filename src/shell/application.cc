@@ -1,0 +1,139 @@
+#include "shell/application.h"
+
+#include "editor/entry_editor.h"
+#include "output/print_entries.h"
+#include "platform/fatal.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr int kKeyLength = 10;
+
+void DrawFrame(Console& console) {
+  const std::string horizontal(26, '\xC4');
+  console.Locate(8, 27);
+  console.Write("\xDA" + horizontal + "\xBF");
+  for (int row = 9; row <= 17; ++row) {
+    console.Locate(row, 27);
+    console.Write("\xB3");
+    console.Locate(row, 54);
+    console.Write("\xB3");
+  }
+  console.Locate(18, 27);
+  console.Write("\xC0" + horizontal + "\xD9");
+}
+
+// Reads items 3 to 11 and blanks the entry; a table the program cannot use ends it.
+void ReadConfiguration(Program& program, ConfigReader& reader) {
+  std::string why;
+  if (!ReadFieldLayout(reader, program.config, program.fields) ||
+      !EntryShapeUsable(program.fields, why) || !ReadStoreParameters(reader, program.config)) {
+    FatalError("unusable configuration table: " + (why.empty() ? reader.Error() : why));
+  }
+  program.entry = BlankEntry(program.fields);
+}
+
+// Waits for "1", "2" or "3"; every other key is dropped without echo.
+std::string WaitForMenuChoice(Program& program) {
+  for (;;) {
+    std::string key = program.keyboard.WaitKey();
+    if (key == "1" || key == "2" || key == "3") return key;
+  }
+}
+
+void RunMainMenu(Program& program) {
+  Console& console = program.console;
+  for (;;) {
+    DrawMainMenu(program);
+    program.menuKey = WaitForMenuChoice(program);
+    console.SetColour(program.config.highlightColour);
+    console.WriteLine(program.menuKey);
+    console.SetColour(program.config.normalColour);
+    if (program.menuKey == "3") return;
+    if (program.menuKey == "1" && program.config.editorEnabled == 1) {
+      RunEntryEditor(program);
+    } else if (program.menuKey == "2") {
+      console.SetColour(program.config.plainColour);
+      PrintAllEntries(program);
+      console.SetColour(program.config.normalColour);
+    }
+  }
+}
+
+void Shutdown(Program& program) {
+  Console& console = program.console;
+  console.SetColour(program.config.plainColour);
+  console.Clear();
+  console.Locate(1, 1);
+  StoreStatus status = CloseStore(program);
+  if (status < 0) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
+  if (status > 0) console.WriteLine("Database file not closed properly");
+}
+
+}  // namespace
+
+StoreStatus OpenSession(Program& program) {
+  StoreStatus status = program.store.OpenStore();
+  if (status != 0) return status;
+  int table = program.config.tableNumber;
+  status = program.store.TableDefined(table);
+  if (status <= 0) return status;
+  return program.store.DefineTable(table, kKeyLength, program.config.recordLength);
+}
+
+StoreStatus CloseStore(Program& program) {
+  StoreStatus status = program.store.CloseTable();
+  if (status != 0) return status;
+  return program.store.CloseFile();
+}
+
+void DrawMainMenu(Program& program) {
+  Console& console = program.console;
+  console.Clear();
+  console.Locate(4, 33);
+  console.WriteLine("DATABASE MANAGER");
+  const std::string& title = program.config.title;
+  console.Locate(6, (80 - static_cast<int>(title.size())) / 2 + 1);
+  console.Write(title);
+  DrawFrame(console);
+  console.Locate(10, 29);
+  console.Write("1. MAKE/EDIT ENTRIES");
+  console.Locate(12, 29);
+  console.Write("2. PRINT ENTRIES");
+  console.Locate(14, 29);
+  console.Write("3. EXIT");
+  console.Locate(16, 29);
+  console.Write("TYPE A '1','2' OR '3'>");
+}
+
+int RunApplication(Program& program, const std::vector<std::string>& items) {
+  Console& console = program.console;
+  ConfigReader reader(items);
+  if (!ReadColours(reader, program.config)) {
+    FatalError("unusable configuration table: " + reader.Error());
+  }
+  console.SetColour(program.config.normalColour);
+  console.Clear();
+  console.Locate(13, 34);
+  console.ShowCursor(true, true);
+  console.Write("INITIALIZING...");
+  ReadConfiguration(program, reader);
+
+  StoreStatus status = OpenSession(program);
+  if (status != 0) {
+    console.Clear();
+    console.Locate(1, 1);
+    console.WriteLine(status < 0 ? "OPEN SOFTWARE ERROR DETECTED"
+                                 : "Database file cannot be opened");
+    return 0;
+  }
+  if (!ReadTitle(reader, program.config)) {
+    FatalError("unusable configuration table: " + reader.Error());
+  }
+  RunMainMenu(program);
+  Shutdown(program);
+  return 0;
+}
+
+}  // namespace phonedb
