@@ -15,6 +15,8 @@ void ScriptedKeyboard::Type(const std::string& text) {
 }
 
 std::string ScriptedKeyboard::WaitKey() {
+  if (onWait_) onWait_(handedOut_);
+  ++handedOut_;
   if (keys_.empty()) {
     ++exhausted_;
     return fallback_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class ScriptedKeyboard : public Keyboard {
   void Type(const std::string& text);
   std::string WaitKey() override;
   void SetFallback(std::string key) { fallback_ = std::move(key); }
+  // Runs before every key is handed out, with the number of keys handed out so far; tests
+  // use it to look at the screen while the program waits.
+  void OnWait(std::function<void(int)> hook) { onWait_ = std::move(hook); }
   int Exhausted() const { return exhausted_; }
   size_t Remaining() const { return keys_.size(); }
 
@@ -30,6 +34,8 @@ class ScriptedKeyboard : public Keyboard {
   std::deque<std::string> keys_;
   std::string fallback_ = "3";
   int exhausted_ = 0;
+  int handedOut_ = 0;
+  std::function<void(int)> onWait_;
 };
 
 class FixedClock : public Clock {

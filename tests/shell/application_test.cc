@@ -1,0 +1,88 @@
+#include "shell/application.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/screen_buffer.h"
+#include "support/fakes.h"
+
+namespace phonedb {
+namespace {
+
+using testing::FixedClock;
+using testing::MemoryPrinter;
+using testing::ScriptedKeyboard;
+using testing::TempDir;
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  // Runs the whole program on `keys` and keeps a copy of the screen as it stood at each wait.
+  int Run(const std::vector<std::string>& keys) {
+    keyboard.Add(keys);
+    keyboard.OnWait([this](int) { screens.push_back(screen); });
+    Program program({screen, keyboard, printer, clock, dir.path()});
+    return RunApplication(program);
+  }
+
+  TempDir dir;
+  ScreenBuffer screen;
+  ScriptedKeyboard keyboard;
+  MemoryPrinter printer;
+  FixedClock clock;
+  std::vector<ScreenBuffer> screens;
+};
+
+TEST_F(ApplicationTest, MenuIsDrawnAtItsPlacesInNormalColour) {
+  ASSERT_EQ(Run({"3"}), 0);
+  ASSERT_FALSE(screens.empty());
+  const ScreenBuffer& menu = screens.front();
+  EXPECT_EQ(menu.Text(4, 33, 16), "DATABASE MANAGER");
+  EXPECT_EQ(menu.Text(6, 34, 14), "PHONE DATABASE");
+  EXPECT_EQ(menu.Text(8, 27, 28), "\xDA" + std::string(26, '\xC4') + "\xBF");
+  EXPECT_EQ(menu.Text(18, 27, 28), "\xC0" + std::string(26, '\xC4') + "\xD9");
+  for (int row = 9; row <= 17; ++row) {
+    EXPECT_EQ(menu.Text(row, 27, 1), "\xB3") << row;
+    EXPECT_EQ(menu.Text(row, 54, 1), "\xB3") << row;
+  }
+  EXPECT_EQ(menu.Text(10, 29, 20), "1. MAKE/EDIT ENTRIES");
+  EXPECT_EQ(menu.Text(12, 29, 16), "2. PRINT ENTRIES");
+  EXPECT_EQ(menu.Text(14, 29, 7), "3. EXIT");
+  EXPECT_EQ(menu.Text(16, 29, 22), "TYPE A '1','2' OR '3'>");
+  EXPECT_EQ(menu.CursorRow(), 16);
+  EXPECT_EQ(menu.CursorColumn(), 51);
+  EXPECT_EQ(menu.Cell(4, 33).colour, 3);
+  EXPECT_EQ(menu.Cell(8, 27).colour, 3);
+  EXPECT_TRUE(menu.CursorThinBar());
+}
+
+TEST_F(ApplicationTest, OtherKeysChangeNothingOnTheMenu) {
+  ASSERT_EQ(Run({"0", "4", "9", " ", FunctionKey(1), ExtendedKey(scan::kUp), "3"}), 0);
+  ASSERT_EQ(screens.size(), 7u);
+  for (size_t i = 1; i < screens.size(); ++i) {
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(screens[i].Text(row), screens[0].Text(row)) << "wait " << i << " row " << row;
+    }
+    EXPECT_EQ(screens[i].CursorColumn(), 51);
+  }
+}
+
+TEST_F(ApplicationTest, ExitLeavesABlankScreenInPlainColour) {
+  ASSERT_EQ(Run({"3"}), 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.TrimmedRow(row), "") << row;
+  EXPECT_EQ(screen.Colour(), 7);
+  EXPECT_EQ(screen.Cell(1, 1).colour, 7);
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(keyboard.Exhausted(), 0);
+}
+
+TEST_F(ApplicationTest, ChoicesOneAndTwoRedrawTheMenuAfterEchoingTheDigit) {
+  ASSERT_EQ(Run({"2", FunctionKey(10), "1", FunctionKey(10), "3"}), 0);
+  // The wait after each choice shows a freshly drawn menu, not the echoed digit.
+  for (const ScreenBuffer& shown : screens) {
+    if (shown.Text(4, 33, 16) != "DATABASE MANAGER") continue;
+    EXPECT_EQ(shown.Text(16, 51, 1), " ");
+  }
+}
+
+}  // namespace
+}  // namespace phonedb
