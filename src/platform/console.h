@@ -21,8 +21,9 @@ class Console {
   virtual void SetColour(int colour) = 0;
   virtual int Colour() const = 0;
   // Writes bytes at the cursor and moves it on. A character written into column 80 moves the
-  // cursor to column 1 of the next row, except on row 25, where the screen never scrolls for
-  // it: the cursor then stays at row 25, column 80.
+  // cursor to column 1 of the next row, except on row 25, where the screen does not scroll for
+  // it: the cursor stays at row 25, column 80, and only a further character scrolls the screen
+  // up and goes to row 25, column 1.
   virtual void Write(std::string_view text) = 0;
   // Line end: the cursor goes to column 1 of the next row; on row 25 the screen scrolls up.
   virtual void NewLine() = 0;

@@ -10,12 +10,14 @@ void ScreenBuffer::Clear() {
   for (auto& row : cells_) row.fill(ScreenCell{' ', static_cast<uint8_t>(colour_)});
   row_ = 1;
   column_ = 1;
+  pendingWrap_ = false;
   ++version_;
 }
 
 void ScreenBuffer::Locate(int row, int column) {
   row_ = std::clamp(row, 1, kScreenRows);
   column_ = std::clamp(column, 1, kScreenColumns);
+  pendingWrap_ = false;
   ++version_;
 }
 
@@ -23,6 +25,12 @@ void ScreenBuffer::SetColour(int colour) { colour_ = colour & 15; }
 
 void ScreenBuffer::Write(std::string_view text) {
   for (char c : text) {
+    if (pendingWrap_) {
+      // The last cell was written before: the next character scrolls the screen first.
+      ScrollUp();
+      column_ = 1;
+      pendingWrap_ = false;
+    }
     cells_[row_ - 1][column_ - 1] = ScreenCell{static_cast<uint8_t>(c),
                                                static_cast<uint8_t>(colour_)};
     if (column_ < kScreenColumns) {
@@ -30,13 +38,16 @@ void ScreenBuffer::Write(std::string_view text) {
     } else if (row_ < kScreenRows) {
       column_ = 1;
       ++row_;
+    } else {
+      // Row 25, column 80: nothing scrolls until more is written.
+      pendingWrap_ = true;
     }
-    // Row 25, column 80: the cursor stays in the last cell and nothing scrolls.
   }
   ++version_;
 }
 
 void ScreenBuffer::NewLine() {
+  pendingWrap_ = false;
   column_ = 1;
   if (row_ < kScreenRows) {
     ++row_;

@@ -52,6 +52,7 @@ class ScreenBuffer : public Console {
   int bellCount_ = 0;
   bool cursorVisible_ = true;
   bool cursorThinBar_ = false;
+  bool pendingWrap_ = false;  // row 25, column 80 written; the next character scrolls
   uint64_t version_ = 0;
 };
 

@@ -37,6 +37,16 @@ TEST(ScreenBufferTest, WritingRow25Column80DoesNotScroll) {
   EXPECT_EQ(screen.CursorRow(), 25);
 }
 
+TEST(ScreenBufferTest, TextRunningOnPastTheLastCellScrolls) {
+  ScreenBuffer screen;
+  screen.Locate(25, 79);
+  screen.Write("abc");
+  EXPECT_EQ(screen.Text(24, 79), "ab");
+  EXPECT_EQ(screen.Text(25, 1, 1), "c");
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 2);
+}
+
 TEST(ScreenBufferTest, LineEndOnRow25ScrollsUp) {
   ScreenBuffer screen;
   screen.Locate(1, 1);
