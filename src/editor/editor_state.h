@@ -1,18 +1,22 @@
 // Where the editor stands: current field, character position and the cursor they give.
+// One instance lives in the program context; it is set afresh each time the editor opens.
+// Operations that run inside the editor and write elsewhere on the screen read cursorRow
+// and cursorColumn to put the cursor back.
 #pragma once
 
 namespace phonedb {
 
 struct EditorState {
-  int currentField = 0;
-  int position = 1;  // 1..width + 1
-  int cursorRow = 3;
+  int currentField = 0;  // 0..lastField
+  int position = 1;      // character position in the current value, 1..width + 1
+  int cursorRow = 3;     // screen position of the editor cursor, derived from the two above
   int cursorColumn = 8;
-  int lineLength = 72;
+  int lineLength = 72;  // 80 - valueColumn of the current field
+  // Code and length of the key handled last; the opening counts as F1 (code 59, length 2).
   int lastKeyCode = 59;
   int lastKeyLength = 2;
-  bool firstPass = true;
-  bool leaving = false;
+  bool firstPass = true;  // until the preset key has been loaded
+  bool leaving = false;   // set by F10; the loop then ends
 };
 
 }  // namespace phonedb

@@ -1,8 +1,138 @@
 #include "editor/entry_editor.h"
 
+#include <string>
+
+#include "editor/editor_commands.h"
+#include "editor/entry_form.h"
+#include "editor/field_editing.h"
+
 namespace phonedb {
 
-// Placeholder until the editor lands: the menu comes back at once.
-void RunEntryEditor(Program&) {}
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+constexpr int kFirstPrintable = 32;
+constexpr int kLastPrintable = 126;
+
+// A key as the editor sees it: its length (1 for an ordinary key, 2 for the zero character
+// and a scan code) and its code, the value of its last character. An empty text (length 0)
+// means nothing.
+struct EditorKey {
+  int length = 0;
+  int code = 0;
+};
+
+EditorKey DecodeKey(const std::string& key) {
+  if (key.empty()) return {};
+  return {static_cast<int>(key.size()), static_cast<unsigned char>(key.back())};
+}
+
+// F1..F7 and F10 are the function keys the editor acts on; F8 and F9 never do anything.
+bool IsCommandKey(EditorKey key) {
+  return key.length == 2 &&
+         ((key.code >= scan::kF1 && key.code <= scan::kF1 + 6) || key.code == scan::kF10);
+}
+
+int FunctionKeyNumber(EditorKey key) {
+  return key.code - scan::kF1 + 1;
+}
+
+bool IsLive(const Program& program, EditorKey key) {
+  return program.config.softKeyLive[static_cast<size_t>(FunctionKeyNumber(key))];
+}
+
+void PutCursorBack(Program& program) {
+  program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
+}
+
+void OpenEditor(Program& program) {
+  program.editor = EditorState{};
+  DrawEntryForm(program);
+  EnterField(program, program.config.firstEditableField);
+  ShowAllFields(program);
+}
+
+// The preset key replaces value 0, fitted to the key's width, and is read at once.
+void LoadPresetKey(Program& program) {
+  program.entry[0] = FitToWidth(program.config.presetKey, program.fields[0].width);
+  ShowField(program, 0);
+  ClearStatusLine(program);
+  ReadCommand(program);
+}
+
+// F10: every value, the key included, is blanked; nothing is stored.
+void Leave(Program& program) {
+  program.editor.leaving = true;
+  program.entry[0].assign(static_cast<size_t>(program.fields[0].width), ' ');
+  ClearEntryFields(program);
+}
+
+void RunFunctionKey(Program& program, EditorKey key) {
+  if (!IsLive(program, key)) return;
+  int n = FunctionKeyNumber(key);
+  if (n == 10) {
+    Leave(program);
+  } else if (EditorCommand command = FunctionKeyCommand(n)) {
+    command(program);
+  }
+}
+
+void HandleKey(Program& program, EditorKey key) {
+  if (key.length == 1 && key.code == kBackspace) {
+    Backspace(program);
+  } else if (key.length == 1 && key.code == kEnter) {
+    MoveToNextField(program);
+  } else if (key.length == 2 && key.code == scan::kDelete) {
+    DeleteCharacter(program);
+  } else if (key.length == 1 && key.code >= kFirstPrintable && key.code <= kLastPrintable) {
+    TypeCharacter(program, static_cast<char>(key.code));
+  } else if (IsCommandKey(key)) {
+    RunFunctionKey(program, key);
+  } else if (key.length == 2 && key.code == scan::kUp) {
+    MoveUp(program);
+  } else if (key.length == 2 && key.code == scan::kDown) {
+    MoveDown(program);
+  } else if (key.length == 2 && key.code == scan::kLeft) {
+    MoveLeft(program);
+  } else if (key.length == 2 && key.code == scan::kRight) {
+    MoveRight(program);
+  }
+}
+
+// A command's message stays on the status line until the next key arrives, of any kind;
+// "New record" is blanked by the first key because the opening counts as F1.
+void BlankMessageOfLastCommand(Program& program) {
+  EditorKey last{program.editor.lastKeyLength, program.editor.lastKeyCode};
+  if (!IsCommandKey(last) || !IsLive(program, last)) return;
+  ClearStatusLine(program);
+  PutCursorBack(program);
+}
+
+// Waits for one key and handles it.
+void RunPass(Program& program) {
+  PutCursorBack(program);
+  EditorKey key = DecodeKey(program.keyboard.WaitKey());
+  BlankMessageOfLastCommand(program);
+  program.editor.lastKeyCode = key.code;
+  program.editor.lastKeyLength = key.length;
+  HandleKey(program, key);
+}
+
+}  // namespace
+
+void RunEntryEditor(Program& program) {
+  OpenEditor(program);
+  EditorState& editor = program.editor;
+  while (!editor.leaving) {
+    if (editor.firstPass && program.config.presetKeyOption == 1) {
+      editor.firstPass = false;
+      LoadPresetKey(program);
+    } else {
+      RunPass(program);
+    }
+  }
+  program.console.SetColour(program.config.normalColour);
+}
 
 }  // namespace phonedb

@@ -5,7 +5,11 @@
 
 namespace phonedb {
 
-// Runs the editor until F10; returns with the colour set back to normalColour.
+// Draws the form, shows the current entry and handles keys until F10, which blanks every
+// value (the key included) without storing anything. Returns with the colour set back to
+// normalColour; the screen is left for the menu to clear. EditorState is set afresh at
+// every opening. Before each key is awaited the cursor stands at the editor cursor, also
+// after a command has written elsewhere on the screen.
 void RunEntryEditor(Program& program);
 
 }  // namespace phonedb

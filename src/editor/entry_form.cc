@@ -1,0 +1,106 @@
+#include "editor/entry_form.h"
+
+#include <algorithm>
+
+namespace phonedb {
+
+namespace {
+
+// Code page 437 box characters.
+constexpr char kTopLeft = '\xDA';
+constexpr char kTopRight = '\xBF';
+constexpr char kBottomLeft = '\xC0';
+constexpr char kBottomRight = '\xD9';
+constexpr char kHorizontal = '\xC4';
+constexpr char kVertical = '\xB3';
+constexpr char kBranchRight = '\xC3';
+constexpr char kBranchLeft = '\xB4';
+
+constexpr int kSeparatorRow = 5;
+constexpr int kHelpRow = 24;
+
+void WriteAt(Console& console, int row, int column, std::string_view text) {
+  console.Locate(row, column);
+  console.Write(text);
+}
+
+void DrawFrame(Console& console) {
+  const std::string edge(kScreenColumns - 2, kHorizontal);
+  WriteAt(console, 1, 1, kTopLeft + edge + kTopRight);
+  for (int row = 2; row < kScreenRows; ++row) WriteAt(console, row, 1, {&kVertical, 1});
+  WriteAt(console, kScreenRows, 1, {&kBottomLeft, 1});
+  for (int row = 2; row < kScreenRows; ++row) {
+    WriteAt(console, row, kScreenColumns, {&kVertical, 1});
+  }
+  // The last cell of the screen: the console does not scroll for it.
+  WriteAt(console, kScreenRows, 2, edge + kBottomRight);
+  WriteAt(console, kSeparatorRow, 1, kBranchRight + edge + kBranchLeft);
+}
+
+void DrawCaptions(Program& program) {
+  for (int field = 0; field <= program.config.lastField; ++field) {
+    const FieldDef& def = program.fields[field];
+    WriteAt(program.console, def.captionRow, def.captionColumn, def.caption + ":");
+  }
+}
+
+// Centred on row 24; a line too long for the row is cut at its end rather than running
+// into the bottom edge.
+void DrawHelpLine(Program& program) {
+  std::string_view help = program.config.helpLine;
+  int spare = kScreenColumns - static_cast<int>(help.size());
+  int column = std::max(1, (spare >= 0 ? spare / 2 : (spare - 1) / 2) + 1);
+  WriteAt(program.console, kHelpRow, column, help.substr(0, kScreenColumns - column + 1));
+}
+
+// The characters first..first + count - 1 (1-based) of `value`, fewer where it ends first.
+std::string_view Piece(std::string_view value, int first, int count) {
+  size_t start = static_cast<size_t>(first - 1);
+  if (start >= value.size()) return {};
+  return value.substr(start, static_cast<size_t>(count));
+}
+
+}  // namespace
+
+void DrawEntryForm(Program& program) {
+  Console& console = program.console;
+  console.Clear();
+  DrawFrame(console);
+  DrawCaptions(program);
+  DrawHelpLine(program);
+  if (program.config.presetKeyOption == 1) return;
+  console.SetColour(program.config.highlightColour);
+  WriteAt(console, kStatusRow, kStatusColumn, "New record");
+}
+
+void ShowField(Program& program, int field) {
+  const FieldDef& def = program.fields[field];
+  const std::string& value = program.entry[field];
+  int lineLength = kScreenColumns - def.valueColumn;
+  for (int p = 1, k = 0; p <= def.width; p += lineLength, ++k) {
+    int count = std::min(lineLength, def.width - p + 1);
+    WriteAt(program.console, def.valueRow + k, def.valueColumn, Piece(value, p, count));
+  }
+}
+
+void ShowAllFields(Program& program) {
+  for (int field = 0; field <= program.config.lastField; ++field) ShowField(program, field);
+  program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
+}
+
+void ClearStatusLine(Program& program) {
+  WriteAt(program.console, kStatusRow, kStatusColumn, std::string(kStatusWidth, ' '));
+  program.console.Locate(kStatusRow, kStatusColumn);
+}
+
+void ShowStatus(Program& program, std::string_view text) {
+  WriteAt(program.console, kStatusRow, kStatusColumn, text.substr(0, kStatusWidth));
+}
+
+void ClearEntryFields(Program& program) {
+  for (int field = 1; field <= program.config.lastField; ++field) {
+    program.entry[field].assign(static_cast<size_t>(program.fields[field].width), ' ');
+  }
+}
+
+}  // namespace phonedb
