@@ -12,7 +12,7 @@ void ClearFieldsCommand(Program& program) {
   ShowAllFields(program);
   ClearStatusLine(program);
   program.console.Write("Fields cleared");
-  program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
+  ReturnToEditorCursor(program);
 }
 
 EditorCommand FunctionKeyCommand(int n) {

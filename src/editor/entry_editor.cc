@@ -42,9 +42,6 @@ bool IsLive(const Program& program, EditorKey key) {
   return program.config.softKeyLive[static_cast<size_t>(FunctionKeyNumber(key))];
 }
 
-void PutCursorBack(Program& program) {
-  program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
-}
 
 void OpenEditor(Program& program) {
   program.editor = EditorState{};
@@ -106,12 +103,12 @@ void BlankMessageOfLastCommand(Program& program) {
   EditorKey last{program.editor.lastKeyLength, program.editor.lastKeyCode};
   if (!IsCommandKey(last) || !IsLive(program, last)) return;
   ClearStatusLine(program);
-  PutCursorBack(program);
+  ReturnToEditorCursor(program);
 }
 
 // Waits for one key and handles it.
 void RunPass(Program& program) {
-  PutCursorBack(program);
+  ReturnToEditorCursor(program);
   EditorKey key = DecodeKey(program.keyboard.WaitKey());
   BlankMessageOfLastCommand(program);
   program.editor.lastKeyCode = key.code;

@@ -85,6 +85,10 @@ void ShowField(Program& program, int field) {
 
 void ShowAllFields(Program& program) {
   for (int field = 0; field <= program.config.lastField; ++field) ShowField(program, field);
+  ReturnToEditorCursor(program);
+}
+
+void ReturnToEditorCursor(Program& program) {
   program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
 }
 

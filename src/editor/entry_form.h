@@ -37,6 +37,10 @@ void ClearStatusLine(Program& program);
 // frame. The cursor stays after the text.
 void ShowStatus(Program& program, std::string_view text);
 
+// Puts the console cursor at the editor cursor (cursorRow, cursorColumn), where every
+// operation that writes elsewhere on the form leaves it.
+void ReturnToEditorCursor(Program& program);
+
 // Values 1..lastField of the entry become blanks of their widths; value 0, the key, stays.
 // Writes nothing to the screen.
 void ClearEntryFields(Program& program);
