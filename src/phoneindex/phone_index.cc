@@ -1,9 +1,91 @@
 #include "phoneindex/phone_index.h"
 
+#include <algorithm>
+
+#include "record/entry_image.h"
+
 namespace phonedb {
 
+namespace {
+
+bool IsTenDigits(const std::string& number) {
+  return number.size() == 10 &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std::string& key) {
+  int n = file.RecordCount();
+  if (n == 0) {
+    file.Insert(1, {number, key});
+    return;
+  }
+  if (n >= IndexFile::kMaxRecords) return;
+  int position = file.FindNumber(number);
+  if (file.Current().Holds(number, key)) return;
+  while (file.Current().number >= number && position > 1) file.Read(--position);
+  while (position < n && number >= file.Current().number && !file.Current().Holds(number, key)) {
+    file.Read(++position);
+  }
+  if (file.Current().Holds(number, key)) return;
+  bool last = position == n && number >= file.Current().number;
+  file.Insert(last ? n + 1 : position, {number, key});
+}
+
+void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const std::string& key) {
+  int n = file.RecordCount();
+  if (n == 0) return;
+  int position = file.FindNumber(number);
+  // Back to the first record of the number's run, then forward to this key's record.
+  while (file.Current().number == number && position > 1) file.Read(--position);
+  if (file.Current().number != number && position < n) file.Read(++position);
+  while (file.Current().number == number && file.Current().key != key && position < n) {
+    file.Read(++position);
+  }
+  if (file.Current().Holds(number, key)) file.Remove(position);
+}
+
 PhoneIndex::PhoneIndex(std::string directory) : directory_(std::move(directory)) {}
-void PhoneIndex::AddEntryNumbers(const std::string&, const std::array<std::string, 4>&) {}
-void PhoneIndex::RemoveEntryNumbers(const std::string&, const std::string&) {}
+
+IndexFile PhoneIndex::Open() const {
+  return IndexFile(directory_ + "/phno2key.txt", directory_ + "/phno2key.tmp");
+}
+
+IndexFile PhoneIndex::OpenForLookup() const {
+  return Open();
+}
+
+void PhoneIndex::AddEntryNumbers(const std::string& key,
+                                 const std::array<std::string, 4>& numbers) {
+  std::string entryKey = FitToWidth(key, kEntryKeyLength);
+  IndexFile file = Open();
+  for (const std::string& number : numbers) {
+    if (IsTenDigits(number)) AddNumber(file, number, entryKey);
+  }
+  file.Close();
+}
+
+void PhoneIndex::RemoveEntryNumbers(const std::string& key, const std::string& image) {
+  std::array<std::string, 4> numbers;
+  bool any = false;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    size_t offset = static_cast<size_t>(kPhoneAreaOffsets[i]);
+    if (offset < image.size()) numbers[i] = PhoneAreaNumber(image.substr(offset, kPhoneAreaLength));
+    any = any || !numbers[i].empty();
+  }
+  if (!any) return;
+  lastLookupNumber.clear();
+  std::string entryKey = FitToWidth(key, kEntryKeyLength);
+  IndexFile file = Open();
+  if (file.RecordCount() >= 1) {
+    // The whole file is read once; the removals are made in memory and written once.
+    file.LoadAll();
+    for (const std::string& number : numbers) {
+      if (!number.empty()) RemoveNumber(file, number, entryKey);
+    }
+  }
+  file.Close();
+}
 
 }  // namespace phonedb

@@ -1,25 +1,56 @@
-// The telephone-number index file "phno2key.txt". (Placeholder: the index is built in its own
-// change.)
+// The telephone-number index "phno2key.txt": it maps each telephone number held by a stored
+// entry (phone lines 1 to 3 and fax) to the entry's key, so an entry can be found by number.
+// The entry write and purge keep it in step; the look-up by number searches it. The file is
+// opened and closed inside each operation and never stays open between them.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "phoneindex/index_file.h"
+
 namespace phonedb {
 
 class PhoneIndex {
  public:
-  // `directory` holds the index files; the program passes ".".
+  // `directory` holds "phno2key.txt" and, during a removal, "phno2key.tmp"; the program
+  // passes ".".
   explicit PhoneIndex(std::string directory);
 
+  // Opens the index for a look-up by number (an absent file reads as empty). See IndexFile for
+  // the search and the reads.
+  IndexFile OpenForLookup() const;
+
+  // Adds a record (number, key) for each of the four numbers (phone lines 1 to 3, then fax)
+  // that the index does not hold under this key yet: after every record whose number is less
+  // than or equal to it and before the first with a larger number, so records with the same
+  // number keep the order they were added in. `key` is the entry key (upper case; cut or
+  // blank-filled to 10). Each number is ten digits or ten blanks; blanks, and anything that
+  // is not ten digits, add nothing. A number the same entry repeats is added once. When the
+  // index already holds 32,767 records the number is left out and the file stays as it is.
+  // Creates the file when needed and leaves none behind when the index stays empty.
   void AddEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
+
+  // Removes the record (number, key) of each number in the four telephone areas of `image`
+  // (the entry's stored image, offsets 198, 203, 208, 213). An area of five blanks holds no
+  // number (so a number of five digit pairs 32 cannot be removed); an area with a byte above 99
+  // holds none either. When no area holds a number nothing happens; otherwise
+  // `lastLookupNumber` is emptied, and the index is rewritten through "phno2key.tmp" when a
+  // record goes, or deleted when it is left without records. Numbers the index does not hold
+  // under this key change nothing.
   void RemoveEntryNumbers(const std::string& key, const std::string& image);
 
-  // Look-up memory of the F6 command.
+  // Look-up memory of the look-up by number: the number and record position of the last look-up
+  // that found its number; empty and 0 at the start.
   std::string lastLookupNumber;
   int lastLookupPosition = 0;
 
  private:
+  IndexFile Open() const;
+  // One number of AddEntryNumbers / RemoveEntryNumbers, on the open file.
+  static void AddNumber(IndexFile& file, const std::string& number, const std::string& key);
+  static void RemoveNumber(IndexFile& file, const std::string& number, const std::string& key);
+
   std::string directory_;
 };
 

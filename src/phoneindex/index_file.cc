@@ -1,0 +1,239 @@
+// The phone-number index file "phno2key.txt": fixed-length records of 23 bytes, numbered from
+// 1, no header. Each record, and so each line of the text file:
+//
+//   offset length  content
+//        0     10  the telephone number, ten ASCII digits "0" to "9"
+//       10      1  a blank (0x20)
+//       11     10  the entry key, upper case, blank-filled on the right
+//       21      2  carriage return and line feed (0x0D 0x0A)
+//
+// The records are sorted by number in ascending byte order; records with the same number follow
+// one another in the order they were added, and no two records hold the same number and key.
+// The file exists only while it holds records. "phno2key.tmp", in the same format, exists only
+// while a removal rewrites the index; it is renamed over the index, so the old index stays in
+// place until the new one has wholly taken its name.
+#include "phoneindex/index_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "platform/fatal.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr std::string_view kBlankRecord = "                     \r\n";
+static_assert(kBlankRecord.size() == IndexFile::kRecordLength);
+
+// Records read around a probe in one call: 4 KiB. The last steps of a search fall inside one
+// such window.
+constexpr int kWindowRecords = 178;
+
+constexpr long kRecordBytes = IndexFile::kRecordLength;
+
+IndexRecord BlankRecord() {
+  return {std::string(10, ' '), std::string(10, ' ')};
+}
+
+IndexRecord RecordAt(std::string_view bytes, size_t offset) {
+  return {std::string(bytes.substr(offset, 10)), std::string(bytes.substr(offset + 11, 10))};
+}
+
+std::string RecordBytes(const IndexRecord& record) {
+  return record.number + " " + record.key + "\r\n";
+}
+
+void WriteFully(int fd, long offset, std::string_view bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(offset + static_cast<long>(done)));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) FatalSystemError("cannot write", path);
+    done += static_cast<size_t>(wrote);
+  }
+}
+
+// Up to `length` bytes from `offset`; fewer at the end of the file.
+std::string ReadUpTo(int fd, long offset, long length, const std::string& path) {
+  std::string bytes(static_cast<size_t>(length), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done,
+                        static_cast<off_t>(offset + static_cast<long>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FatalSystemError("cannot read", path);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace
+
+IndexFile::IndexFile(std::string path, std::string temporaryPath)
+    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), current_(BlankRecord()) {
+  OpenIndex();
+}
+
+IndexFile::IndexFile(IndexFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporaryPath_(std::move(other.temporaryPath_)),
+      fd_(std::exchange(other.fd_, -1)),
+      fileLength_(other.fileLength_),
+      count_(other.count_),
+      current_(std::move(other.current_)),
+      cache_(std::move(other.cache_)),
+      cacheFirst_(other.cacheFirst_),
+      cacheCount_(other.cacheCount_),
+      wholeFileCached_(other.wholeFileCached_),
+      removalsPending_(std::exchange(other.removalsPending_, false)) {}
+
+IndexFile::~IndexFile() {
+  Close();
+}
+
+void IndexFile::OpenIndex() {
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) FatalSystemError("cannot open", path_);
+  struct stat info;
+  if (fstat(fd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
+  fileLength_ = static_cast<long>(info.st_size);
+  count_ = static_cast<int>((fileLength_ + kRecordBytes / 2) / kRecordBytes);
+}
+
+std::string IndexFile::ReadRecords(int first, int last) const {
+  if (last < first) return "";
+  long offset = (first - 1) * kRecordBytes;
+  long length = (last - first + 1) * kRecordBytes;
+  std::string bytes = ReadUpTo(fd_, offset, length, path_);
+  // A record the file holds only in part takes the rest from a blank record.
+  while (static_cast<long>(bytes.size()) < length) {
+    bytes.push_back(kBlankRecord[bytes.size() % kBlankRecord.size()]);
+  }
+  return bytes;
+}
+
+void IndexFile::CacheWindowAround(int position) {
+  int first = (position - 1) / kWindowRecords * kWindowRecords + 1;
+  int last = std::min(count_, first + kWindowRecords - 1);
+  cache_ = ReadRecords(first, last);
+  cacheFirst_ = first;
+  cacheCount_ = last - first + 1;
+}
+
+void IndexFile::Read(int position) {
+  if (position < 1 || position > count_) {
+    current_ = BlankRecord();
+    return;
+  }
+  if (position < cacheFirst_ || position >= cacheFirst_ + cacheCount_) {
+    CacheWindowAround(position);
+  }
+  current_ = RecordAt(cache_, static_cast<size_t>(position - cacheFirst_) * kRecordBytes);
+}
+
+int IndexFile::FindNumber(std::string_view number) {
+  int n = count_;
+  if (n < 1) {
+    current_ = BlankRecord();
+    return 0;
+  }
+  Read(1);
+  if (current_.number == number || number < current_.number) return 1;
+  Read(n);
+  if (current_.number == number || number > current_.number) return n;
+  int lo = 1;
+  int hi = n;
+  int step = (n - 1) / 2;
+  int position = n;
+  while (current_.number != number && hi > lo) {
+    position = lo + step;
+    Read(position);
+    if (number > current_.number) {
+      lo = position;
+    } else if (number < current_.number) {
+      hi = position - 1;
+    }
+    step = std::max(1, (step - 1) / 2);
+  }
+  return position;
+}
+
+void IndexFile::LoadAll() {
+  if (wholeFileCached_) return;
+  cache_ = ReadRecords(1, count_);
+  cacheFirst_ = 1;
+  cacheCount_ = count_;
+  wholeFileCached_ = true;
+}
+
+void IndexFile::MakeWhole() {
+  long whole = count_ * kRecordBytes;
+  if (fileLength_ < whole) {
+    long present = fileLength_ - (count_ - 1) * kRecordBytes;
+    WriteFully(fd_, fileLength_, kBlankRecord.substr(static_cast<size_t>(present)), path_);
+  } else if (fileLength_ > whole) {
+    if (ftruncate(fd_, static_cast<off_t>(whole)) != 0) FatalSystemError("cannot cut", path_);
+  }
+  fileLength_ = whole;
+}
+
+void IndexFile::Insert(int position, const IndexRecord& record) {
+  WriteRemovals();
+  MakeWhole();
+  std::string bytes = RecordBytes(record) + ReadRecords(position, count_);
+  WriteFully(fd_, (position - 1) * kRecordBytes, bytes, path_);
+  ++count_;
+  fileLength_ += kRecordBytes;
+  cacheCount_ = 0;
+  wholeFileCached_ = false;
+  current_ = record;
+}
+
+void IndexFile::Remove(int position) {
+  LoadAll();
+  cache_.erase(static_cast<size_t>(position - 1) * kRecordBytes, kRecordBytes);
+  --count_;
+  cacheCount_ = count_;
+  removalsPending_ = true;
+  current_ = BlankRecord();
+}
+
+void IndexFile::WriteRemovals() {
+  if (!removalsPending_) return;
+  int temporary = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (temporary < 0) FatalSystemError("cannot create", temporaryPath_);
+  // Reserving the space first lets the file system place the copy at once instead of flushing
+  // it when it is renamed over the index. Only a hint: a real failure shows in the write.
+  if (!cache_.empty()) posix_fallocate(temporary, 0, static_cast<off_t>(cache_.size()));
+  WriteFully(temporary, 0, cache_, temporaryPath_);
+  if (close(temporary) != 0) FatalSystemError("cannot close", temporaryPath_);
+  if (close(fd_) != 0) FatalSystemError("cannot close", path_);
+  fd_ = -1;
+  if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    FatalSystemError("cannot rename " + temporaryPath_ + " to", path_);
+  }
+  removalsPending_ = false;
+  OpenIndex();
+}
+
+void IndexFile::Close() {
+  if (fd_ < 0) return;
+  WriteRemovals();
+  if (close(fd_) != 0) FatalSystemError("cannot close", path_);
+  fd_ = -1;
+  if (count_ == 0 && unlink(path_.c_str()) != 0 && errno != ENOENT) {
+    FatalSystemError("cannot delete", path_);
+  }
+}
+
+}  // namespace phonedb

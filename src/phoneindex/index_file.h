@@ -1,0 +1,109 @@
+// One opened phone-number index file: its records, the search by number, and the changes the
+// index maintenance makes. The format is described at the top of index_file.cc.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace phonedb {
+
+// One 23-byte record: a telephone number and the key of the entry that holds it.
+struct IndexRecord {
+  std::string number;  // ten bytes, ten ASCII digits in a sound file
+  std::string key;     // ten bytes, the entry key
+
+  bool Holds(std::string_view otherNumber, std::string_view otherKey) const {
+    return number == otherNumber && key == otherKey;
+  }
+};
+
+// The index file while one operation works on it. Opening creates an absent file empty; closing
+// deletes the file when it then holds no records, so an absent file and an empty index are the
+// same. Records are numbered from 1. Numbers and keys compare byte by byte.
+//
+// The look-up by telephone number uses it like this:
+//
+//   IndexFile file = index.OpenForLookup();
+//   if (file.RecordCount() >= 1) {
+//     int position = file.FindNumber(number);     // file.Current() is record `position`
+//     if (file.Current().number == number) ...    // file.Read(p) to step through the run
+//   }
+//   file.Close();                                 // or let it go out of scope
+//
+// A failing file-system call ends the program (FatalSystemError).
+class IndexFile {
+ public:
+  static constexpr int kRecordLength = 23;
+  // Record counts and positions are 16-bit numbers in the file's design: additions stop here.
+  static constexpr int kMaxRecords = 32767;
+
+  // Opens the index at `path`; `temporaryPath` is where a removal builds the new file.
+  IndexFile(std::string path, std::string temporaryPath);
+  IndexFile(IndexFile&& other) noexcept;
+  IndexFile& operator=(IndexFile&&) = delete;
+  IndexFile(const IndexFile&) = delete;
+  IndexFile& operator=(const IndexFile&) = delete;
+  // Closes the file when Close has not been called.
+  ~IndexFile();
+
+  // N: the file length divided by 23, rounded to the nearest whole number. A last record that
+  // the file holds only in part (12 to 22 bytes) counts and reads as if the missing bytes were
+  // those of a blank record ("          ", a blank, "          ", CR LF); fewer than 12 bytes
+  // after the last whole record are not a record and are ignored. Any change written to the file
+  // first makes the file whole that way.
+  int RecordCount() const { return count_; }
+
+  // Makes record `position` the current record. A position outside 1..N reads as a blank record
+  // (ten blanks as number and key).
+  void Read(int position);
+  const IndexRecord& Current() const { return current_; }
+
+  // Searches for `number` (ten ASCII digits) and answers the position of the record it stops
+  // on, which is then the current record. In a sorted file that is a record holding the number
+  // when one exists. The probes are fixed: record 1 (answer 1 when the number equals it or is
+  // smaller), record N (answer N when equal or larger), then from lo = 1, hi = N with step
+  // (N - 1) / 2: while the current record differs from the number and hi > lo, read record
+  // lo + step, move lo up to it when the number is larger or hi below it when smaller, and
+  // halve the step as (step - 1) / 2 but to no less than 1. The answer is the last record read,
+  // also in an unsorted file. Precondition N >= 1; with N = 0 it answers 0 and a blank record.
+  int FindNumber(std::string_view number);
+
+  // Closes the file, writing any pending removal, and deletes it when it holds no records.
+  // Nothing is done when already closed.
+  void Close();
+
+ private:
+  friend class PhoneIndex;
+
+  // Puts `record` at `position` (1..N+1); the records from there on move one place up. Done in
+  // place with one read of the records that move and one write. Precondition N < kMaxRecords.
+  void Insert(int position, const IndexRecord& record);
+  // Takes record `position` (1..N) out. The file is rebuilt under the temporary name and
+  // renamed over the index when the file is closed (or before the next insertion), so several
+  // removals cost one rewrite; reads in between see the records as they now are.
+  void Remove(int position);
+  // Reads the whole file into memory at once; later reads come from memory.
+  void LoadAll();
+
+  std::string ReadRecords(int first, int last) const;
+  void CacheWindowAround(int position);
+  void MakeWhole();
+  void WriteRemovals();
+  void OpenIndex();
+
+  std::string path_;
+  std::string temporaryPath_;
+  int fd_ = -1;
+  long fileLength_ = 0;
+  int count_ = 0;
+  IndexRecord current_;
+  // Records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1 as the file holds them (or, when
+  // removalsPending_, as it will once they are written).
+  std::string cache_;
+  int cacheFirst_ = 1;
+  int cacheCount_ = 0;
+  bool wholeFileCached_ = false;
+  bool removalsPending_ = false;
+};
+
+}  // namespace phonedb

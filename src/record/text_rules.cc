@@ -1,0 +1,25 @@
+#include "record/text_rules.h"
+
+namespace phonedb {
+
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+NormalizedNumber NormalizePhoneNumber(std::string_view text) {
+  NormalizedNumber result;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') result.digits.push_back(c);
+  }
+  if (result.digits.size() % 2 == 1) result.digits.insert(result.digits.begin(), '0');
+  for (size_t i = 0; i < result.digits.size(); i += 2) {
+    int value = (result.digits[i] - '0') * 10 + (result.digits[i + 1] - '0');
+    result.bytes.push_back(static_cast<char>(value));
+  }
+  return result;
+}
+
+}  // namespace phonedb

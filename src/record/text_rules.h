@@ -1,0 +1,29 @@
+// Small text rules shared by the entry codec, the entry date and the phone-number index.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace phonedb {
+
+// The text without its leading and trailing blanks. Only the blank (character 32) is removed;
+// tabs, zero bytes and every other character stay. A text of blanks only, and the empty text,
+// give the empty text.
+std::string TrimBlanks(std::string_view text);
+
+// A typed number reduced to its digits.
+struct NormalizedNumber {
+  // The characters "0" to "9" of the text in their order, with one "0" put in front when
+  // their count is odd; empty when the text has no digit.
+  std::string digits;
+  // One byte per two digits from the front, each byte's value being that two-digit number
+  // (0 to 99); half as long as `digits`.
+  std::string bytes;
+};
+
+// Used for telephone numbers (which must give exactly ten digits), building numbers and
+// apartment numbers. "(416) 555-1234" gives the digits 4165551234 and the bytes
+// 41, 65, 55, 12, 34; "12A" gives 12 and one byte 12; "123" gives 0123 and the bytes 1, 23.
+NormalizedNumber NormalizePhoneNumber(std::string_view text);
+
+}  // namespace phonedb

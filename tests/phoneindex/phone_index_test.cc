@@ -1,0 +1,258 @@
+#include "phoneindex/phone_index.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "record/entry_image.h"
+#include "record/record_test_support.h"
+#include "record/text_rules.h"
+#include "support/fakes.h"
+
+namespace phonedb {
+namespace {
+
+const std::string kNone(10, ' ');
+
+std::string Key(const std::string& name) {
+  return FitToWidth(name, 10);
+}
+
+std::string Record(const std::string& number, const std::string& key) {
+  return number + " " + Key(key) + "\r\n";
+}
+
+using Numbers = std::array<std::string, 4>;
+
+// A stored image whose four telephone areas hold the numbers as the write packs them.
+std::string ImageWith(const Numbers& numbers) {
+  std::string image(kEntryImageLength + 10, '\0');
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string area = numbers[i] == kNone ? "     " : NormalizePhoneNumber(numbers[i]).bytes;
+    image.replace(kPhoneAreaOffsets[i], kPhoneAreaLength, area);
+  }
+  return image;
+}
+
+class PhoneIndexTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return dir.File("phno2key.txt"); }
+  std::string Contents() const { return testing::ReadFile(Path()); }
+  bool Exists() const { return testing::FileExists(Path()); }
+
+  void Add(const std::string& key, const Numbers& numbers) {
+    index.AddEntryNumbers(Key(key), numbers);
+  }
+  void Remove(const std::string& key, const Numbers& numbers) {
+    index.RemoveEntryNumbers(Key(key), ImageWith(numbers));
+  }
+
+  testing::TempDir dir;
+  PhoneIndex index{dir.path()};
+};
+
+TEST_F(PhoneIndexTest, FirstAdditionCreatesTheFile) {
+  Add("SMITH", {"4165551234", kNone, kNone, kNone});
+  EXPECT_EQ(Contents(), Record("4165551234", "SMITH"));
+}
+
+TEST_F(PhoneIndexTest, BlankNumbersLeaveNoFile) {
+  Add("SMITH", {kNone, kNone, kNone, kNone});
+  EXPECT_FALSE(Exists());
+  Add("SMITH", {"416555123", "41655512345", "416-555-12", kNone});  // not ten digits: no number
+  EXPECT_FALSE(Exists());
+}
+
+TEST_F(PhoneIndexTest, NumberRepeatedInOneEntryIsIndexedAndRemovedOnce) {
+  const Numbers numbers = {"4165551234", kNone, kNone, "4165551234"};
+  Add("SMITH", numbers);
+  EXPECT_EQ(Contents(), Record("4165551234", "SMITH"));
+  Remove("SMITH", numbers);
+  EXPECT_FALSE(Exists());
+  EXPECT_FALSE(testing::FileExists(dir.File("phno2key.tmp")));
+}
+
+TEST_F(PhoneIndexTest, RecordsKeepNumberOrderAndAdditionOrderWithinANumber) {
+  Add("MID", {"5000000000", kNone, kNone, kNone});
+  Add("SECOND", {"5000000000", kNone, kNone, kNone});
+  Add("LOW", {"1000000000", kNone, kNone, kNone});
+  Add("HIGH", {"9000000000", kNone, kNone, kNone});
+  Add("THIRD", {kNone, "5000000000", kNone, "7000000000"});
+  EXPECT_EQ(Contents(), Record("1000000000", "LOW") + Record("5000000000", "MID") +
+                            Record("5000000000", "SECOND") + Record("5000000000", "THIRD") +
+                            Record("7000000000", "THIRD") + Record("9000000000", "HIGH"));
+}
+
+TEST_F(PhoneIndexTest, AddingTheSameNumbersAgainChangesNothing) {
+  const Numbers numbers = {"4165551234", "9055550000", kNone, "0415551234"};
+  Add("SMITH", numbers);
+  Add("JONES", {"4165551234", kNone, kNone, kNone});
+  std::string once = Contents();
+  Add("SMITH", numbers);
+  EXPECT_EQ(Contents(), once);
+}
+
+TEST_F(PhoneIndexTest, PairAnywhereInItsRunIsFound) {
+  // The search stops on record 4 (key C); A and E lie before and after it in the run.
+  Add("LOW", {"1000000000", kNone, kNone, kNone});
+  Add("HIGH", {"9000000000", kNone, kNone, kNone});
+  for (std::string key : {"A", "B", "C", "D", "E"}) Add(key, {"5000000000", kNone, kNone, kNone});
+  std::string before = Contents();
+  Add("A", {"5000000000", kNone, kNone, kNone});
+  Add("E", {"5000000000", kNone, kNone, kNone});
+  EXPECT_EQ(Contents(), before);
+  Remove("A", {"5000000000", kNone, kNone, kNone});
+  Remove("E", {"5000000000", kNone, kNone, kNone});
+  EXPECT_EQ(Contents(), Record("1000000000", "LOW") + Record("5000000000", "B") +
+                            Record("5000000000", "C") + Record("5000000000", "D") +
+                            Record("9000000000", "HIGH"));
+}
+
+TEST_F(PhoneIndexTest, RemovalTakesOnlyThisKeysRecords) {
+  Add("A", {"5000000000", kNone, kNone, kNone});
+  Add("B", {"5000000000", "6000000000", kNone, kNone});
+  Add("C", {"5000000000", kNone, kNone, kNone});
+  Remove("B", {"5000000000", "6000000000", kNone, kNone});
+  EXPECT_EQ(Contents(), Record("5000000000", "A") + Record("5000000000", "C"));
+  std::string before = Contents();
+  Remove("D", {"5000000000", "1000000000", kNone, kNone});
+  EXPECT_EQ(Contents(), before);
+  EXPECT_FALSE(testing::FileExists(dir.File("phno2key.tmp")));
+}
+
+TEST_F(PhoneIndexTest, NumberOfDigitPairs32StaysBehindAfterRemoval) {
+  // It packs to five blanks, which the stored image reads as no number.
+  const Numbers numbers = {"3232323232", kNone, kNone, kNone};
+  Add("GHOST", numbers);
+  index.lastLookupNumber = "3232323232";
+  Remove("GHOST", numbers);
+  EXPECT_EQ(Contents(), Record("3232323232", "GHOST"));
+  EXPECT_EQ(index.lastLookupNumber, "3232323232");  // nothing to remove: memory kept
+}
+
+TEST_F(PhoneIndexTest, RemovalEmptiesTheLookUpMemory) {
+  index.lastLookupNumber = "4165551234";
+  index.lastLookupPosition = 3;
+  Remove("NOBODY", {"4165551234", kNone, kNone, kNone});
+  EXPECT_EQ(index.lastLookupNumber, "");
+  EXPECT_FALSE(Exists());
+}
+
+TEST_F(PhoneIndexTest, RemovalFromAnEmptyFileDeletesIt) {
+  testing::WriteFile(Path(), "");
+  Remove("SMITH", {"4165551234", kNone, kNone, kNone});
+  EXPECT_FALSE(Exists());
+}
+
+TEST_F(PhoneIndexTest, FileWithStrayBytesIsMadeWholeWhenChanged) {
+  const std::string two = Record("2000000000", "A") + Record("4000000000", "B");
+  struct Case {
+    std::string tail;      // after two whole records
+    std::string expected;  // after adding 9000000000 under C
+  };
+  const std::vector<Case> cases = {
+      {"12345", two + Record("9000000000", "C")},
+      {"3000000000 CC", two + Record("3000000000", "CC") + Record("9000000000", "C")},
+      {"3000000000 CCCCCCCCCC\r",
+       two + Record("3000000000", "CCCCCCCCCC") + Record("9000000000", "C")},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(Path(), two + c.tail);
+    Add("C", {"9000000000", kNone, kNone, kNone});
+    EXPECT_EQ(Contents(), c.expected) << c.tail;
+    testing::WriteFile(Path(), two + c.tail);
+    Add("C", {"1000000000", kNone, kNone, kNone});
+    EXPECT_EQ(Contents(), Record("1000000000", "C") + c.expected.substr(0, c.expected.size() - 23))
+        << c.tail;
+  }
+  testing::WriteFile(Path(), two + "3000000000 CC");
+  Remove("A", {"2000000000", kNone, kNone, kNone});
+  EXPECT_EQ(Contents(), Record("4000000000", "B") + Record("3000000000", "CC"));
+}
+
+TEST_F(PhoneIndexTest, FullIndexTakesNoMoreRecords) {
+  std::string bytes;
+  for (int i = 0; i < IndexFile::kMaxRecords - 1; ++i) {
+    bytes += Record(std::to_string(1000000000 + 2 * i), "K");
+  }
+  testing::WriteFile(Path(), bytes);
+  Add("NEW", {"1000000001", "9999999999", kNone, kNone});  // the second would be 32,768th
+  std::string full = bytes.substr(0, 23) + Record("1000000001", "NEW") + bytes.substr(23);
+  // Compared as a whole: a printed difference of files this long would take minutes.
+  EXPECT_TRUE(Contents() == full);
+  Add("NEW", {"9999999999", kNone, kNone, kNone});
+  EXPECT_TRUE(Contents() == full);
+  Remove("NEW", {"1000000001", kNone, kNone, kNone});
+  EXPECT_TRUE(Contents() == bytes);
+}
+
+// The index as a multimap from number to key: equal numbers keep their insertion order.
+class IndexModel {
+ public:
+  void Add(const std::string& key, const Numbers& numbers) {
+    for (const std::string& number : numbers) {
+      if (number != kNone && Find(number, key) == records_.end()) records_.emplace(number, key);
+    }
+  }
+  void Remove(const std::string& key, const Numbers& numbers) {
+    for (const std::string& number : numbers) {
+      auto found = Find(number, key);
+      if (found != records_.end()) records_.erase(found);
+    }
+  }
+  std::string File() const {
+    std::string bytes;
+    for (const auto& [number, key] : records_) bytes += Record(number, key);
+    return bytes;
+  }
+
+ private:
+  std::multimap<std::string, std::string>::iterator Find(const std::string& number,
+                                                         const std::string& key) {
+    auto [first, last] = records_.equal_range(number);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == key) return it;
+    }
+    return records_.end();
+  }
+  std::multimap<std::string, std::string> records_;
+};
+
+TEST_F(PhoneIndexTest, WritesAndPurgesMatchASortedModel) {
+  std::mt19937 random(1995);
+  auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+  std::vector<std::string> pool;
+  // Few numbers for many keys, so that long runs of one number form.
+  for (int i = 0; i < 8; ++i) pool.push_back(std::to_string(4160000000LL + 7919LL * i * i));
+  std::map<std::string, Numbers> stored;  // entries the store would hold, by key
+  IndexModel model;
+  for (int step = 0; step < 600; ++step) {
+    std::string key = "KEY" + std::to_string(pick(30));
+    auto existing = stored.find(key);
+    if (existing != stored.end() && pick(4) == 0) {  // purge
+      Remove(key, existing->second);
+      model.Remove(key, existing->second);
+      stored.erase(existing);
+    } else {  // write: the old numbers leave, the new ones come in
+      Numbers numbers;
+      for (std::string& number : numbers) number = pick(3) == 0 ? kNone : pool[pick(8)];
+      if (existing != stored.end()) {
+        Remove(key, existing->second);
+        model.Remove(key, existing->second);
+      }
+      Add(key, numbers);
+      model.Add(key, numbers);
+      stored[key] = numbers;
+    }
+    ASSERT_EQ(Contents(), model.File()) << "step " << step;
+    ASSERT_EQ(Exists(), !model.File().empty()) << "step " << step;
+    ASSERT_FALSE(testing::FileExists(dir.File("phno2key.tmp")));
+  }
+}
+
+}  // namespace
+}  // namespace phonedb
