@@ -1,21 +1,276 @@
+// The store file "database" and the operations below the tree: opening, block transfers,
+// the table directory and the free-block list.
+//
+// File format. A sequence of 1024-byte blocks; block n occupies bytes 1024n to 1024n + 1023.
+// Every integer in a block is 16-bit signed two's complement, least significant byte first
+// (int16). Block numbers are int16, so data blocks run from 1 to 32767; block 0 is the
+// directory, and a block number 0 in a link or a slot means "no block".
+//
+// Block 0, the directory: 21 slots of 8 bytes at offsets 0 to 167, slot t at offset 8t.
+//   slot offset   slots 1 to 20 (tables)              slot 0 (the store's own)
+//   0  int16      root block; 0 = table not defined   0
+//   2  int16      key length in bytes                 head of the free-block list; 0 = empty
+//   4  int16      record length in bytes              block size: 1024 (0 is accepted too)
+//   6  int16      height: the root's level, 0 = leaf  0
+//   Bytes 168 to 1023 are not significant: they are whatever the I/O area held when the
+//   directory was written, and are never read.
+//
+// Node blocks (leaves and index nodes of a table's tree):
+//   0  int16      entry count
+//   2  ...        the entries back to back, ascending by key:
+//                 leaf entry:  key (key-length bytes), record (record-length bytes)
+//                 index entry: key (key-length bytes), int16 child block number; the key is
+//                              the child's last key (its high key)
+//   The bytes after the last entry are not significant (whatever the working memory held).
+//   A leaf holds at most (1024 - 2) / (key length + record length) entries, an index node
+//   at most (1024 - 2) / (key length + 2).
+//
+// Free blocks:
+//   0  int16      the next free block; 0 = end of the list
+//   2  ...        not significant
+//
+// The block count is the file length divided by 1024, rounded up; the file grows 16 blocks
+// at a time: the first new block is handed out, the other 15 go onto the free-block list,
+// which is used last-freed-first.
 #include "store/record_store.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/fatal.h"
 
 namespace phonedb {
 
-// Placeholder bodies until the engine lands.
+namespace {
+
+constexpr int slotSize = 8;
+constexpr int growthBlocks = 16;
+
+}  // namespace
+
 RecordStore::RecordStore(Console& console, std::string directory)
-    : console_(console), directory_(std::move(directory)) {}
+    : console_(console), directory_(std::move(directory)), memory_(console) {}
+
 RecordStore::~RecordStore() = default;
-StoreStatus RecordStore::OpenStore() { return 0; }
-StoreStatus RecordStore::TableDefined(int) { return 0; }
-StoreStatus RecordStore::DefineTable(int, int, int) { return 0; }
-StoreStatus RecordStore::ReadRecord(int, const std::string&) { return 1; }
-StoreStatus RecordStore::ReadNextRecord(int, std::string&) { return 1; }
-StoreStatus RecordStore::WriteRecord(int, const std::string&) { return -1; }
-StoreStatus RecordStore::PurgeRecord(int, const std::string&) { return 1; }
-std::string RecordStore::ExtractString(int, int length) { return std::string(length, '\0'); }
-void RecordStore::InsertString(const std::string&, int) {}
-StoreStatus RecordStore::CloseTable() { return 0; }
-StoreStatus RecordStore::CloseFile() { return 0; }
+
+StoreStatus RecordStore::OpenStore() {
+  file_.Close();
+  memory_.Clear();
+  path_ = DescentPath{};
+  slots_.fill(TableSlot{});
+  freeCount_ = 0;
+  freeListSound_ = true;
+  if (!file_.Open(directory_ + "/database")) return 1;
+  int64_t length = file_.Length();
+  blockCount_ = (length + blockSize - 1) / blockSize;
+  if (blockCount_ == 0) {
+    slots_[0].recordLength = blockSize;
+    return SaveDirectory();
+  }
+  LoadDirectory();
+  int storedBlockSize = slots_[0].recordLength;
+  if (storedBlockSize != blockSize && storedBlockSize != 0) {
+    console_.Write("wrong blocksize");
+    console_.WriteNumber(storedBlockSize);
+    console_.Write("not");
+    console_.WriteNumber(blockSize);
+    console_.NewLine();
+    return 1;
+  }
+  CountFreeBlocks();
+  return 0;
+}
+
+// Walks the free-block list once, so that a write can tell before it changes anything
+// whether the blocks it needs are there, and so that a damaged list (a link outside the
+// file, a block met twice, a block the file holds only in part) is never handed out from.
+void RecordStore::CountFreeBlocks() {
+  std::vector<bool> seen(static_cast<size_t>(std::min<int64_t>(blockCount_, highestBlock + 1)));
+  std::array<unsigned char, blockSize> bytes;
+  freeCount_ = 0;
+  freeListSound_ = true;
+  for (int block = FreeListHead(); block != 0;) {
+    if (block < 1 || block >= blockCount_ || seen[static_cast<size_t>(block)] ||
+        InspectBlock(block, bytes) != blockSize) {
+      freeListSound_ = false;
+      return;
+    }
+    seen[static_cast<size_t>(block)] = true;
+    ++freeCount_;
+    block = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+  }
+}
+
+int RecordStore::ReadBlock(int block, int address) {
+  std::array<unsigned char, blockSize>& buffer = file_.Buffer();
+  if (block >= 0 && block < blockCount_) {
+    lastBlockHeld_ = file_.ReadRecord(block);
+  } else {
+    buffer.fill(0);
+    lastBlockHeld_ = 0;
+  }
+  unsigned char* io = memory_.Data() + StoreMemory::ioArea;
+  for (int piece = 0; piece < blockSize / StoreMemory::pieceSize; ++piece) {
+    int offset = piece * StoreMemory::pieceSize;
+    std::copy_n(buffer.data() + offset, StoreMemory::pieceSize, io + offset);
+  }
+  memory_.Blt(StoreMemory::ioArea, address, blockSize);
+  return memory_.Int16At(StoreMemory::ioArea);
+}
+
+StoreStatus RecordStore::WriteBlock(int block, int address) {
+  if (block < 0 || block > highestBlock) {
+    FatalError("store: write of block " + std::to_string(block) + " refused");
+  }
+  memory_.Blt(address, StoreMemory::ioArea, blockSize);
+  std::array<unsigned char, blockSize>& buffer = file_.Buffer();
+  const unsigned char* io = memory_.Data() + StoreMemory::ioArea;
+  for (int piece = 0; piece < blockSize / StoreMemory::pieceSize; ++piece) {
+    int offset = piece * StoreMemory::pieceSize;
+    std::copy_n(io + offset, StoreMemory::pieceSize, buffer.data() + offset);
+  }
+  file_.WriteRecord(block);
+  if (writeLog_ != nullptr) writeLog_->push_back(block);
+  return 0;
+}
+
+int RecordStore::InspectBlock(int block, std::array<unsigned char, blockSize>& bytes) const {
+  if (block < 0 || block >= blockCount_) {
+    bytes.fill(0);
+    return 0;
+  }
+  return file_.Inspect(block, bytes);
+}
+
+StoreStatus RecordStore::SaveDirectory() {
+  for (int t = 0; t <= tableLimit; ++t) {
+    const TableSlot& slot = slots_[static_cast<size_t>(t)];
+    int at = StoreMemory::ioArea + slotSize * t;
+    memory_.PutInt16(slot.root, at);
+    memory_.PutInt16(slot.keyLength, at + 2);
+    memory_.PutInt16(slot.recordLength, at + 4);
+    memory_.PutInt16(slot.height, at + 6);
+  }
+  WriteBlock(0, StoreMemory::ioArea);
+  if (blockCount_ == 0) blockCount_ = 1;
+  return 0;
+}
+
+StoreStatus RecordStore::LoadDirectory() {
+  ReadBlock(0, StoreMemory::ioArea);
+  for (int t = 0; t <= tableLimit; ++t) {
+    TableSlot& slot = slots_[static_cast<size_t>(t)];
+    int at = StoreMemory::ioArea + slotSize * t;
+    slot.root = memory_.Int16At(at);
+    slot.keyLength = memory_.Int16At(at + 2);
+    slot.recordLength = memory_.Int16At(at + 4);
+    slot.height = memory_.Int16At(at + 6);
+  }
+  return 0;
+}
+
+StoreStatus RecordStore::AllocateBlock(int& block) {
+  block = 0;
+  int head = FreeListHead();
+  if (head == 0) return ExtendFile(block);
+  if (!freeListSound_ || head < 1 || head >= blockCount_) return -1;
+  int next = ReadBlock(head, StoreMemory::ioArea);
+  if (!BlockHeldWhole() || next < 0 || next >= blockCount_) {
+    freeListSound_ = false;
+    return -1;
+  }
+  slots_[0].keyLength = next;
+  SaveDirectory();
+  --freeCount_;
+  block = head;
+  return 0;
+}
+
+StoreStatus RecordStore::FreeBlock(int block) {
+  if (block < 1 || block > highestBlock) return 1;
+  memory_.PutInt16(FreeListHead(), StoreMemory::ioArea);
+  WriteBlock(block, StoreMemory::ioArea);
+  slots_[0].keyLength = block;
+  SaveDirectory();
+  ++freeCount_;
+  return 0;
+}
+
+StoreStatus RecordStore::ExtendFile(int& block) {
+  block = 0;
+  if (blockCount_ > highestBlock) return storeFullStatus;
+  int first = static_cast<int>(blockCount_);
+  int freed = 0;
+  while (freed < growthBlocks - 1 && FreeBlock(first + freed + 1) == 0) ++freed;
+  block = first;
+  blockCount_ += 1 + freed;
+  file_.Reopen();
+  return 0;
+}
+
+StoreStatus RecordStore::SelectTable(int tableNumber) {
+  if (tableNumber > tableLimit || tableNumber <= 0) return 1;
+  const TableSlot& slot = slots_[static_cast<size_t>(tableNumber)];
+  int keyLength = slot.keyLength;
+  int recordLength = slot.recordLength;
+  if (keyLength == 0 && recordLength == 0) return 1;
+  if (keyLength < 0 || recordLength < 0 || nodeHeaderSize + keyLength + recordLength > blockSize) {
+    return -1;
+  }
+  tableNumber_ = tableNumber;
+  context_.keyLength = keyLength;
+  context_.recordLength = recordLength;
+  context_.leafEntrySize = keyLength + recordLength;
+  context_.indexEntrySize = keyLength + 2;
+  context_.height = slot.height;
+  context_.root = slot.root;
+  context_.leafCapacity = (blockSize - nodeHeaderSize) / context_.leafEntrySize;
+  context_.indexCapacity = (blockSize - nodeHeaderSize) / context_.indexEntrySize;
+  return 0;
+}
+
+void RecordStore::SetHeight(int height) {
+  slots_[static_cast<size_t>(tableNumber_)].height = height;
+  context_.height = height;
+  SaveDirectory();
+}
+
+StoreStatus RecordStore::DefineTable(int tableNumber, int keyLength, int recordLength) {
+  if (tableNumber > tableLimit || tableNumber <= 0) return 1;
+  if (keyLength == 0 && recordLength == 0) return 1;
+  if (keyLength < 0 || recordLength < 0) return 1;
+  if (keyLength + recordLength + nodeHeaderSize > blockSize) return 1;
+  // An index node must hold two entries, or the first split of the root has nowhere to go.
+  if (nodeHeaderSize + 2 * (keyLength + 2) > blockSize) return 1;
+  memory_.PutInt16(0, StoreMemory::nodeArea);
+  int root = 0;
+  StoreStatus status = AllocateBlock(root);
+  if (status != 0) return status < 0 ? -1 : 1;
+  WriteBlock(root, StoreMemory::nodeArea);
+  slots_[static_cast<size_t>(tableNumber)] = TableSlot{root, keyLength, recordLength, 0};
+  return SaveDirectory();
+}
+
+StoreStatus RecordStore::TableDefined(int tableNumber) {
+  if (tableNumber > tableLimit || tableNumber <= 0) return 1;
+  return slots_[static_cast<size_t>(tableNumber)].root != 0 ? 0 : 1;
+}
+
+std::string RecordStore::ExtractString(int address, int length) {
+  return memory_.ExtractString(address, length);
+}
+
+void RecordStore::InsertString(const std::string& text, int address) {
+  memory_.InsertString(text, address);
+}
+
+StoreStatus RecordStore::CloseTable() {
+  return 0;
+}
+
+StoreStatus RecordStore::CloseFile() {
+  file_.Close();
+  return 0;
+}
 
 }  // namespace phonedb

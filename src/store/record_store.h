@@ -1,20 +1,65 @@
-// The keyed record store behind the file "database". (Placeholder: the engine is built in
-// its own change; this declares the call interface the rest of the program uses.)
+// The keyed record store behind the file "database": fixed-length records under fixed-length
+// keys in up to 20 tables, each a B+-tree of 1024-byte blocks. Nothing is cached between
+// operations: each one reads the blocks it needs from the file and writes every block it
+// changes before it returns. Records travel through the record area of the working memory:
+// a caller puts a record there before WriteRecord and takes it from there after a read.
+//
+// Statuses: 0 success; positive not successful (1: key absent, no greater key, table missing,
+// definition or block size refused; tooDeepStatus and storeFullStatus: a write the tree or
+// the file cannot take); negative a software error (-1: an impossible table number or a
+// damaged file).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "store/descent_path.h"
+#include "store/store_file.h"
+#include "store/store_memory.h"
 
 namespace phonedb {
 
-// 0 success; positive not successful; negative a software error (damaged tree, impossible
-// table number).
 using StoreStatus = int;
+
+// One slot of the table directory. For tables (slots 1 to 20): the root block (0 = table not
+// defined), the key and record lengths and the height (the root's level, 0 = the root is a
+// leaf). Slot 0 is the store's own: keyLength holds the head of the free-block list and
+// recordLength the block size.
+struct TableSlot {
+  int root = 0;
+  int keyLength = 0;
+  int recordLength = 0;
+  int height = 0;
+};
+
+// The sizes of the selected table that every tree operation works with.
+struct TableContext {
+  int keyLength = 0;
+  int recordLength = 0;
+  int leafEntrySize = 0;
+  int indexEntrySize = 0;
+  int height = 0;
+  int root = 0;
+  int leafCapacity = 0;
+  int indexCapacity = 0;
+};
 
 class RecordStore {
  public:
-  static constexpr int recordAreaAddress = 1024;
+  static constexpr int recordAreaAddress = StoreMemory::recordArea;
+  static constexpr int blockSize = 1024;
+  static constexpr int tableLimit = 20;
+  static constexpr int nodeHeaderSize = 2;
+  // Block numbers are 16-bit: data blocks run from 1 to this.
+  static constexpr int highestBlock = 32767;
+  // WriteRecord: the write would need a level above the highest the descent path holds (or
+  // an index node the key length does not let hold two entries). Nothing was changed.
+  static constexpr StoreStatus tooDeepStatus = 100;
+  // WriteRecord: the write would need a block above highestBlock. Nothing was changed.
+  static constexpr StoreStatus storeFullStatus = 101;
 
   // `directory` holds the store file; the program passes ".". Diagnostics go to `console`.
   RecordStore(Console& console, std::string directory);
@@ -22,21 +67,145 @@ class RecordStore {
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
+  // ---- The call interface -------------------------------------------------------------
+
+  // Opens "database" in the directory, creating it when absent. 0; 1 when the stored block
+  // size is neither 1024 nor 0 (after the "wrong blocksize" line at the console cursor), or
+  // when another program has the file open (nothing is touched then).
   StoreStatus OpenStore();
+  // 0 when the table has a root, 1 when not (or the number is outside 1 to 20).
   StoreStatus TableDefined(int tableNumber);
+  // Creates the table with an empty root leaf. 1, with nothing changed, for a number outside
+  // 1 to 20, negative lengths, both lengths 0, a leaf entry that does not fit a block, or a
+  // key length at which an index node cannot hold two entries; 1 as well when the file has
+  // no block left, -1 when its free-block list is damaged.
   StoreStatus DefineTable(int tableNumber, int keyLength, int recordLength);
+  // 0 with the record in the record area when an entry has exactly this key; 1 when none
+  // does (record area unchanged); -1 for a table number outside 1 to 20, a table not
+  // defined or a damaged tree.
   StoreStatus ReadRecord(int tableNumber, const std::string& key);
+  // 0 when an entry has a greater key: the record of the smallest such key is in the record
+  // area and `key` is replaced by its key; 1 when none has (record area and key unchanged);
+  // -1 as for ReadRecord.
   StoreStatus ReadNextRecord(int tableNumber, std::string& key);
+  // Stores the record-length bytes of the record area under `key` (exactly key-length
+  // bytes), replacing the entry with that key or inserting a new one. 0; tooDeepStatus or
+  // storeFullStatus when the tree or the file cannot take the new entry; -1 for an
+  // impossible table number, a table not defined, a key of the wrong length, a damaged tree
+  // or a damaged free-block list. Every status but 0 comes before anything is changed.
   StoreStatus WriteRecord(int tableNumber, const std::string& key);
+  // Removes the entry with exactly this key. 0; 1 when there is none, the table number is
+  // outside 1 to 20 or the table is not defined; -1 for a damaged tree. Nothing is changed
+  // unless the status is 0.
   StoreStatus PurgeRecord(int tableNumber, const std::string& key);
+  // Byte strings in the working memory; an address is an offset into it, the record area
+  // starts at recordAreaAddress. A range outside the memory ends the program after a
+  // diagnostic line (see StoreMemory).
   std::string ExtractString(int address, int length);
   void InsertString(const std::string& text, int address);
+  // 0; nothing else happens.
   StoreStatus CloseTable();
+  // Closes the store file (and gives up its lock); 0.
   StoreStatus CloseFile();
 
+  // ---- Lower operations, for the tree operations, the store checker and tests ----------
+
+  // Reads block `block` through the I/O area into the 1024 bytes at `address` and answers
+  // its entry count (the int16 at its offset 0). BlockHeldWhole() then tells whether the
+  // file held the whole block; the bytes it does not hold read as zero.
+  int ReadBlock(int block, int address);
+  bool BlockHeldWhole() const { return lastBlockHeld_ == blockSize; }
+  // Writes the 1024 bytes at `address` through the I/O area as block `block`; 0.
+  StoreStatus WriteBlock(int block, int address);
+  StoreStatus LoadDirectory();
+  StoreStatus SaveDirectory();
+  // Takes a block from the free-block list, or from ExtendFile when the list is empty.
+  // 0 with the block; storeFullStatus with block 0 when no block is left below
+  // highestBlock + 1; -1 with block 0 when the free-block list is damaged.
+  StoreStatus AllocateBlock(int& block);
+  // Puts `block` at the head of the free-block list (writing the link into it) and saves
+  // the directory; 0. 1 with nothing written for a block outside 1 to highestBlock.
+  StoreStatus FreeBlock(int block);
+  // Grows the file by up to 16 blocks: answers the first new block (not written) and puts
+  // the others on the free-block list; closes and reopens the file. 0; storeFullStatus with
+  // block 0 when the file already reaches highestBlock. Near the limit it frees only the
+  // blocks up to highestBlock.
+  StoreStatus ExtendFile(int& block);
+  // Fills the table context from the slot. 1 for a number outside 1 to 20 or a table never
+  // defined (both lengths 0); -1 for lengths no sound file holds.
+  StoreStatus SelectTable(int tableNumber);
+  // Descends the selected table from its root to the leaf for `key`; searchMode 0 stops each
+  // node's scan at the first key equal or greater, 1 at the first key greater. 0 when the
+  // leaf holds the key sought (mode 0) or a greater one (mode 1), 1 when not, -1 when the
+  // descent meets a damaged tree (then nothing further is read).
+  StoreStatus SearchKey(const std::string& key, int searchMode);
+  // Writes the node at path index `pathIndex` (its count first) from its buffer; 0.
+  StoreStatus WriteNode(int pathIndex);
+  // Copies the record of the leaf entry the descent found into the record area; answers
+  // its key.
+  std::string CopyRecordOut();
+
+  // The node-area (even index) or partner-area (odd index) address of a path index.
+  static int BufferAddress(int pathIndex) { return ((pathIndex % 2) + 3) * blockSize; }
+
+  // Reads block `block` into `bytes` without touching the working memory; answers how many
+  // of its bytes the file holds.
+  int InspectBlock(int block, std::array<unsigned char, blockSize>& bytes) const;
+
+  const DescentPath& Path() const { return path_; }
+  const TableContext& Context() const { return context_; }
+  const TableSlot& Slot(int slotNumber) const { return slots_[static_cast<size_t>(slotNumber)]; }
+  int FreeListHead() const { return slots_[0].keyLength; }
+  // Blocks in the file as the store counts them (a partial last block counts).
+  int64_t BlockCount() const { return blockCount_; }
+  const StoreFileCounts& FileCounts() const { return file_.Counts(); }
+  StoreMemory& Memory() { return memory_; }
+  // When set, the number of every block written is appended to `log`, in order.
+  void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
+
  private:
+  // Tree operations on the selected table (descent.cc, insertion.cc, deletion.cc).
+  bool ReadPathNode(int pathIndex, int level);
+  // Reads a path node again that this operation has not written; ends the program when the
+  // file no longer holds what the descent read (another program wrote to it).
+  bool OnPath(int block, int fromLevel) const;
+  int ScanNode(const std::string& key, int searchMode, int pathIndex, int entrySize);
+  std::string LastKey(int pathIndex, int entrySize) const;
+  int Capacity(int level) const;
+  int EntrySize(int level) const;
+  void RemoveEntry(int pathIndex, int entry, int entrySize);
+  void ReloadPathNode(int pathIndex, int level);
+  StoreStatus CheckRoomForWrite();
+  int PlaceEntry(const std::string& key, bool found);
+  StoreStatus PropagateUp(int level, int nodes);
+  void MakeNewRoot(int level);
+  StoreStatus CheckPurgePath() const;
+  void FreeEmptiedNodes(int& level);
+  bool ReadNeighbour(int level);
+  void Rebalance(int& level);
+  void MergeNodes(int& level, int left, int right);
+  void ShareEntries(int& level, int left, int right);
+  void CarryHighKeysUp(int level);
+
+  // Store file (record_store.cc).
+  void CountFreeBlocks();
+  void SetHeight(int height);
+
   Console& console_;
   std::string directory_;
+  StoreMemory memory_;
+  StoreFile file_;
+  std::array<TableSlot, tableLimit + 1> slots_{};
+  int64_t blockCount_ = 0;
+  int lastBlockHeld_ = 0;
+  int tableNumber_ = 0;
+  TableContext context_;
+  DescentPath path_;
+  // The free-block list as walked at opening and kept up since: its length, and whether it
+  // was found sound (every link inside the file, no block twice).
+  int64_t freeCount_ = 0;
+  bool freeListSound_ = true;
+  std::vector<int>* writeLog_ = nullptr;
 };
 
 }  // namespace phonedb

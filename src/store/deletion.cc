@@ -1,0 +1,174 @@
+// Deletion: PurgeRecord removes an entry in three passes over the nodes of the descent.
+// First it frees every node the removal leaves empty and takes its entry out of the parent;
+// then, from the lowest level that still has entries, it rebalances a node that has fallen
+// below half full with one neighbour, merging the two when they fit in one node and sharing
+// their entries evenly otherwise; last it writes the node it stopped at and carries a changed
+// last key up as the high key of the entries above. The tree loses height only when it
+// becomes empty: the root then counts as an empty leaf.
+//
+// The neighbour is the left one whenever the node has one in its parent, the right one only
+// for a parent's first child. A merge keeps the left node's block and frees the right one's;
+// a share leaves the left node (cL + cR) / 2 entries and the right node the rest. A node under
+// half full without a neighbour is left as it is.
+#include "store/record_store.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr int nodeArea = StoreMemory::nodeArea;
+
+size_t At(int pathIndex) {
+  return static_cast<size_t>(pathIndex);
+}
+
+}  // namespace
+
+StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
+  StoreStatus status = SelectTable(tableNumber);
+  if (status != 0) return status;
+  status = SearchKey(key, 0);
+  if (status != 0) return status;
+  status = CheckPurgePath();
+  if (status != 0) return status;
+  RemoveEntry(0, path_.position[0], context_.leafEntrySize);
+  int level = 0;
+  FreeEmptiedNodes(level);
+  Rebalance(level);
+  CarryHighKeysUp(level);
+  return 0;
+}
+
+// What the passes will rely on, checked before anything changes: in a sound tree the key
+// found lies within every index node's entries, and the neighbours are blocks of the file
+// that are not on the path.
+StoreStatus RecordStore::CheckPurgePath() const {
+  for (int level = 0; level <= context_.height; ++level) {
+    if (level > 0 && path_.position[At(2 * level)] >= path_.count[At(2 * level)]) return -1;
+    if (level == context_.height) break;
+    for (int neighbour : {path_.left[At(level)], path_.right[At(level)]}) {
+      if (neighbour == 0) continue;
+      if (neighbour < 0 || neighbour >= blockCount_ || OnPath(neighbour, 0)) return -1;
+    }
+  }
+  return 0;
+}
+
+void RecordStore::RemoveEntry(int pathIndex, int entry, int entrySize) {
+  int first = BufferAddress(pathIndex) + nodeHeaderSize;
+  int after = path_.count[At(pathIndex)] - entry - 1;
+  memory_.Blt(first + (entry + 1) * entrySize, first + entry * entrySize, after * entrySize);
+  --path_.count[At(pathIndex)];
+}
+
+void RecordStore::FreeEmptiedNodes(int& level) {
+  while (level < context_.height && path_.count[At(2 * level)] == 0) {
+    FreeBlock(path_.block[At(2 * level)]);
+    ++level;
+    ReloadPathNode(2 * level, level);
+    RemoveEntry(2 * level, path_.position[At(2 * level)], context_.indexEntrySize);
+  }
+}
+
+// Reads the neighbour of the path node at `level` into the partner area. False when there is
+// none, or when the block is not a node a sound tree holds (the node is then left as it is).
+bool RecordStore::ReadNeighbour(int level) {
+  int partner = 2 * level + 1;
+  int left = path_.left[At(level)];
+  int right = path_.right[At(level)];
+  int neighbour = left > 0 ? left : right;
+  if (neighbour <= 0) return false;
+  path_.block[At(partner)] = neighbour;
+  if (!ReadPathNode(partner, level)) return false;
+  if (left <= 0) ++path_.position[At(2 * level + 2)];
+  return true;
+}
+
+void RecordStore::Rebalance(int& level) {
+  for (;;) {
+    int k = 2 * level;
+    int capacity = Capacity(level);
+    if (path_.count[At(k)] * 2 >= capacity || level >= context_.height) return;
+    if (!ReadNeighbour(level)) return;
+    bool leftNeighbour = path_.left[At(level)] > 0;
+    int left = leftNeighbour ? k + 1 : k;
+    int right = leftNeighbour ? k : k + 1;
+    if (path_.count[At(left)] + path_.count[At(right)] <= capacity) {
+      MergeNodes(level, left, right);
+    } else {
+      ShareEntries(level, left, right);
+      return;
+    }
+  }
+}
+
+void RecordStore::MergeNodes(int& level, int left, int right) {
+  int entrySize = EntrySize(level);
+  int countLeft = path_.count[At(left)];
+  int countRight = path_.count[At(right)];
+  memory_.Blt(BufferAddress(right) + nodeHeaderSize,
+              BufferAddress(left) + nodeHeaderSize + countLeft * entrySize, countRight * entrySize);
+  path_.count[At(left)] = countLeft + countRight;
+  FreeBlock(path_.block[At(right)]);
+  std::string highKey = LastKey(left, entrySize);
+  WriteNode(left);
+  ++level;
+  int k = 2 * level;
+  ReloadPathNode(k, level);
+  RemoveEntry(k, path_.position[At(k)], context_.indexEntrySize);
+  int entry = nodeArea + nodeHeaderSize + (path_.position[At(k)] - 1) * context_.indexEntrySize;
+  memory_.InsertString(highKey, entry);
+  memory_.PutInt16(path_.block[At(left)], entry + context_.keyLength);
+}
+
+void RecordStore::ShareEntries(int& level, int left, int right) {
+  int entrySize = EntrySize(level);
+  int countLeft = path_.count[At(left)];
+  int countRight = path_.count[At(right)];
+  int newLeft = (countLeft + countRight) / 2;
+  int leftFirst = BufferAddress(left) + nodeHeaderSize;
+  int rightFirst = BufferAddress(right) + nodeHeaderSize;
+  if (countLeft < newLeft) {
+    int moved = newLeft - countLeft;
+    memory_.Blt(rightFirst, leftFirst + countLeft * entrySize, moved * entrySize);
+    memory_.Blt(rightFirst + moved * entrySize, rightFirst, (countRight - moved) * entrySize);
+  } else {
+    int moved = countLeft - newLeft;
+    memory_.Blt(rightFirst, StoreMemory::scratchArea, countRight * entrySize);
+    memory_.Blt(StoreMemory::scratchArea, rightFirst + moved * entrySize, countRight * entrySize);
+    memory_.Blt(leftFirst + newLeft * entrySize, rightFirst, moved * entrySize);
+  }
+  path_.count[At(right)] = countRight - newLeft + countLeft;
+  path_.count[At(left)] = newLeft;
+  std::string leftHighKey = LastKey(left, entrySize);
+  WriteNode(left);
+  std::string rightHighKey = LastKey(right, entrySize);
+  WriteNode(right);
+  ++level;
+  int k = 2 * level;
+  ReloadPathNode(k, level);
+  int entry = nodeArea + nodeHeaderSize + (path_.position[At(k)] - 1) * context_.indexEntrySize;
+  int keyLength = context_.keyLength;
+  memory_.InsertString(leftHighKey, entry);
+  memory_.PutInt16(path_.block[At(left)], entry + keyLength);
+  memory_.InsertString(rightHighKey, entry + context_.indexEntrySize);
+  memory_.PutInt16(path_.block[At(right)], entry + context_.indexEntrySize + keyLength);
+}
+
+void RecordStore::CarryHighKeysUp(int level) {
+  int k = 2 * level;
+  WriteNode(k);
+  while (level < context_.height && path_.position[At(k)] >= path_.count[At(k)] - 1) {
+    std::string highKey = LastKey(k, EntrySize(level));
+    ++level;
+    k = 2 * level;
+    ReloadPathNode(k, level);
+    int entry = nodeArea + nodeHeaderSize + path_.position[At(k)] * context_.indexEntrySize;
+    if (memory_.View(entry, context_.keyLength) == highKey) break;
+    memory_.InsertString(highKey, entry);
+    WriteNode(k);
+  }
+  if (path_.count[At(k)] == 0 && level >= context_.height) SetHeight(0);
+}
+
+}  // namespace phonedb

@@ -1,0 +1,146 @@
+// The descent from a table's root to a leaf, and the two reads built on it.
+//
+// A table is a B+-tree: leaves at level 0, the root at the table's height. An index entry's
+// key is the last key of its child, so child i holds the keys above entry i - 1's key and up
+// to entry i's. Keys are compared byte by byte as unsigned values; a key that is a prefix of
+// another is the smaller. A descent reads one block per level and writes none.
+//
+// A file is input like any other: a node whose count is negative or above its capacity, an
+// index node without entries, a root or child outside the file or already on the path, a
+// block the file holds only in part, or a height above the path's highest level all make
+// the descent answer -1 before anything outside the node's 1024 bytes is touched.
+#include <cstring>
+
+#include "platform/fatal.h"
+#include "store/record_store.h"
+
+namespace phonedb {
+
+namespace {
+
+// <0, 0 or >0 as `stored` sorts before, with or after `key`.
+int CompareKeys(std::string_view stored, std::string_view key) {
+  return stored.compare(key);
+}
+
+}  // namespace
+
+int RecordStore::Capacity(int level) const {
+  return level == 0 ? context_.leafCapacity : context_.indexCapacity;
+}
+
+int RecordStore::EntrySize(int level) const {
+  return level == 0 ? context_.leafEntrySize : context_.indexEntrySize;
+}
+
+bool RecordStore::OnPath(int block, int fromLevel) const {
+  for (int level = fromLevel; level <= context_.height; ++level) {
+    if (path_.block[static_cast<size_t>(2 * level)] == block) return true;
+  }
+  return false;
+}
+
+// Reads the path node at `pathIndex` (a node at `level`) into its buffer and records its
+// count; false when the block or its count is not one a sound tree holds.
+bool RecordStore::ReadPathNode(int pathIndex, int level) {
+  size_t i = static_cast<size_t>(pathIndex);
+  int block = path_.block[i];
+  if (block < 1 || block >= blockCount_) return false;
+  int count = ReadBlock(block, BufferAddress(pathIndex));
+  if (!BlockHeldWhole() || count < 0 || count > Capacity(level)) return false;
+  if (level > 0 && count == 0) return false;
+  path_.count[i] = count;
+  return true;
+}
+
+void RecordStore::ReloadPathNode(int pathIndex, int level) {
+  int expected = path_.count[static_cast<size_t>(pathIndex)];
+  if (!ReadPathNode(pathIndex, level) || path_.count[static_cast<size_t>(pathIndex)] != expected) {
+    FatalError("store: block " + std::to_string(path_.block[static_cast<size_t>(pathIndex)]) +
+               " of \"database\" was changed by another program");
+  }
+}
+
+int RecordStore::ScanNode(const std::string& key, int searchMode, int pathIndex, int entrySize) {
+  size_t i = static_cast<size_t>(pathIndex);
+  int count = path_.count[i];
+  int first = BufferAddress(pathIndex) + nodeHeaderSize;
+  int keyLength = context_.keyLength;
+  int j = 0;
+  for (; j < count; ++j) {
+    int compared = CompareKeys(memory_.View(first + j * entrySize, keyLength), key);
+    if (compared > 0 || (searchMode == 0 && compared == 0)) break;
+  }
+  int looked = j < count ? j : count - 1;
+  if (looked >= 0) path_.key[i] = memory_.ExtractString(first + looked * entrySize, keyLength);
+  return j;
+}
+
+std::string RecordStore::LastKey(int pathIndex, int entrySize) const {
+  int count = path_.count[static_cast<size_t>(pathIndex)];
+  int at = BufferAddress(pathIndex) + nodeHeaderSize + (count - 1) * entrySize;
+  return memory_.ExtractString(at, context_.keyLength);
+}
+
+StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
+  int height = context_.height;
+  if (height < 0 || height > DescentPath::highestLevel) return -1;
+  int block = context_.root;
+  path_.block[static_cast<size_t>(2 * height)] = block;
+  path_.left[static_cast<size_t>(height)] = 0;
+  path_.right[static_cast<size_t>(height)] = 0;
+  for (int level = height; level >= 0; --level) {
+    size_t k = static_cast<size_t>(2 * level);
+    if (block == 0 || OnPath(block, level + 1)) return -1;
+    path_.block[k] = block;
+    if (!ReadPathNode(static_cast<int>(k), level)) return -1;
+    int entrySize = EntrySize(level);
+    path_.position[k] = ScanNode(key, searchMode, static_cast<int>(k), entrySize);
+    if (level == 0) break;
+    int count = path_.count[k];
+    int p = path_.position[k] < count ? path_.position[k] : count - 1;
+    int child = StoreMemory::nodeArea + nodeHeaderSize + context_.keyLength;
+    block = memory_.Int16At(child + p * entrySize);
+    size_t below = static_cast<size_t>(level - 1);
+    path_.block[k - 2] = block;
+    path_.left[below] = p > 0 ? memory_.Int16At(child + (p - 1) * entrySize) : 0;
+    path_.right[below] = p < count - 1 ? memory_.Int16At(child + (p + 1) * entrySize) : 0;
+  }
+  if (path_.position[0] >= path_.count[0]) return 1;
+  int compared = CompareKeys(path_.key[0], key);
+  if (searchMode == 0) return compared == 0 ? 0 : 1;
+  return compared > 0 ? 0 : 1;
+}
+
+std::string RecordStore::CopyRecordOut() {
+  int entry = StoreMemory::nodeArea + nodeHeaderSize + path_.position[0] * context_.leafEntrySize;
+  memory_.Blt(entry + context_.keyLength, StoreMemory::recordArea, context_.recordLength);
+  return path_.key[0];
+}
+
+StoreStatus RecordStore::WriteNode(int pathIndex) {
+  size_t i = static_cast<size_t>(pathIndex);
+  memory_.PutInt16(path_.count[i], BufferAddress(pathIndex));
+  return WriteBlock(path_.block[i], BufferAddress(pathIndex));
+}
+
+StoreStatus RecordStore::ReadRecord(int tableNumber, const std::string& key) {
+  if (SelectTable(tableNumber) != 0) return -1;
+  StoreStatus status = SearchKey(key, 0);
+  if (status < 0) return status;
+  if (path_.position[0] == path_.count[0]) return 1;
+  if (path_.key[0] != key) return 1;
+  CopyRecordOut();
+  return 0;
+}
+
+StoreStatus RecordStore::ReadNextRecord(int tableNumber, std::string& key) {
+  if (SelectTable(tableNumber) != 0) return -1;
+  StoreStatus status = SearchKey(key, 1);
+  if (status < 0) return status;
+  if (path_.position[0] == path_.count[0]) return 1;
+  key = CopyRecordOut();
+  return 0;
+}
+
+}  // namespace phonedb

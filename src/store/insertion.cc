@@ -1,0 +1,200 @@
+// Insertion: WriteRecord replaces an entry's record or inserts a new entry in key order,
+// splits a full leaf, and carries the change upward (PropagateUp): high keys are kept exact,
+// full index nodes split, and a split of the root grows the tree by a new root.
+//
+// A node that splits keeps its block and the lower half of its entries; the new node gets a
+// newly allocated block and the upper half. A leaf of capacity c keeps c / 2 entries, one
+// more when c is odd and the new entry goes above the middle; the new entry joins the new
+// node when its index is above the kept half's count, or equal to it while the kept half is
+// the larger. An index node keeps (c + 1) / 2 entries, and the parent entry goes to the new
+// node when its index is not below that.
+//
+// Blocks are written level by level from the leaf up: the one or two changed nodes of each
+// level, then, when the root split, the new root and the directory. Allocation writes free
+// blocks and the directory as it goes.
+#include <algorithm>
+
+#include "platform/fatal.h"
+#include "store/record_store.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr int scratch = StoreMemory::scratchArea;
+constexpr int nodeArea = StoreMemory::nodeArea;
+
+size_t At(int pathIndex) {
+  return static_cast<size_t>(pathIndex);
+}
+
+}  // namespace
+
+// Works out before anything is written what the insertion of a new entry will need: how
+// many nodes split (the leaf when full, then each full parent of a split node), whether the
+// root splits, and so how many blocks will be allocated.
+StoreStatus RecordStore::CheckRoomForWrite() {
+  int height = context_.height;
+  int splits = 0;
+  if (path_.count[0] >= context_.leafCapacity) {
+    splits = 1;
+    for (int level = 1; level <= height; ++level) {
+      if (path_.count[At(2 * level)] < context_.indexCapacity) break;
+      ++splits;
+    }
+  }
+  bool newRoot = splits == height + 1;
+  if (newRoot && (height + 1 > DescentPath::highestLevel || context_.indexCapacity < 2)) {
+    return tooDeepStatus;
+  }
+  int64_t needed = splits + (newRoot ? 1 : 0);
+  if (needed == 0) return 0;
+  if (FreeListHead() != 0 && !freeListSound_) return -1;
+  int64_t fromFreeList = FreeListHead() != 0 ? freeCount_ : 0;
+  int64_t fromGrowth = std::max<int64_t>(0, highestBlock + 1 - blockCount_);
+  if (needed > fromFreeList + fromGrowth) return storeFullStatus;
+  return 0;
+}
+
+StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
+  if (SelectTable(tableNumber) != 0) return -1;
+  if (static_cast<int>(key.size()) != context_.keyLength) return -1;
+  StoreStatus status = SearchKey(key, 0);
+  if (status < 0) return status;
+  if (status != 0) {
+    StoreStatus room = CheckRoomForWrite();
+    if (room != 0) return room;
+  }
+  PropagateUp(0, PlaceEntry(key, status == 0));
+  return 0;
+}
+
+namespace {
+
+// A block for a split or a new root. CheckRoomForWrite has made sure there is one.
+int TakeBlock(RecordStore& store) {
+  int block = 0;
+  if (store.AllocateBlock(block) != 0) FatalError("store: a block counted as free is not");
+  return block;
+}
+
+}  // namespace
+
+// Puts the entry into the leaf in the node area: over the existing entry when `found`,
+// otherwise at its place, splitting the leaf into the partner area when it is full. Answers
+// the number of leaves changed: 1, or 2 after a split.
+int RecordStore::PlaceEntry(const std::string& key, bool found) {
+  int entrySize = context_.leafEntrySize;
+  int entry = nodeArea + nodeHeaderSize + path_.position[0] * entrySize;
+  int nodes = 1;
+  if (!found) {
+    int index = path_.position[0];
+    int side = 0;
+    if (path_.count[0] >= context_.leafCapacity) {
+      nodes = 2;
+      path_.block[1] = TakeBlock(*this);
+      int capacity = context_.leafCapacity;
+      int half = capacity / 2;
+      if (half * 2 < capacity && index > half) ++half;
+      memory_.Blt(nodeArea + nodeHeaderSize + half * entrySize,
+                  StoreMemory::partnerArea + nodeHeaderSize, (path_.count[0] - half) * entrySize);
+      path_.count[1] = path_.count[0] - half;
+      path_.count[0] = half;
+      if (index > path_.count[0] || (index == path_.count[0] && path_.count[0] > path_.count[1])) {
+        index -= half;
+        side = 1;
+      }
+    }
+    entry = BufferAddress(side) + nodeHeaderSize + index * entrySize;
+    int moved = (path_.count[At(side)] - index) * entrySize;
+    memory_.Blt(entry, scratch, moved);
+    memory_.Blt(scratch, entry + entrySize, moved);
+    ++path_.count[At(side)];
+  }
+  memory_.InsertString(key, entry);
+  memory_.Blt(StoreMemory::recordArea, entry + context_.keyLength, context_.recordLength);
+  return nodes;
+}
+
+StoreStatus RecordStore::PropagateUp(int level, int nodes) {
+  int keyLength = context_.keyLength;
+  int indexEntrySize = context_.indexEntrySize;
+  for (;;) {
+    int entrySize = level > 0 ? indexEntrySize : context_.leafEntrySize;
+    std::string highKeys[2];
+    for (int j = 0; j < nodes; ++j) {
+      WriteNode(2 * level + j);
+      highKeys[j] = LastKey(2 * level + j, entrySize);
+    }
+    ++level;
+    int changed = nodes;
+    nodes = 1;
+    if (level > context_.height) {
+      if (changed == 2) MakeNewRoot(level);
+      return 0;
+    }
+    int k = 2 * level;
+    int p = path_.position[At(k)];
+    if (path_.count[At(k)] <= p) --p;
+    int x = k;
+    int entry = nodeArea + nodeHeaderSize + p * indexEntrySize;
+    ReloadPathNode(k, level);
+    if (changed == 1 && memory_.View(entry, keyLength) == highKeys[0] &&
+        memory_.Int16At(entry + keyLength) == path_.block[At(k - 2)]) {
+      return 0;
+    }
+    if (changed == 2 && path_.count[At(k)] >= context_.indexCapacity) {
+      path_.block[At(k + 1)] = TakeBlock(*this);
+      int half = (context_.indexCapacity + 1) / 2;
+      memory_.Blt(nodeArea + nodeHeaderSize + half * indexEntrySize,
+                  StoreMemory::partnerArea + nodeHeaderSize,
+                  (path_.count[At(k)] - half) * indexEntrySize);
+      path_.count[At(k + 1)] = path_.count[At(k)] - half;
+      path_.count[At(k)] = half;
+      if (p >= path_.count[At(k)]) {
+        p -= half;
+        x = k + 1;
+      }
+      nodes = 2;
+      entry = BufferAddress(x) + nodeHeaderSize + p * indexEntrySize;
+    }
+    if (changed == 2) {
+      int moved = (path_.count[At(x)] - p) * indexEntrySize;
+      memory_.Blt(entry, scratch, moved);
+      memory_.Blt(scratch, entry + indexEntrySize, moved);
+      ++path_.count[At(x)];
+    }
+    memory_.InsertString(highKeys[0], entry);
+    memory_.PutInt16(path_.block[At(k - 2)], entry + keyLength);
+    if (changed == 2) {
+      memory_.InsertString(highKeys[1], entry + indexEntrySize);
+      memory_.PutInt16(path_.block[At(k - 1)], entry + indexEntrySize + keyLength);
+    }
+  }
+}
+
+// The root at level - 1 has split into path indices 2 level - 2 and 2 level - 1: builds a
+// root of two entries above them in the scratch area and makes it the table's root.
+void RecordStore::MakeNewRoot(int level) {
+  int keyLength = context_.keyLength;
+  int childEntrySize = level > 1 ? context_.indexEntrySize : context_.leafEntrySize;
+  memory_.PutInt16(2, scratch);
+  int at = scratch + nodeHeaderSize;
+  for (int child = 2 * level - 2; child <= 2 * level - 1; ++child) {
+    int last =
+        BufferAddress(child) + nodeHeaderSize + (path_.count[At(child)] - 1) * childEntrySize;
+    memory_.Blt(last, at, keyLength);
+    memory_.PutInt16(path_.block[At(child)], at + keyLength);
+    at += context_.indexEntrySize;
+  }
+  int root = TakeBlock(*this);
+  WriteBlock(root, scratch);
+  TableSlot& slot = slots_[At(tableNumber_)];
+  slot.root = root;
+  slot.height = level;
+  context_.root = root;
+  context_.height = level;
+  SaveDirectory();
+}
+
+}  // namespace phonedb

@@ -1,0 +1,104 @@
+#include "store/store_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fatal.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr int openFlags = O_RDWR | O_CREAT | O_CLOEXEC;
+constexpr mode_t createMode = 0666;
+
+}  // namespace
+
+// The lock lives on a descriptor of its own. The data descriptor is closed and opened again
+// when the file grows, and an flock lock belongs to the open file it was taken on: kept on
+// the data descriptor it would be dropped for a moment at every reopening.
+bool StoreFile::Open(const std::string& path) {
+  Close();
+  int fd = ::open(path.c_str(), openFlags, createMode);
+  if (fd < 0) FatalSystemError("cannot open", path);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return false;
+    errno = error;
+    FatalSystemError("cannot lock", path);
+  }
+  path_ = path;
+  lockFd_ = fd;
+  OpenData();
+  return true;
+}
+
+void StoreFile::OpenData() {
+  dataFd_ = ::open(path_.c_str(), openFlags, createMode);
+  if (dataFd_ < 0) FatalSystemError("cannot open", path_);
+  ++counts_.opens;
+}
+
+void StoreFile::Reopen() {
+  if (::close(dataFd_) != 0) FatalSystemError("cannot close", path_);
+  OpenData();
+}
+
+void StoreFile::Close() {
+  if (lockFd_ < 0) return;
+  int dataResult = ::close(dataFd_);
+  int lockResult = ::close(lockFd_);
+  dataFd_ = -1;
+  lockFd_ = -1;
+  if (dataResult != 0 || lockResult != 0) FatalSystemError("cannot close", path_);
+}
+
+int64_t StoreFile::Length() const {
+  struct stat info;
+  if (::fstat(dataFd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
+  return info.st_size;
+}
+
+int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
+  int held = 0;
+  while (held < recordSize) {
+    ssize_t got = ::pread(dataFd_, bytes + held, static_cast<size_t>(recordSize - held),
+                          static_cast<off_t>(index * recordSize + held));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FatalSystemError("cannot read", path_);
+    if (got == 0) break;
+    held += static_cast<int>(got);
+  }
+  std::memset(bytes + held, 0, static_cast<size_t>(recordSize - held));
+  return held;
+}
+
+int StoreFile::ReadRecord(int64_t index) {
+  ++counts_.reads;
+  return ReadAt(index, buffer_.data());
+}
+
+int StoreFile::Inspect(int64_t index, std::array<unsigned char, recordSize>& bytes) const {
+  return ReadAt(index, bytes.data());
+}
+
+void StoreFile::WriteRecord(int64_t index) {
+  ++counts_.writes;
+  int done = 0;
+  while (done < recordSize) {
+    ssize_t put = ::pwrite(dataFd_, buffer_.data() + done, static_cast<size_t>(recordSize - done),
+                           static_cast<off_t>(index * recordSize + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;
+    if (put <= 0) FatalSystemError("cannot write", path_);
+    done += static_cast<int>(put);
+  }
+}
+
+}  // namespace phonedb

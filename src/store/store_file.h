@@ -1,0 +1,67 @@
+// The store file as a sequence of 1024-byte records, reached with plain POSIX calls and
+// written through: every record written is handed to the operating system at once. The file
+// is held under an exclusive advisory lock from opening to closing, so a second program
+// cannot open the same store while this one has it. A failing system call ends the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace phonedb {
+
+// How many records were moved and how often the file was opened, for tests and benchmarks.
+struct StoreFileCounts {
+  long reads = 0;
+  long writes = 0;
+  long opens = 0;
+};
+
+class StoreFile {
+ public:
+  static constexpr int recordSize = 1024;
+
+  StoreFile() = default;
+  ~StoreFile() { Close(); }
+  StoreFile(const StoreFile&) = delete;
+  StoreFile& operator=(const StoreFile&) = delete;
+
+  // Opens `path` for reading and writing, creating it (empty) when absent, and takes the
+  // exclusive lock. Answers false, with nothing opened or changed, when another program
+  // holds the lock. Any other failure ends the program.
+  bool Open(const std::string& path);
+  // Closes the data descriptor and opens the file again; the lock is held throughout.
+  void Reopen();
+  // Closes the file and releases the lock; nothing happens when it is not open.
+  void Close();
+  bool IsOpen() const { return lockFd_ >= 0; }
+
+  // The file's length in bytes.
+  int64_t Length() const;
+
+  // The record buffer: one file record, filled by ReadRecord and written by WriteRecord.
+  std::array<unsigned char, recordSize>& Buffer() { return buffer_; }
+
+  // Reads record `index` (0 for the first) into the record buffer and answers how many of
+  // its bytes the file holds (0 to 1024); the bytes the file does not hold read as zero.
+  int ReadRecord(int64_t index);
+  // Writes the record buffer as record `index`; writing past the end extends the file.
+  void WriteRecord(int64_t index);
+  // Reads record `index` into `bytes` without touching the record buffer; answers the
+  // number of bytes the file holds, the rest zero.
+  int Inspect(int64_t index, std::array<unsigned char, recordSize>& bytes) const;
+
+  const StoreFileCounts& Counts() const { return counts_; }
+
+ private:
+  int ReadAt(int64_t index, unsigned char* bytes) const;
+  void OpenData();
+
+  std::string path_;
+  int lockFd_ = -1;
+  int dataFd_ = -1;
+  std::array<unsigned char, recordSize> buffer_{};
+  StoreFileCounts counts_;
+};
+
+}  // namespace phonedb

@@ -1,0 +1,143 @@
+#include "store/store_memory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/fatal.h"
+
+namespace phonedb {
+
+namespace {
+
+// Bytes left in the piece that holds `address`.
+int PieceRest(int address) {
+  return StoreMemory::pieceSize - address % StoreMemory::pieceSize;
+}
+
+std::string Numbers(std::initializer_list<std::pair<const char*, int>> items) {
+  std::string text;
+  for (const auto& [name, value] : items) {
+    text += text.empty() ? "" : ", ";
+    text += std::string(name) + " " + std::to_string(value);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string Int16Bytes(int value) {
+  std::string bytes(2, '\0');
+  bytes[0] = static_cast<char>(value & 0xFF);
+  bytes[1] = static_cast<char>((value >> 8) & 0xFF);
+  return bytes;
+}
+
+std::string StoreMemory::ExtractString(int address, int length) const {
+  if (length < 0) ExtractFailure(address, length, "", length, length);
+  std::string result(static_cast<size_t>(length), '\0');
+  int remaining = length;
+  int chunk = length;
+  if (Inside(address, length)) {
+    int position = 0;
+    int source = address;
+    while (remaining > 0 && chunk > 0) {
+      chunk = std::min(PieceRest(source), remaining);
+      std::memcpy(result.data() + position, bytes_.data() + source, static_cast<size_t>(chunk));
+      position += chunk;
+      source += chunk;
+      remaining -= chunk;
+    }
+  }
+  if (remaining != 0) {
+    ExtractFailure(address, length, result.substr(0, static_cast<size_t>(length - remaining)),
+                   remaining, chunk);
+  }
+  return result;
+}
+
+void StoreMemory::InsertString(std::string_view text, int address) {
+  int length = static_cast<int>(text.size());
+  int remaining = length;
+  int chunk = length;
+  if (Inside(address, length)) {
+    int position = 0;
+    int destination = address;
+    while (remaining > 0 && chunk > 0) {
+      chunk = std::min(PieceRest(destination), remaining);
+      std::memcpy(bytes_.data() + destination, text.data() + position, static_cast<size_t>(chunk));
+      position += chunk;
+      destination += chunk;
+      remaining -= chunk;
+    }
+  }
+  if (remaining != 0) InsertFailure(address, text, remaining, chunk);
+}
+
+void StoreMemory::Blt(int source, int destination, int length) {
+  int remaining = length;
+  int chunk = remaining;
+  if (Inside(source, length) && Inside(destination, length)) {
+    int from = source;
+    int to = destination;
+    while (remaining > 0 && chunk > 0) {
+      chunk = std::min({remaining, PieceRest(from), PieceRest(to)});
+      std::memmove(bytes_.data() + to, bytes_.data() + from, static_cast<size_t>(chunk));
+      from += chunk;
+      to += chunk;
+      remaining -= chunk;
+    }
+  }
+  if (remaining != 0) BltFailure(source, destination, length, remaining, chunk);
+}
+
+int StoreMemory::Int16At(int address) const {
+  if (!Inside(address, 2)) (void)ExtractString(address, 2);
+  int low = bytes_[static_cast<size_t>(address)];
+  int high = bytes_[static_cast<size_t>(address) + 1];
+  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+void StoreMemory::PutInt16(int value, int address) {
+  if (!Inside(address, 2)) InsertString(Int16Bytes(value), address);
+  bytes_[static_cast<size_t>(address)] = static_cast<unsigned char>(value & 0xFF);
+  bytes_[static_cast<size_t>(address) + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+std::string_view StoreMemory::View(int address, int length) const {
+  if (!Inside(address, length)) (void)ExtractString(address, length);
+  return {reinterpret_cast<const char*>(bytes_.data()) + address, static_cast<size_t>(length)};
+}
+
+void StoreMemory::ExtractFailure(int address, int length, const std::string& filled, int remaining,
+                                 int chunk) const {
+  console_.WriteZoned({"failure in extract string ", ConsoleNumber(address), ConsoleNumber(length),
+                       filled, ConsoleNumber(remaining), ConsoleNumber(chunk)});
+  FatalError(
+      "failure in extract string: " +
+      Numbers(
+          {{"address", address}, {"length", length}, {"remaining", remaining}, {"chunk", chunk}}));
+}
+
+void StoreMemory::InsertFailure(int address, std::string_view text, int remaining,
+                                int chunk) const {
+  console_.WriteZoned({"failure in insertstring", ConsoleNumber(address), std::string(text),
+                       ConsoleNumber(remaining), ConsoleNumber(chunk)});
+  FatalError("failure in insertstring: " + Numbers({{"address", address},
+                                                    {"length", static_cast<int>(text.size())},
+                                                    {"remaining", remaining},
+                                                    {"chunk", chunk}}));
+}
+
+void StoreMemory::BltFailure(int source, int destination, int length, int remaining,
+                             int chunk) const {
+  console_.WriteZoned({"failure in blt", ConsoleNumber(source), ConsoleNumber(destination),
+                       ConsoleNumber(length), ConsoleNumber(remaining), ConsoleNumber(chunk)});
+  FatalError("failure in blt: " + Numbers({{"source", source},
+                                           {"destination", destination},
+                                           {"length", length},
+                                           {"remaining", remaining},
+                                           {"chunk", chunk}}));
+}
+
+}  // namespace phonedb
