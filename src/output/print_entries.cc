@@ -1,8 +1,97 @@
 #include "output/print_entries.h"
 
+#include "editor/entry_form.h"
+#include "output/listing.h"
+#include "record/entry_operations.h"
+
 namespace phonedb {
 
-// Placeholder until the printing lands: the menu comes back at once.
-void PrintAllEntries(Program&) {}
+namespace {
+
+constexpr int kReadKey = 0;
+constexpr int kReadNext = 1;
+
+void EndLineIfPending(Console& console, PrintRun& run) {
+  if (run.lineEndPending) console.NewLine();
+  run.lineEndPending = false;
+}
+
+// Lists the entries after the one under field 0, in key order; answers the status that
+// ended the walk (1 when every entry was listed) or 0 when the user quit at a prompt.
+StoreStatus ListFollowingEntries(Program& program, PrintRun& run) {
+  for (;;) {
+    StoreStatus status = ReadEntry(program, kReadNext);
+    if (status != 0) return status;
+    BuildListing(program, run);
+    EndLineIfPending(program.console, run);
+    OutputListing(program, run);
+    if (run.quitKey == "X") return 0;
+    run.anyListed = true;
+  }
+}
+
+void SendFormFeed(Program& program) {
+  // The fall-back no longer applies here; a failure is only reported.
+  if (!program.printer.Send("\f")) program.console.WriteLine("Check the printer.");
+}
+
+void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
+  Console& console = program.console;
+  EndLineIfPending(console, run);
+  if (run.anyListed && !run.printOnScreen) SendFormFeed(program);
+  if (status == 1) {
+    console.WriteLine(run.anyListed ? "All records printed." : "No records found");
+  } else {
+    console.WriteLine(status < 0 ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
+  }
+}
+
+// The editor opens on an empty form after a run, whichever way it ended.
+void ResetEntry(Program& program) {
+  program.entry[0] = std::string(program.fields[0].width, ' ');
+  ClearEntryFields(program);
+}
+
+}  // namespace
+
+void PrintAllEntries(Program& program) {
+  Console& console = program.console;
+  console.Clear();
+  console.Locate(1, 1);
+  console.Write("Searching for records...");
+  PrintRun run;
+  program.printer.Open();
+
+  // The null key sorts before every key that can be typed; an entry stored under it is
+  // listed first, under a name of its own.
+  const std::string nullKey(program.fields[0].width, '\0');
+  program.entry[0] = nullKey;
+  StoreStatus status = ReadEntry(program, kReadKey);
+  run.lineEndPending = true;
+  bool quit = false;
+  if (status == 0) {
+    run.anyListed = true;
+    program.entry[0] = "The null key";
+    BuildListing(program, run);
+    program.entry[0] = nullKey;
+    EndLineIfPending(console, run);
+    OutputListing(program, run);
+    quit = run.quitKey == "X";
+  }
+  if (!quit && status != 0 && status != 1) {
+    EndLineIfPending(console, run);
+    console.WriteLine(status < 0 ? "READ SOFTWARE FAILURE" : "Read failure");
+  } else if (!quit) {
+    status = ListFollowingEntries(program, run);
+    quit = run.quitKey == "X";
+    if (!quit) ShowClosingMessage(program, run, status);
+  }
+  ResetEntry(program);
+  if (!quit) {
+    console.Write("Hit any key to continue >");
+    program.keyboard.WaitKey();
+  }
+  program.printer.Close();
+}
 
 }  // namespace phonedb

@@ -7,7 +7,9 @@ std::string ConsoleNumber(long value) {
   return (value < 0 ? "-" : " ") + digits + " ";
 }
 
-void Console::WriteNumber(long value) { Write(ConsoleNumber(value)); }
+void Console::WriteNumber(long value) {
+  Write(ConsoleNumber(value));
+}
 
 void Console::WriteZoned(std::initializer_list<std::string> items) {
   size_t index = 0;

@@ -11,7 +11,9 @@ namespace {
 RestoreHook restoreHook = nullptr;
 }
 
-void SetRestoreHook(RestoreHook hook) { restoreHook = hook; }
+void SetRestoreHook(RestoreHook hook) {
+  restoreHook = hook;
+}
 
 void FatalError(const std::string& message) {
   if (restoreHook != nullptr) {

@@ -4,7 +4,9 @@
 
 namespace phonedb {
 
-ScreenBuffer::ScreenBuffer() { Clear(); }
+ScreenBuffer::ScreenBuffer() {
+  Clear();
+}
 
 void ScreenBuffer::Clear() {
   for (auto& row : cells_) row.fill(ScreenCell{' ', static_cast<uint8_t>(colour_)});
@@ -21,7 +23,9 @@ void ScreenBuffer::Locate(int row, int column) {
   ++version_;
 }
 
-void ScreenBuffer::SetColour(int colour) { colour_ = colour & 15; }
+void ScreenBuffer::SetColour(int colour) {
+  colour_ = colour & 15;
+}
 
 void ScreenBuffer::Write(std::string_view text) {
   for (char c : text) {
@@ -31,8 +35,8 @@ void ScreenBuffer::Write(std::string_view text) {
       column_ = 1;
       pendingWrap_ = false;
     }
-    cells_[row_ - 1][column_ - 1] = ScreenCell{static_cast<uint8_t>(c),
-                                               static_cast<uint8_t>(colour_)};
+    cells_[row_ - 1][column_ - 1] =
+        ScreenCell{static_cast<uint8_t>(c), static_cast<uint8_t>(colour_)};
     if (column_ < kScreenColumns) {
       ++column_;
     } else if (row_ < kScreenRows) {

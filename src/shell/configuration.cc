@@ -13,7 +13,9 @@ std::string TrimItem(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+bool InRange(int value, int low, int high) {
+  return value >= low && value <= high;
+}
 
 }  // namespace
 
@@ -23,44 +25,22 @@ const std::vector<std::string>& ShippedConfigurationItems() {
       // live function keys
       "8", "1", "2", "3", "4", "5", "6", "7", "10",
       // labels of F1 to F10
-      "F1=R", "F2=W", "F3=CLEAR FIELDS", "F4=PURGE", "F5=READNEXT", "F6=RD#", "F7=TXT O/P", "",
-      "", "F10=MAIN MENU",
+      "F1=R", "F2=W", "F3=CLEAR FIELDS", "F4=PURGE", "F5=READNEXT", "F6=RD#", "F7=TXT O/P", "", "",
+      "F10=MAIN MENU",
       // last field, then caption, width, caption row, caption column of each field
-      "33",
-      "KEY", "10", "3", "3",
-      "LAST NAME", "26", "6", "3",
-      "FIRST NAME", "26", "6", "41",
-      "2ND NAME", "27", "7", "3",
-      "THIRD NAME", "26", "7", "41",
-      "BUILDING NO", "7", "8", "3",
-      "STREET 1ST NAME", "38", "8", "24",
-      "STREET 2ND NAME", "20", "9", "24",
-      "APT", "5", "9", "69",
-      "CITY", "60", "10", "3",
-      "POST OFFICE'S CITY", "17", "11", "3",
-      "METRO AREA", "26", "11", "41",
-      "PROVINCE OR STATE", "27", "12", "3",
-      "COUNTRY", "40", "13", "3",
-      "POSTAL CODE", "13", "13", "53",
-      "PHONE LINE 1", "23", "14", "3",
-      "PHONE LINE 2", "24", "14", "41",
-      "PHONE LINE 3", "23", "15", "3",
-      "FAX", "25", "15", "41",
-      "THIS RECORD'S KEY", "10", "16", "3",
-      "ASSOCIATED KEY 1", "10", "16", "41",
-      "ASSOCIATED KEY 2", "10", "17", "3",
-      "ASSOCIATED KEY 3", "10", "17", "41",
-      "ASSOCIATED KEY 4", "10", "18", "3",
-      "ASSOCIATED KEY 5", "10", "18", "41",
-      "ASSOCIATED KEY 6", "10", "19", "3",
-      "ASSOCIATED KEY 7", "10", "19", "41",
-      "ASSOCIATED KEY 8", "10", "20", "3",
-      "ASSOCIATED KEY 9", "10", "20", "41",
-      "MISC", "141", "21", "3",
-      "DATE OF RECORD ENTRY  WEEKDAY", "9", "23", "3",
-      "MONTH", "9", "23", "44",
-      "DAY", "2", "23", "61",
-      "YEAR", "4", "23", "69",
+      "33", "KEY", "10", "3", "3", "LAST NAME", "26", "6", "3", "FIRST NAME", "26", "6", "41",
+      "2ND NAME", "27", "7", "3", "THIRD NAME", "26", "7", "41", "BUILDING NO", "7", "8", "3",
+      "STREET 1ST NAME", "38", "8", "24", "STREET 2ND NAME", "20", "9", "24", "APT", "5", "9", "69",
+      "CITY", "60", "10", "3", "POST OFFICE'S CITY", "17", "11", "3", "METRO AREA", "26", "11",
+      "41", "PROVINCE OR STATE", "27", "12", "3", "COUNTRY", "40", "13", "3", "POSTAL CODE", "13",
+      "13", "53", "PHONE LINE 1", "23", "14", "3", "PHONE LINE 2", "24", "14", "41", "PHONE LINE 3",
+      "23", "15", "3", "FAX", "25", "15", "41", "THIS RECORD'S KEY", "10", "16", "3",
+      "ASSOCIATED KEY 1", "10", "16", "41", "ASSOCIATED KEY 2", "10", "17", "3", "ASSOCIATED KEY 3",
+      "10", "17", "41", "ASSOCIATED KEY 4", "10", "18", "3", "ASSOCIATED KEY 5", "10", "18", "41",
+      "ASSOCIATED KEY 6", "10", "19", "3", "ASSOCIATED KEY 7", "10", "19", "41", "ASSOCIATED KEY 8",
+      "10", "20", "3", "ASSOCIATED KEY 9", "10", "20", "41", "MISC", "141", "21", "3",
+      "DATE OF RECORD ENTRY  WEEKDAY", "9", "23", "3", "MONTH", "9", "23", "44", "DAY", "2", "23",
+      "61", "YEAR", "4", "23", "69",
       // table number, record length, title
       "1", "393", "PHONE DATABASE"};
   return items;
@@ -85,7 +65,7 @@ bool ConfigReader::NextNumber(int& value) {
   auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end) {
     return Reject("configuration item " + std::to_string(itemNumber) + " is not a number: \"" +
-                text + "\"");
+                  text + "\"");
   }
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "editor/entry_editor.h"
 #include "platform/screen_buffer.h"
+#include "shell/application.h"
 #include "shell/configuration.h"
 #include "shell/program.h"
 #include "support/fakes.h"
@@ -112,6 +113,8 @@ class EditorFixture {
     ConfigReader reader(items);
     EXPECT_TRUE(ReadColours(reader, program.config));
     EXPECT_TRUE(ReadFieldLayout(reader, program.config, program.fields)) << reader.Error();
+    EXPECT_TRUE(ReadStoreParameters(reader, program.config));
+    EXPECT_EQ(OpenSession(program), 0);
     program.entry = BlankEntry(program.fields);
     program.menuKey = "1";
   }

@@ -120,7 +120,7 @@ TEST(EntryEditorTest, OpeningShowsTheEntryAndNewRecord) {
 
 TEST(EntryEditorTest, FirstKeyOfAnyKindBlanksNewRecord) {
   for (const std::string& key : Keys{"a", kUp, kHome, kEscape, FunctionKey(8), FunctionKey(9),
-                                     kBackspace, kDelete, FunctionKey(1), kEnter}) {
+                                     kBackspace, kDelete, kEnter}) {
     EditorFixture form;
     std::vector<Moment> moments = form.Run({key});
     ASSERT_EQ(moments.size(), 2u);
@@ -293,7 +293,8 @@ TEST(EntryEditorTest, PresetKeyIsFittedToTheKeyWidthAndLoadedOnce) {
     const Moment& opening = moments.front();
     EXPECT_EQ(opening.entry[0], c.value);
     EXPECT_EQ(form.ValueOnScreen(opening, 0), c.value);
-    EXPECT_EQ(opening.Status(), kBlankStatus);
+    // The preset key is read at once; no entry is stored under it.
+    EXPECT_EQ(opening.Status(), Padded("Read not successful", 25));
     EXPECT_FALSE(opening.editor.firstPass);
     // The option makes field 1 the first field the cursor can reach.
     EXPECT_EQ(opening.editor.currentField, 1);

@@ -58,8 +58,14 @@ TEST(ConfigurationTest, ValuePositionsFollowCaptionLengths) {
   struct Expected {
     int field, width, row, column;
   };
-  for (Expected e : {Expected{0, 10, 3, 8}, {1, 26, 6, 14}, {8, 5, 9, 74}, {15, 23, 14, 17},
-                     {18, 25, 15, 46}, {19, 10, 16, 22}, {29, 141, 21, 9}, {30, 9, 23, 34},
+  for (Expected e : {Expected{0, 10, 3, 8},
+                     {1, 26, 6, 14},
+                     {8, 5, 9, 74},
+                     {15, 23, 14, 17},
+                     {18, 25, 15, 46},
+                     {19, 10, 16, 22},
+                     {29, 141, 21, 9},
+                     {30, 9, 23, 34},
                      {33, 4, 23, 75}}) {
     const FieldDef& f = table.fields[e.field];
     EXPECT_EQ(f.width, e.width) << f.caption;

@@ -19,7 +19,9 @@ class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard() = default;
   explicit ScriptedKeyboard(std::vector<std::string> keys) { Add(keys); }
-  void Add(const std::vector<std::string>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  void Add(const std::vector<std::string>& keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
   // Every character of `text` as its own key.
   void Type(const std::string& text);
   std::string WaitKey() override;

@@ -1,0 +1,66 @@
+// The commands F1, F2, F4 and F5: read, write, purge and read next. Each shows its progress
+// text, runs the entry operation and reports the outcome on the status line.
+#include "editor/editor_commands.h"
+#include "editor/entry_form.h"
+#include "record/entry_operations.h"
+#include "record/write_entry.h"
+
+namespace phonedb {
+
+namespace {
+
+struct Outcome {
+  const char* success;
+  const char* notSuccessful;
+  const char* softwareError;
+};
+
+// Blanks the progress text, writes the text for `status` and, after a read that found an
+// entry, shows every value; the cursor ends at the editor cursor.
+void Report(Program& program, StoreStatus status, const Outcome& outcome, bool showEntry) {
+  ClearStatusLine(program);
+  program.console.Write(status == 0  ? outcome.success
+                        : status > 0 ? outcome.notSuccessful
+                                     : outcome.softwareError);
+  if (status == 0 && showEntry) {
+    ShowAllFields(program);
+  } else {
+    ReturnToEditorCursor(program);
+  }
+}
+
+void ReadWithMode(Program& program, int readMode, const Outcome& outcome) {
+  ShowStatus(program, "Searching...");
+  Report(program, ReadEntry(program, readMode), outcome, true);
+}
+
+}  // namespace
+
+void ReadCommand(Program& program) {
+  ReadWithMode(program, kReadByKey,
+               {"Read successfully", "Read not successful", "READ SOFTWARE ERROR"});
+}
+
+void ReadNextCommand(Program& program) {
+  ReadWithMode(program, kReadNextKey,
+               {"Readnext successful", "Readnext not successful", "READNEXT SOFTWARE ERROR"});
+}
+
+void WriteCommand(Program& program) {
+  ShowStatus(program, "Writing...");
+  Report(program, WriteEntry(program), {"Written", "Write not successful", "WRITE SOFTWARE ERROR"},
+         false);
+}
+
+void PurgeCommand(Program& program) {
+  ShowStatus(program, "Purging...");
+  StoreStatus found = LookUpEntry(program);
+  if (found != 0) {
+    Report(program, found, {"", "No such record.", "READ SOFTWARE ERROR"}, false);
+    return;
+  }
+  Report(program, PurgeEntry(program),
+         {"Record purged.", "Purge not successful", "PURGE SOFTWARE ERROR"}, false);
+}
+
+}  // namespace phonedb

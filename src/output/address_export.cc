@@ -1,0 +1,130 @@
+#include "output/address_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "editor/editor_commands.h"
+#include "editor/entry_form.h"
+#include "platform/fatal.h"
+#include "record/text_rules.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+bool IsBlank(const Program& program, int field) {
+  return program.entry[field] == std::string(program.fields[field].width, ' ');
+}
+
+// The fields that close a line of the address part, and the labels some fields start with.
+bool ClosesLine(int field) {
+  switch (field) {
+    case 8:
+    case 11:
+    case 14:
+    case 18:
+    case 28:
+    case 29:
+    case 33:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* LabelBefore(int field) {
+  switch (field) {
+    case 15:
+      return "Phone: ";
+    case 18:
+      return "Fax: ";
+    case 20:
+      return "Other references: ";
+    default:
+      return nullptr;
+  }
+}
+
+std::string ReferenceLine(const Program& program) {
+  std::string key = TrimBlanks(program.entry[0]);
+  std::string line = "Reference: " + key;
+  if (!key.empty()) line += " ";
+  if (!IsBlank(program, 19)) line += "(" + TrimBlanks(program.entry[19]) + ")";
+  return line + kLineEnd;
+}
+
+std::string NameLine(const Program& program) {
+  std::string line;
+  bool lineStarted = false;
+  for (int field : {2, 3, 4}) {
+    std::string value = TrimBlanks(program.entry[field]);
+    line += value;
+    if (!value.empty()) {
+      line += " ";
+      lineStarted = true;
+    }
+  }
+  std::string last = TrimBlanks(program.entry[1]);
+  line += last;
+  if (!last.empty()) lineStarted = true;
+  return lineStarted ? line + kLineEnd : line;
+}
+
+// Fields 5 to 33 but 19; a line is ended only when something was put on it, so lines whose
+// fields are all empty vanish (their labels and separators included).
+std::string AddressLines(const Program& program) {
+  std::string text;
+  bool lineStarted = false;
+  for (int field = 5; field <= 33; ++field) {
+    if (field == 19) continue;
+    if (field == 8 && !IsBlank(program, 8)) text += "#";
+    if (const char* label = LabelBefore(field)) {
+      text += label;
+      lineStarted = true;
+    }
+    std::string value = TrimBlanks(program.entry[field]);
+    text += value;
+    if (!value.empty()) lineStarted = true;
+    if (ClosesLine(field)) {
+      if (lineStarted) text += kLineEnd;
+      lineStarted = false;
+    } else if (!value.empty()) {
+      text += " ";
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string AddressBlock(const Program& program) {
+  return ReferenceLine(program) + NameLine(program) + AddressLines(program) + kLineEnd;
+}
+
+void AppendAddressBlock(Program& program) {
+  const std::string path = program.PathOf("ADDRESS.TXT");
+  const std::string block = AddressBlock(program);
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) FatalSystemError("cannot open", path);
+  size_t written = 0;
+  while (written < block.size()) {
+    ssize_t n = write(fd, block.data() + written, block.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FatalSystemError("cannot write", path);
+    written += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) FatalSystemError("cannot close", path);
+}
+
+void AddressExportCommand(Program& program) {
+  AppendAddressBlock(program);
+  ClearStatusLine(program);
+  program.console.Write("Fields put in Address.txt");
+  ReturnToEditorCursor(program);
+}
+
+}  // namespace phonedb

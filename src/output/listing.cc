@@ -1,0 +1,80 @@
+#include "output/listing.h"
+
+#include "record/text_rules.h"
+
+namespace phonedb {
+
+namespace {
+
+std::string FieldPiece(const Program& program, int field) {
+  const FieldDef& def = program.fields[field];
+  const std::string& value = program.entry[field];
+  if (field == 0) return def.caption + " = " + value + "\r";
+  if (value == std::string(def.width, ' ')) return "";
+  return TrimBlanks(def.caption + " = " + value) + "\r";
+}
+
+std::string UpperCased(std::string key) {
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+void Prompt(Program& program, PrintRun& run) {
+  program.console.Write("Hit any key to continue or X to quit >");
+  run.quitKey = UpperCased(program.keyboard.WaitKey());
+  if (run.quitKey != "X") {
+    program.console.NewLine();
+    program.console.NewLine();
+  }
+}
+
+void FallBackToScreen(Program& program, PrintRun& run) {
+  program.console.WriteLine("Check the printer.");
+  program.console.WriteLine("Printing on CRT...");
+  run.printOnScreen = true;
+}
+
+// On the screen a carriage return ends the line.
+void ShowChunk(Console& console, const std::string& chunk) {
+  size_t start = 0;
+  for (size_t end; (end = chunk.find('\r', start)) != std::string::npos; start = end + 1) {
+    console.Write(std::string_view(chunk).substr(start, end - start));
+    console.NewLine();
+  }
+  console.Write(std::string_view(chunk).substr(start));
+}
+
+}  // namespace
+
+void BuildListing(const Program& program, PrintRun& run) {
+  run.listingChunks.assign(1, "");
+  for (int field = 0; field <= program.config.lastField; ++field) {
+    std::string piece = FieldPiece(program, field);
+    std::string* chunk = &run.listingChunks.back();
+    // A piece always goes into an empty chunk, so none is ever lost or loops.
+    if (!chunk->empty() && chunk->size() + piece.size() > kMaxChunkLength) {
+      chunk = &run.listingChunks.emplace_back();
+    }
+    *chunk += piece;
+  }
+  run.listingChunks.emplace_back("\r");
+}
+
+void OutputListing(Program& program, PrintRun& run) {
+  if (run.printOnScreen) {
+    Prompt(program, run);
+    if (run.quitKey == "X") return;
+  }
+  for (const std::string& chunk : run.listingChunks) {
+    if (!run.printOnScreen && !program.printer.Send(chunk)) {
+      FallBackToScreen(program, run);
+      Prompt(program, run);
+      if (run.quitKey == "X") return;
+    }
+    if (run.printOnScreen) ShowChunk(program.console, chunk);
+  }
+}
+
+}  // namespace phonedb

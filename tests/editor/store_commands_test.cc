@@ -1,0 +1,220 @@
+// The commands F1, F2, F4 and F5 on real store and index files.
+#include <gtest/gtest.h>
+
+#include "editor/editor_commands.h"
+#include "editor/entry_form.h"
+#include "support/directory_check.h"
+#include "support/program_fixture.h"
+
+namespace phonedb {
+namespace {
+
+using testing::DirectoryProblems;
+using testing::IndexRecords;
+using testing::NumberAndKey;
+using testing::ProgramFixture;
+
+class StoreCommandsTest : public ::testing::Test {
+ protected:
+  StoreCommandsTest() {
+    f.OpenStore();
+    f.program->menuKey = "1";
+  }
+  ~StoreCommandsTest() override { EXPECT_EQ(DirectoryProblems(*f.program), ""); }
+
+  std::string Status() const { return f.screen.Text(3, 55, 25); }
+  std::string StatusText() const {
+    std::string text = Status();
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  // Fills the form with an entry under `key` and writes it with F2.
+  void WriteSample(const std::string& key, const std::string& phone = "") {
+    f.program->entry = BlankEntry(f.program->fields);
+    f.SetField(0, key);
+    f.SetField(1, "Name of " + key);
+    f.SetField(15, phone);
+    WriteCommand(*f.program);
+    ASSERT_EQ(StatusText(), "Written");
+  }
+  Program& program() { return *f.program; }
+
+  ProgramFixture f;
+};
+
+TEST_F(StoreCommandsTest, LowerCaseKeyIsStoredAndReadUnderUpperCase) {
+  f.SetField(0, "smith");
+  f.SetField(1, "Smith");
+  f.SetField(5, "0012");
+  f.SetField(15, "(416) 555-1234");
+  WriteCommand(program());
+  EXPECT_EQ(StatusText(), "Written");
+  EXPECT_EQ(f.Field(0), "SMITH");
+  EXPECT_EQ(f.screen.Text(3, 8, 10), "SMITH     ");
+  EXPECT_EQ(f.Field(5), "12");
+  EXPECT_EQ(f.Field(15), "416-555-1234");
+  EXPECT_EQ(f.Field(19), "SMITH");
+  EXPECT_EQ(f.Field(30), "Wednesday");
+
+  program().entry = BlankEntry(program().fields);
+  f.SetField(0, "smith");
+  ReadCommand(program());
+  EXPECT_EQ(StatusText(), "Read successfully");
+  EXPECT_EQ(f.Field(0), "SMITH");
+  EXPECT_EQ(f.Field(1), "Smith");
+  EXPECT_EQ(f.Field(15), "416-555-1234");
+  EXPECT_EQ(f.screen.Text(14, 17, 12), "416-555-1234");
+  EXPECT_EQ(f.screen.CursorRow(), program().editor.cursorRow);
+  EXPECT_EQ(f.screen.CursorColumn(), program().editor.cursorColumn);
+}
+
+TEST_F(StoreCommandsTest, RewritingReplacesTheEntrysNumbersInTheIndex) {
+  WriteSample("K1", "4165551234");
+  WriteSample("K2", "4165551234");
+  WriteSample("K1", "9055550000");
+  std::vector<NumberAndKey> expected = {{"4165551234", "K2        "}, {"9055550000", "K1        "}};
+  EXPECT_EQ(IndexRecords(program()), expected);
+  WriteSample("K1", "9055550000");
+  EXPECT_EQ(IndexRecords(program()), expected);
+}
+
+TEST_F(StoreCommandsTest, AKeyOfTenBlanksIsAKeyLikeAnyOther) {
+  WriteSample("", "4165551234");
+  program().entry = BlankEntry(program().fields);
+  ReadCommand(program());
+  EXPECT_EQ(StatusText(), "Read successfully");
+  EXPECT_EQ(f.Field(1), "Name of");
+}
+
+TEST_F(StoreCommandsTest, RefusedEntriesLeaveStoreAndIndexAlone) {
+  const std::string ten(10, 'A');
+  struct Case {
+    const char* message;
+    std::vector<std::pair<int, std::string>> values;
+  } cases[] = {
+      {"First 4 items too long", {{1, std::string(26, 'L')}, {2, std::string(26, 'F')}}},
+      {"Street length > 30", {{6, std::string(31, 'S')}}},
+      {"City-PostalCode too long",
+       {{9, std::string(60, 'C')},
+        {10, std::string(17, 'P')},
+        {11, std::string(26, 'M')},
+        {12, std::string(27, 'R')}}},
+      {"PHONE LINE 1 len <> 10", {{15, "5551234"}}},
+      {"A.KEYs and MISC too long",
+       {{20, ten},
+        {21, ten},
+        {22, ten},
+        {23, ten},
+        {24, ten},
+        {25, ten},
+        {26, ten},
+        {27, ten},
+        {28, ten},
+        {29, std::string(141, 'M')}}},
+  };
+  for (const Case& c : cases) {
+    program().entry = BlankEntry(program().fields);
+    f.SetField(0, "refused");
+    for (const auto& [field, value] : c.values) f.SetField(field, value);
+    int bells = f.screen.BellCount();
+    WriteCommand(program());
+    EXPECT_EQ(StatusText(), "Write not successful") << c.message;
+    EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
+    EXPECT_EQ(f.Field(0), "REFUSED");
+    EXPECT_NE(program().store.ReadRecord(1, "REFUSED   "), 0) << c.message;
+  }
+  EXPECT_TRUE(IndexRecords(program()).empty());
+}
+
+TEST_F(StoreCommandsTest, OnlyTheNamesCheckLeavesTheFormUndrawn) {
+  f.SetField(0, "names");
+  f.SetField(1, std::string(26, 'L'));
+  f.SetField(2, std::string(26, 'F'));
+  WriteCommand(program());
+  EXPECT_EQ(StatusText(), "Write not successful");
+  EXPECT_EQ(f.screen.Text(6, 14, 26), std::string(26, ' '));
+  f.SetField(2, "F");
+  f.SetField(6, std::string(31, 'S'));
+  WriteCommand(program());
+  EXPECT_EQ(f.screen.Text(6, 14, 26), std::string(26, 'L'));
+}
+
+TEST_F(StoreCommandsTest, UnknownStreetTypeWarnsAndStoresNone) {
+  f.SetField(0, "road");
+  f.SetField(7, "Road");
+  WriteCommand(program());
+  EXPECT_EQ(StatusText(), "Written");
+  EXPECT_EQ(f.screen.BellCount(), 1);
+  program().entry = BlankEntry(program().fields);
+  f.SetField(0, "ROAD");
+  ReadCommand(program());
+  EXPECT_EQ(StatusText(), "Read successfully");
+  EXPECT_EQ(f.Field(7), "");
+}
+
+TEST_F(StoreCommandsTest, ElevenDigitFaxNamesTheFaxAndLeavesEarlierNumbersBare) {
+  f.SetField(0, "fax");
+  f.SetField(15, "416 555 1234");
+  f.SetField(16, "905-555-0000");
+  f.SetField(18, "14165551234");
+  WriteCommand(program());
+  EXPECT_EQ(StatusText(), "Write not successful");
+  EXPECT_EQ(f.Field(15), "4165551234");
+  EXPECT_EQ(f.Field(16), "9055550000");
+  EXPECT_EQ(f.Field(17), "");
+  EXPECT_EQ(f.Field(18), "14165551234");
+  EXPECT_NE(program().store.ReadRecord(1, "FAX       "), 0);
+}
+
+TEST_F(StoreCommandsTest, ReadOfAnAbsentKeyKeepsTheFormAndCapitalisesTheKey) {
+  WriteSample("OTHER");
+  f.SetField(0, "absent");
+  f.SetField(1, "typed");
+  ReadCommand(program());
+  EXPECT_EQ(StatusText(), "Read not successful");
+  EXPECT_EQ(f.Field(0), "ABSENT");
+  EXPECT_EQ(f.screen.Text(3, 8, 6), "ABSENT");
+  EXPECT_EQ(f.Field(1), "typed");
+}
+
+TEST_F(StoreCommandsTest, ReadNextFromABlankKeyStepsThroughEveryEntry) {
+  for (const char* key : {"CHARLIE", "ALPHA", "BRAVO"}) WriteSample(key);
+  program().entry = BlankEntry(program().fields);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    ReadNextCommand(program());
+    EXPECT_EQ(StatusText(), "Readnext successful");
+    seen.push_back(f.Field(0));
+    EXPECT_EQ(f.Field(19), f.Field(0));
+    EXPECT_EQ(f.Field(1), "Name of " + f.Field(0));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE"}));
+  ReadNextCommand(program());
+  EXPECT_EQ(StatusText(), "Readnext not successful");
+  EXPECT_EQ(f.Field(0), "CHARLIE");
+}
+
+TEST_F(StoreCommandsTest, ClearFieldsKeepsTheKeySoTheEntryCanBeWrittenAgain) {
+  WriteSample("KEEP", "4165551234");
+  ClearFieldsCommand(program());
+  EXPECT_EQ(StatusText(), "Fields cleared");
+  EXPECT_EQ(f.Field(0), "KEEP");
+  WriteCommand(program());
+  EXPECT_EQ(StatusText(), "Written");
+  EXPECT_TRUE(IndexRecords(program()).empty());
+}
+
+TEST_F(StoreCommandsTest, PurgeRemovesTheEntryOnceAndItsNumbers) {
+  WriteSample("GONE", "4165551234");
+  WriteSample("STAYS", "4165551234");
+  f.SetField(0, "gone");
+  PurgeCommand(program());
+  EXPECT_EQ(StatusText(), "Record purged.");
+  EXPECT_EQ(f.Field(19), "gone");
+  EXPECT_EQ(f.Field(1), "Name of STAYS");
+  EXPECT_EQ(IndexRecords(program()), (std::vector<NumberAndKey>{{"4165551234", "STAYS     "}}));
+  PurgeCommand(program());
+  EXPECT_EQ(StatusText(), "No such record.");
+}
+
+}  // namespace
+}  // namespace phonedb
