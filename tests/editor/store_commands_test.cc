@@ -218,3 +218,37 @@ TEST_F(StoreCommandsTest, PurgeRemovesTheEntryOnceAndItsNumbers) {
 
 }  // namespace
 }  // namespace phonedb
+
+namespace phonedb {
+namespace {
+
+// A store whose tree is damaged refuses the write; the index must not keep the numbers of
+// the entry that was not stored.
+TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbers) {
+  testing::ProgramFixture f;
+  f.OpenStore();
+  Program& program = *f.program;
+  program.menuKey = "1";
+  f.SetField(0, "K1");
+  f.SetField(15, "4165551234");
+  WriteCommand(program);
+  ASSERT_EQ(f.screen.Text(3, 55, 7), "Written");
+  const std::string indexBefore = testing::ReadFile(f.dir.File("phno2key.txt"));
+
+  // Point table 1's root past the end of the file.
+  program.store.CloseFile();
+  std::string database = testing::ReadFile(f.dir.File("database"));
+  database[8] = '\xFF';
+  database[9] = '\x7F';
+  testing::WriteFile(f.dir.File("database"), database);
+  ASSERT_EQ(program.store.OpenStore(), 0);
+
+  f.SetField(15, "9055550000");
+  WriteCommand(program);
+  EXPECT_EQ(f.screen.Text(3, 55, 20), "WRITE SOFTWARE ERROR");
+  EXPECT_EQ(testing::ReadFile(f.dir.File("phno2key.txt")), indexBefore);
+  EXPECT_EQ(testing::ReadFile(f.dir.File("database")), database);
+}
+
+}  // namespace
+}  // namespace phonedb
