@@ -24,6 +24,8 @@ void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std
   if (n >= IndexFile::kMaxRecords) return;
   int position = file.FindNumber(number);
   if (file.Current().Holds(number, key)) return;
+  // Back to before the number's run, then forward past every record that is not larger, unless
+  // the pair turns up on the way.
   while (file.Current().number >= number && position > 1) file.Read(--position);
   while (position < n && number >= file.Current().number && !file.Current().Holds(number, key)) {
     file.Read(++position);

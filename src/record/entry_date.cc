@@ -19,7 +19,7 @@ char UpperCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-int FloorDiv(int a, int b) {
+long long FloorDiv(long long a, long long b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
@@ -55,11 +55,14 @@ std::string MonthByName(std::string_view text) {
   return "0";
 }
 
+// A one-character text gets a "0" in front.
 std::string TwoCharacters(std::string text) {
   if (text.size() == 1) text.insert(text.begin(), '0');
   return text;
 }
 
+// The month as typed when it reads as a number above 0 and at most 12, otherwise the number of
+// the month whose name it begins ("0" for none).
 std::string FormMonth(std::string_view value) {
   std::string text = TrimBlanks(value);
   double number = NumberOfText(text).value;
@@ -67,12 +70,15 @@ std::string FormMonth(std::string_view value) {
   return TwoCharacters(text);
 }
 
+// The day's decimal form when it reads as a number above 0 and at most 31, otherwise "00".
 std::string FormDay(std::string_view value) {
   TextNumber number = NumberOfText(TrimBlanks(value));
   bool valid = number.value > 0 && number.value <= 31;
   return TwoCharacters(valid ? number.decimalForm : "00");
 }
 
+// The year's decimal form when it reads as a number from 0 to 9999, otherwise "0000"; zeros in
+// front make it four characters long at least.
 std::string FormYear(std::string_view value) {
   TextNumber number = NumberOfText(TrimBlanks(value));
   std::string text = number.value >= 0 && number.value <= 9999 ? number.decimalForm : "0000";
@@ -141,7 +147,9 @@ int RoundHalfEven(double value) {
   return static_cast<int>(below);
 }
 
-int ZellerWeekday(int month, int day, int yearInCentury, int century) {
+int ZellerWeekday(int monthNumber, int day, int yearNumber, int centuryNumber) {
+  // Wide enough that no value an int can hold overflows below.
+  long long month = monthNumber, yearInCentury = yearNumber, century = centuryNumber;
   // Months count from March, so January and February belong to the year before.
   if (month <= 2) {
     month += 10;
@@ -154,50 +162,33 @@ int ZellerWeekday(int month, int day, int yearInCentury, int century) {
   } else {
     month -= 2;
   }
-  int f = FloorDiv(13 * month - 1, 5);
-  int s = f - 2 * century + FloorDiv(yearInCentury, 4) + FloorDiv(century, 4) + day + yearInCentury;
-  return ((s % 7) + 7) % 7;
+  long long f = FloorDiv(13 * month - 1, 5);
+  long long s =
+      f - 2 * century + FloorDiv(yearInCentury, 4) + FloorDiv(century, 4) + day + yearInCentury;
+  return static_cast<int>(((s % 7) + 7) % 7);
 }
 
 std::string StampEntryDate(EntryFields& entry, const FieldTable& fields, Clock& clock) {
   SystemDate today = clock.Today();
-  int month = NumberIn(today.month);
-  int day = NumberIn(today.day);
-  int yearInCentury = NumberIn(LastTwo(today.year));
-  int century = NumberIn(FirstTwo(today.year));
+  SystemDate form{FormMonth(entry[kMonthField]), FormDay(entry[kDayField]),
+                  FormYear(entry[kYearField])};
+  bool formIsLater =
+      DateText(form.year, form.month, form.day) > DateText(today.year, today.month, today.day);
+  SystemDate date = formIsLater ? form : today;
+  int weekday = ZellerWeekday(NumberIn(date.month), NumberIn(date.day),
+                              NumberIn(LastTwo(date.year)), NumberIn(FirstTwo(date.year)));
+  if (!date.day.empty() && date.day[0] == '0') date.day = {date.day.back(), ' '};
 
-  std::string monthText = FormMonth(entry[kMonthField]);
-  std::string dayText = FormDay(entry[kDayField]);
-  std::string yearText = FormYear(entry[kYearField]);
-  if (DateText(yearText, monthText, dayText) > DateText(today.year, today.month, today.day)) {
-    month = NumberIn(monthText);
-    day = NumberIn(dayText);
-    yearInCentury = NumberIn(LastTwo(yearText));
-    century = NumberIn(FirstTwo(yearText));
-  } else {
-    monthText = today.month;
-    dayText = today.day;
-    yearText = today.year;
-  }
-  if (!dayText.empty() && dayText[0] == '0') dayText = {dayText.back(), ' '};
-
-  int weekday = ZellerWeekday(month, day, yearInCentury, century);
-  int monthByte = NumberIn(monthText);
-  std::string_view monthName = monthByte >= 0 && monthByte < static_cast<int>(MonthNames.size())
-                                   ? MonthNames[monthByte]
-                                   : "";
+  int month = NumberIn(date.month);
+  std::string_view monthName =
+      month >= 0 && month < static_cast<int>(MonthNames.size()) ? MonthNames[month] : "";
   entry[kWeekdayField] = FitToWidth(DayNames[weekday + 1], fields[kWeekdayField].width);
   entry[kMonthField] = FitToWidth(monthName, fields[kMonthField].width);
-  entry[kDayField] = FitToWidth(dayText, fields[kDayField].width);
-  entry[kYearField] = FitToWidth(yearText, fields[kYearField].width);
+  entry[kDayField] = FitToWidth(date.day, fields[kDayField].width);
+  entry[kYearField] = FitToWidth(date.year, fields[kYearField].width);
 
-  std::string bytes;
-  bytes.push_back(DateByte(weekday + 1));
-  bytes.push_back(DateByte(monthByte));
-  bytes.push_back(DateByte(NumberIn(dayText)));
-  bytes.push_back(DateByte(NumberIn(FirstTwo(yearText))));
-  bytes.push_back(DateByte(NumberIn(LastTwo(yearText))));
-  return bytes;
+  return {DateByte(weekday + 1), DateByte(month), DateByte(NumberIn(date.day)),
+          DateByte(NumberIn(FirstTwo(date.year))), DateByte(NumberIn(LastTwo(date.year)))};
 }
 
 }  // namespace phonedb
