@@ -5,6 +5,7 @@
 #include "editor/editor_commands.h"
 #include "editor/entry_form.h"
 #include "editor/field_editing.h"
+#include "record/text_rules.h"
 
 namespace phonedb {
 
@@ -41,7 +42,6 @@ int FunctionKeyNumber(EditorKey key) {
 bool IsLive(const Program& program, EditorKey key) {
   return program.config.softKeyLive[static_cast<size_t>(FunctionKeyNumber(key))];
 }
-
 
 void OpenEditor(Program& program) {
   program.editor = EditorState{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/entry_form.h"
+#include "record/text_rules.h"
 
 namespace phonedb {
 
@@ -26,12 +27,6 @@ void EditCurrentValue(Program& program, Edit edit) {
 }
 
 }  // namespace
-
-std::string FitToWidth(const std::string& text, int width) {
-  std::string fitted = text.substr(0, std::min(text.size(), static_cast<size_t>(width)));
-  fitted.resize(static_cast<size_t>(width), ' ');
-  return fitted;
-}
 
 std::string InsertCharacter(const std::string& value, int width, int position, char c) {
   std::string result = FitToWidth(value, width);

@@ -21,8 +21,6 @@ std::string RemoveCharacterBefore(const std::string& value, int width, int posit
 // Removes the character at `position` and fills the end with a blank; at width + 1 there is
 // nothing under the cursor and the value does not change.
 std::string RemoveCharacterAt(const std::string& value, int width, int position);
-// Blanks on the right up to `width`, or the first `width` characters.
-std::string FitToWidth(const std::string& text, int width);
 
 // Makes `field` the current field at position 1, with its line length, and places the
 // cursor there.

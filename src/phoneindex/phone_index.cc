@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "record/entry_image.h"
+#include "record/text_rules.h"
 
 namespace phonedb {
 

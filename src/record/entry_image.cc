@@ -95,12 +95,6 @@ void UnpackDate(EntryFields& entry, const FieldTable& fields, std::string_view i
 
 }  // namespace
 
-std::string FitToWidth(std::string_view text, int width) {
-  std::string fitted(text.substr(0, static_cast<size_t>(width)));
-  fitted.resize(static_cast<size_t>(width), ' ');
-  return fitted;
-}
-
 std::string EntryKey(std::string_view value) {
   std::string key = FitToWidth(value, kEntryKeyLength);
   for (char& c : key) c = UpperCase(c);

@@ -117,9 +117,6 @@ inline constexpr std::array<std::string_view, 13> MonthNames = {
     "",          "January  ", "February ", "March    ", "April    ", "May      ", "June     ",
     "July     ", "August   ", "September", "October  ", "November ", "December "};
 
-// The text cut or filled with blanks on the right to exactly `width` characters.
-std::string FitToWidth(std::string_view text, int width);
-
 // The 10-byte key of a KEY field value: letters a to z in upper case, nothing else changed;
 // a value of another length is cut or blank-filled to 10.
 std::string EntryKey(std::string_view value);

@@ -22,4 +22,10 @@ NormalizedNumber NormalizePhoneNumber(std::string_view text) {
   return result;
 }
 
+std::string FitToWidth(std::string_view text, int width) {
+  std::string fitted(text.substr(0, static_cast<size_t>(width)));
+  fitted.resize(static_cast<size_t>(width), ' ');
+  return fitted;
+}
+
 }  // namespace phonedb

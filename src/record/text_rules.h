@@ -11,6 +11,10 @@ namespace phonedb {
 // give the empty text.
 std::string TrimBlanks(std::string_view text);
 
+// The text cut or filled with blanks on the right to exactly `width` characters: every
+// value of the entry holds exactly its field's width.
+std::string FitToWidth(std::string_view text, int width);
+
 // A typed number reduced to its digits.
 struct NormalizedNumber {
   // The characters "0" to "9" of the text in their order, with one "0" put in front when

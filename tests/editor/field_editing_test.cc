@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
+#include "record/text_rules.h"
 
 namespace phonedb::testing {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "record/entry_image.h"
 #include "record/record_test_support.h"
+#include "record/text_rules.h"
 #include "support/fakes.h"
 
 namespace phonedb {
