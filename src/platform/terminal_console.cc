@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/fatal.h"
@@ -33,52 +34,18 @@ void RestoreActiveConsole() {
 
 // curses' line-drawing stand-in for a character the locale cannot show.
 const cchar_t* LineDrawingFor(uint8_t byte) {
-  switch (byte) {
-    case 0xDA:
-      return WACS_ULCORNER;
-    case 0xBF:
-      return WACS_URCORNER;
-    case 0xC0:
-      return WACS_LLCORNER;
-    case 0xD9:
-      return WACS_LRCORNER;
-    case 0xC4:
-      return WACS_HLINE;
-    case 0xB3:
-      return WACS_VLINE;
-    case 0xC3:
-      return WACS_LTEE;
-    case 0xB4:
-      return WACS_RTEE;
-    case 0xC2:
-      return WACS_TTEE;
-    case 0xC1:
-      return WACS_BTEE;
-    case 0xC5:
-      return WACS_PLUS;
-    case 0xC9:
-      return WACS_D_ULCORNER;
-    case 0xBB:
-      return WACS_D_URCORNER;
-    case 0xC8:
-      return WACS_D_LLCORNER;
-    case 0xBC:
-      return WACS_D_LRCORNER;
-    case 0xCD:
-      return WACS_D_HLINE;
-    case 0xBA:
-      return WACS_D_VLINE;
-    case 0xB1:
-      return WACS_CKBOARD;
-    case 0xDB:
-      return WACS_BLOCK;
-    case 0xF8:
-      return WACS_DEGREE;
-    case 0xF1:
-      return WACS_PLMINUS;
-    default:
-      return nullptr;
+  const std::pair<uint8_t, const cchar_t*> drawings[] = {
+      {0xDA, WACS_ULCORNER},   {0xBF, WACS_URCORNER},   {0xC0, WACS_LLCORNER},
+      {0xD9, WACS_LRCORNER},   {0xC4, WACS_HLINE},      {0xB3, WACS_VLINE},
+      {0xC3, WACS_LTEE},       {0xB4, WACS_RTEE},       {0xC2, WACS_TTEE},
+      {0xC1, WACS_BTEE},       {0xC5, WACS_PLUS},       {0xC9, WACS_D_ULCORNER},
+      {0xBB, WACS_D_URCORNER}, {0xC8, WACS_D_LLCORNER}, {0xBC, WACS_D_LRCORNER},
+      {0xCD, WACS_D_HLINE},    {0xBA, WACS_D_VLINE},    {0xB1, WACS_CKBOARD},
+      {0xDB, WACS_BLOCK},      {0xF8, WACS_DEGREE},     {0xF1, WACS_PLMINUS}};
+  for (const auto& [code, drawing] : drawings) {
+    if (code == byte) return drawing;
   }
+  return nullptr;
 }
 
 // A character the locale shows in one column, or nothing.
@@ -102,11 +69,13 @@ void MakeCell(uint8_t byte, attr_t attributes, short pair, cchar_t& cell) {
 }
 
 // raw() takes Ctrl+C from the terminal's signal keys; they are given back so Ctrl+C ends the
-// program through the orderly stop, while flow control (Ctrl+S) stays off.
+// program through the orderly stop, while flow control (Ctrl+S) stays off. Ctrl+\ would end
+// it without giving the terminal back, so that key is switched off.
 void KeepSignalKeys() {
   struct termios modes;
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_lflag |= ISIG;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   def_prog_mode();
 }
@@ -129,7 +98,9 @@ bool TerminalConsole::Start(std::string& problem) {
     problem = "standard input and output must be a terminal";
     return false;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type: the locale's number and collation rules stay out of the
+  // program's texts and files.
+  std::setlocale(LC_CTYPE, "");
   CatchStopSignals();
   const char* term = std::getenv("TERM");
   std::string termName = term != nullptr ? term : "";

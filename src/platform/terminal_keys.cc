@@ -16,67 +16,53 @@ std::string Ordinary(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
-std::optional<std::string> KeyFromTilde(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return ExtendedKey(scan::kHome);
-    case 2:
-      return ExtendedKey(scan::kInsert);
-    case 3:
-      return ExtendedKey(scan::kDelete);
-    case 4:
-    case 8:
-      return ExtendedKey(scan::kEnd);
-    case 5:
-      return ExtendedKey(scan::kPageUp);
-    case 6:
-      return ExtendedKey(scan::kPageDown);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKey(number - 10);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKey(number - 11);
-    case 23:
-      return ExtendedKey(scan::kF11);
-    case 24:
-      return ExtendedKey(scan::kF12);
-    default:
-      return std::nullopt;
+struct ScanEntry {
+  int input;  // a curses key code, a sequence's number or its final letter
+  int scanCode;
+};
+
+template <size_t N>
+std::optional<std::string> Lookup(const ScanEntry (&table)[N], int input) {
+  for (const ScanEntry& entry : table) {
+    if (entry.input == input) return ExtendedKey(entry.scanCode);
   }
+  return std::nullopt;
 }
 
-// The keys whose sequences end in a letter: CSI A..H and SS3 A..S.
-std::optional<std::string> KeyFromFinalLetter(char final) {
-  switch (final) {
-    case 'A':
-      return ExtendedKey(scan::kUp);
-    case 'B':
-      return ExtendedKey(scan::kDown);
-    case 'C':
-      return ExtendedKey(scan::kRight);
-    case 'D':
-      return ExtendedKey(scan::kLeft);
-    case 'H':
-      return ExtendedKey(scan::kHome);
-    case 'F':
-      return ExtendedKey(scan::kEnd);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return FunctionKey(final - 'P' + 1);
-    default:
-      return std::nullopt;
-  }
+constexpr int F(int n) {
+  return scan::kF1 + n - 1;
 }
+
+// ESC [ n ~, as VT220-style terminals (xterm, the Linux console, tmux) send them.
+constexpr ScanEntry kTildeKeys[] = {
+    {1, scan::kHome},   {2, scan::kInsert},   {3, scan::kDelete}, {4, scan::kEnd},
+    {5, scan::kPageUp}, {6, scan::kPageDown}, {7, scan::kHome},   {8, scan::kEnd},
+    {11, F(1)},         {12, F(2)},           {13, F(3)},         {14, F(4)},
+    {15, F(5)},         {17, F(6)},           {18, F(7)},         {19, F(8)},
+    {20, F(9)},         {21, F(10)},          {23, scan::kF11},   {24, scan::kF12}};
+
+// The keys whose sequences end in a letter: CSI A..H and SS3 A..S.
+constexpr ScanEntry kLetterKeys[] = {{'A', scan::kUp},   {'B', scan::kDown}, {'C', scan::kRight},
+                                     {'D', scan::kLeft}, {'H', scan::kHome}, {'F', scan::kEnd},
+                                     {'P', F(1)},        {'Q', F(2)},        {'R', F(3)},
+                                     {'S', F(4)}};
+
+// With the keypad's corners, and the names some descriptions give Home and End (Find,
+// Select).
+constexpr ScanEntry kCursesKeys[] = {{KEY_F(1), F(1)},           {KEY_F(2), F(2)},
+                                     {KEY_F(3), F(3)},           {KEY_F(4), F(4)},
+                                     {KEY_F(5), F(5)},           {KEY_F(6), F(6)},
+                                     {KEY_F(7), F(7)},           {KEY_F(8), F(8)},
+                                     {KEY_F(9), F(9)},           {KEY_F(10), F(10)},
+                                     {KEY_F(11), scan::kF11},    {KEY_F(12), scan::kF12},
+                                     {KEY_UP, scan::kUp},        {KEY_DOWN, scan::kDown},
+                                     {KEY_LEFT, scan::kLeft},    {KEY_RIGHT, scan::kRight},
+                                     {KEY_HOME, scan::kHome},    {KEY_END, scan::kEnd},
+                                     {KEY_PPAGE, scan::kPageUp}, {KEY_NPAGE, scan::kPageDown},
+                                     {KEY_IC, scan::kInsert},    {KEY_DC, scan::kDelete},
+                                     {KEY_A1, scan::kHome},      {KEY_C1, scan::kEnd},
+                                     {KEY_A3, scan::kPageUp},    {KEY_C3, scan::kPageDown},
+                                     {KEY_FIND, scan::kHome},    {KEY_SELECT, scan::kEnd}};
 
 // The numeric keypad in application mode (SS3 j..y, M) types its characters.
 std::optional<std::string> KeyFromKeypad(char final) {
@@ -111,45 +97,9 @@ bool IsSequenceParameter(int c) {
 }  // namespace
 
 std::optional<std::string> KeyFromKeyCode(int code) {
-  if (code >= KEY_F(1) && code <= KEY_F(10)) return FunctionKey(code - KEY_F(0));
-  switch (code) {
-    case KEY_F(11):
-      return ExtendedKey(scan::kF11);
-    case KEY_F(12):
-      return ExtendedKey(scan::kF12);
-    case KEY_UP:
-      return ExtendedKey(scan::kUp);
-    case KEY_DOWN:
-      return ExtendedKey(scan::kDown);
-    case KEY_LEFT:
-      return ExtendedKey(scan::kLeft);
-    case KEY_RIGHT:
-      return ExtendedKey(scan::kRight);
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
-      return ExtendedKey(scan::kHome);
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-      return ExtendedKey(scan::kEnd);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return ExtendedKey(scan::kPageUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return ExtendedKey(scan::kPageDown);
-    case KEY_IC:
-      return ExtendedKey(scan::kInsert);
-    case KEY_DC:
-      return ExtendedKey(scan::kDelete);
-    case KEY_BACKSPACE:
-      return Ordinary(8);
-    case KEY_ENTER:
-      return Ordinary(13);
-    default:
-      return std::nullopt;
-  }
+  if (code == KEY_BACKSPACE) return Ordinary(8);
+  if (code == KEY_ENTER) return Ordinary(13);
+  return Lookup(kCursesKeys, code);
 }
 
 std::optional<std::string> KeyFromCharacter(int character) {
@@ -168,7 +118,7 @@ std::optional<std::string> KeyFromEscapeSequence(std::string_view sequence) {
   std::string_view parameters = sequence.substr(1, sequence.size() - 2);
   if (introducer == 'O') {
     if (!parameters.empty()) return std::nullopt;
-    if (auto key = KeyFromFinalLetter(final)) return key;
+    if (auto key = Lookup(kLetterKeys, final)) return key;
     return KeyFromKeypad(final);
   }
   if (introducer != '[') return std::nullopt;
@@ -179,9 +129,9 @@ std::optional<std::string> KeyFromEscapeSequence(std::string_view sequence) {
   }
   int number = UnmodifiedNumber(parameters);
   if (number < 0) return std::nullopt;
-  if (final == '~') return KeyFromTilde(number);
+  if (final == '~') return Lookup(kTildeKeys, number);
   if (number > 1) return std::nullopt;
-  return KeyFromFinalLetter(final);
+  return Lookup(kLetterKeys, final);
 }
 
 TerminalInput KeyDecoder::Take(TerminalInputSource& source, int waitMs) {

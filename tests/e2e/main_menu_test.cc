@@ -101,6 +101,7 @@ TEST_P(MenuOnTerminalTest, KeysThatAreNoChoiceChangeNothing) {
   session.SendBytes("\x1b[[C");
   session.SendBytes("\x1b[1;5C");
   session.SendBytes("\x1b[33~\x1b[3;3~\x1b[?1;2c");
+  session.Press({"C-\\"});  // not a quit that would leave the terminal unrestored
   session.Press({"Escape"});
   ASSERT_TRUE(session.Settle());
 

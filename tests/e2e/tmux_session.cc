@@ -112,6 +112,14 @@ int Run(const std::vector<std::string>& arguments, const std::string& errorFile,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A process that has not ended (an ended one waiting to be reaped counts as gone).
+bool Alive(int pid) {
+  if (kill(pid, 0) != 0) return false;
+  std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  size_t name = stat.rfind(')');
+  return name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] != 'Z';
+}
+
 std::string Hex(std::string_view bytes) {
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
@@ -264,9 +272,8 @@ TmuxSession::~TmuxSession() {
   if (pid_ > 0 && !Exists(Control("status"))) {
     // Closing the terminal sends the program SIGHUP; one that outlives it is killed.
     auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (kill(pid_, 0) == 0 && Clock::now() < deadline)
-      std::this_thread::sleep_for(kPollInterval);
-    if (kill(pid_, 0) == 0) kill(pid_, SIGKILL);
+    while (Alive(pid_) && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+    if (Alive(pid_)) kill(pid_, SIGKILL);
   }
   if (!control_.empty() && std::getenv("PHONEDB_E2E_KEEP") == nullptr) {
     std::error_code ignored;
@@ -305,15 +312,23 @@ std::string TmuxSession::RunScript() const {
   std::string script = R"(#!/bin/sh
 # Runs the program under test and records how it ended.
 PATH=/usr/local/bin:/usr/bin:/bin; export PATH
-trap : INT TERM HUP
+trap 'hungup=1' HUP
+trap : INT TERM
+# Should the test itself die, the server and the program go after ten minutes.
+(trap 'kill $s 2>/dev/null; exit 0' TERM HUP; sleep 600 & s=$!
+ wait $s && tmux -S @CONTROL@/socket kill-server) </dev/null >/dev/null 2>&1 &
+watchdog=$!
 cd @WORK@ || exit 97
 stty -g > @CONTROL@/stty.before 2>/dev/null
 while [ ! -e @CONTROL@/go ]; do sleep 0.01; done
 /usr/bin/env -i @ENVIRONMENT@ /bin/sh -c 'echo $$ > "$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' @CONTROL@/pid @PROGRAM@
 status=$?
+kill $watchdog 2>/dev/null
 stty -g > @CONTROL@/stty.after 2>/dev/null
 echo $status > @CONTROL@/status.tmp && mv @CONTROL@/status.tmp @CONTROL@/status
-exec sleep 600
+# The pane stays, showing the terminal as the program left it, until the session ends.
+[ -z "$hungup" ] && stty -g >/dev/null 2>&1 && exec sleep 600
+exit 0
 )";
   std::string environment;
   for (const auto& [name, value] : ProgramEnvironment()) {
@@ -337,7 +352,6 @@ exec sleep 600
 bool TmuxSession::WriteControlFiles() {
   const std::string configuration =
       "set -g status off\n"
-      "set -g remain-on-exit on\n"
       "set -g history-limit 0\n"
       "set -g default-size " +
       std::to_string(options_.columns) + "x" + std::to_string(options_.rows) + "\n";
