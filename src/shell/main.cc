@@ -1,39 +1,39 @@
-// Placeholder entry point until the terminal layer lands: runs on a screen model with keys
-// read from standard input.
+// The program on a real terminal: the terminal console and keyboard, the printer device and
+// the system clock, in the current directory.
 #include <cstdio>
+#include <string>
 
-#include "platform/screen_buffer.h"
+#include "platform/device_printer.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_console.h"
+#include "platform/terminal_keyboard.h"
 #include "shell/application.h"
 
 namespace {
 
-class StdinKeyboard : public phonedb::Keyboard {
- public:
-  std::string WaitKey() override {
-    int c = std::getchar();
-    return c == EOF ? "3" : std::string(1, static_cast<char>(c));
-  }
-};
-
-class NoPrinter : public phonedb::Printer {
- public:
-  void Open() override {}
-  bool Send(std::string_view) override { return false; }
-  void Close() override {}
-};
-
-class FixedClock : public phonedb::Clock {
- public:
-  phonedb::SystemDate Today() override { return {"01", "01", "2000"}; }
-};
+// A stop asked for by a signal at a key wait: the store is closed as at an orderly end, and
+// its complaint, if any, is left for the restored terminal.
+void CloseOnStop(phonedb::Program& program) {
+  phonedb::StoreStatus status = phonedb::CloseStore(program);
+  if (status < 0) program.console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
+  if (status > 0) program.console.WriteLine("Database file not closed properly");
+}
 
 }  // namespace
 
 int main() {
-  phonedb::ScreenBuffer screen;
-  StdinKeyboard keyboard;
-  NoPrinter printer;
-  FixedClock clock;
-  phonedb::Program program({screen, keyboard, printer, clock, "."});
-  return phonedb::RunApplication(program);
+  phonedb::TerminalConsole console;
+  std::string problem;
+  if (!console.Start(problem)) {
+    std::fprintf(stderr, "phonedb: %s\n", problem.c_str());
+    return 1;
+  }
+  phonedb::TerminalKeyboard keyboard(console);
+  phonedb::DevicePrinter printer;
+  phonedb::SystemClock clock;
+  phonedb::Program program({console, keyboard, printer, clock, "."});
+  keyboard.SetStopHandler([&program] { CloseOnStop(program); });
+  int status = phonedb::RunApplication(program);
+  console.Restore();
+  return status;
 }

@@ -1,0 +1,85 @@
+// The console on a real terminal: the program writes into a screen model, and the model is
+// drawn with curses whenever the program waits for a key or rings the bell. Code page 437
+// bytes are shown as their Unicode characters, the console colours as the terminal's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/screen_buffer.h"
+#include "platform/terminal_transcript.h"
+
+struct screen;  // curses' SCREEN
+
+namespace phonedb {
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole() = default;
+  // Gives the terminal back if that has not happened yet.
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // Takes over the terminal on standard input and output: full screen, keys unechoed and
+  // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP noted for the key wait,
+  // and the restore hook of FatalError installed. Answers false with the reason when there is
+  // no usable terminal; the console then only keeps its model.
+  bool Start(std::string& problem);
+  // Shows the model's last state, gives the terminal back as it was and prints again, on the
+  // normal screen, the lines the program wrote since it last cleared the screen or waited
+  // for a key. Does nothing the second time.
+  void Restore();
+
+  void Clear() override;
+  void Locate(int row, int column) override;
+  void SetColour(int colour) override { model_.SetColour(colour); }
+  int Colour() const override { return model_.Colour(); }
+  void Write(std::string_view text) override;
+  void NewLine() override;
+  void NextZone() override;
+  // Rings after the terminal shows what was written before it.
+  void Bell() override;
+  void ShowCursor(bool visible, bool thinBar) override { model_.ShowCursor(visible, thinBar); }
+  int CursorRow() const override { return model_.CursorRow(); }
+  int CursorColumn() const override { return model_.CursorColumn(); }
+
+  // Brings the terminal up to date with the model; nothing to do when the model is unchanged.
+  void Present();
+  // Present, before the program waits for a key; what is written from here on is what
+  // Restore prints again.
+  void PrepareForKey();
+  // Draws everything afresh, for a terminal whose size has changed.
+  void Repaint();
+
+  bool Started() const { return started_; }
+  const ScreenBuffer& Model() const { return model_; }
+  // The lines Restore would print again now.
+  std::vector<std::string> LastLines() const { return transcript_.Lines(); }
+
+ private:
+  void StartColours();
+  void FindCursorShape();
+  void Paint();
+  void PaintRow(int row, int line);
+  void PaintTooSmall();
+  void PlaceCursor(int firstRow);
+  void ShapeCursor(bool thinBar);
+  void PrintTranscript() const;
+
+  ScreenBuffer model_;
+  TerminalTranscript transcript_;
+  struct screen* screen_ = nullptr;
+  bool started_ = false;
+  int colours_ = 0;  // 0 (no colour), 8 or 16
+  uint64_t shownVersion_ = 0;
+  bool shownOnce_ = false;
+  int cursorVisibility_ = -1;  // as last given to curses
+  bool thinBarShown_ = false;
+  const char* setCursorShape_ = nullptr;    // the terminal's Ss capability, if any
+  const char* resetCursorShape_ = nullptr;  // its Se
+};
+
+}  // namespace phonedb

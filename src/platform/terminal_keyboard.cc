@@ -1,0 +1,69 @@
+#include "platform/terminal_keyboard.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/terminal_signals.h"
+
+namespace phonedb {
+
+namespace {
+// Readiness reported this often without curses finding anything means the input has ended.
+constexpr int kEmptyReadsAtEnd = 100;
+}  // namespace
+
+std::string TerminalKeyboard::WaitKey() {
+  for (;;) {
+    StopIfAsked();
+    console_.PrepareForKey();
+    if (std::optional<std::string> key = decoder_.NextKey(input_)) return *key;
+  }
+}
+
+void TerminalKeyboard::StopIfAsked() {
+  int signal = PendingStopSignal();
+  if (signal == 0) return;
+  if (stopHandler_) stopHandler_();
+  console_.Restore();
+  EndBySignal(signal);
+}
+
+TerminalInput TerminalKeyboard::CursesInput::Read(int waitMs) {
+  wtimeout(stdscr, waitMs);
+  wint_t c = 0;
+  int kind = wget_wch(stdscr, &c);
+  if (kind == ERR) return {};
+  if (kind == KEY_CODE_YES) {
+    if (c == KEY_RESIZE) {
+      console_.Repaint();
+      return {};
+    }
+    return TerminalInput::KeyCode(static_cast<int>(c));
+  }
+  return TerminalInput::Character(static_cast<int>(c));
+}
+
+TerminalInput TerminalKeyboard::CursesInput::Next(int waitMs) {
+  if (waitMs >= 0) return Read(waitMs);
+  int emptyReads = 0;
+  for (;;) {
+    if (PendingStopSignal() != 0) return {};
+    TerminalInput input = Read(0);
+    if (input.kind != TerminalInput::Kind::kNothing) return input;
+    switch (WaitForInput(STDIN_FILENO)) {
+      case InputWait::kReady:
+        if (++emptyReads < kEmptyReadsAtEnd) break;
+        [[fallthrough]];
+      case InputWait::kHangUp:
+        NoteStopSignal(SIGHUP);
+        return {};
+      case InputWait::kStopped:
+        return {};
+      case InputWait::kInterrupted:
+        break;
+    }
+  }
+}
+
+}  // namespace phonedb
