@@ -92,19 +92,20 @@ TEST_F(PrintEntriesTest, FailingPrinterMovesTheRestToTheScreen) {
   std::vector<std::string> expected = {"Searching for records...", "Check the printer.",
                                        "Printing on CRT...",
                                        "Hit any key to continue or X to quit >", ""};
-  // The whole failed chunk, then the closing chunk of the entry.
-  for (const char* line :
-       {"KEY = BBB", "THIS RECORD'S KEY = BBB", "DATE OF RECORD ENTRY  WEEKDAY = Wednesday",
-        "MONTH = March", "DAY = 15", "YEAR = 1995", ""}) {
-    expected.push_back(line);
-  }
+  // On the screen an entry shows as its lines and an empty line; for the second entry that
+  // is the whole failed chunk, then the closing chunk.
+  auto showEntry = [&](const std::string& key) {
+    for (const std::string& line :
+         {"KEY = " + key, "THIS RECORD'S KEY = " + key,
+          std::string("DATE OF RECORD ENTRY  WEEKDAY = Wednesday"), std::string("MONTH = March"),
+          std::string("DAY = 15"), std::string("YEAR = 1995"), std::string()}) {
+      expected.push_back(line);
+    }
+  };
+  showEntry("BBB");
   expected.push_back("Hit any key to continue or X to quit >");
   expected.push_back("");
-  for (const char* line :
-       {"KEY = CCC", "THIS RECORD'S KEY = CCC", "DATE OF RECORD ENTRY  WEEKDAY = Wednesday",
-        "MONTH = March", "DAY = 15", "YEAR = 1995", ""}) {
-    expected.push_back(line);
-  }
+  showEntry("CCC");
   expected.push_back("All records printed.");
   expected.push_back("Hit any key to continue >");
   EXPECT_EQ(lines, expected);
