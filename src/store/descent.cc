@@ -9,7 +9,8 @@
 // index node without entries, a root or child outside the file or already on the path, a
 // block the file holds only in part, or a height above the path's highest level all make
 // the descent answer -1 before anything outside the node's 1024 bytes is touched.
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/fatal.h"
 #include "store/record_store.h"
