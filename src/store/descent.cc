@@ -9,7 +9,8 @@
 // index node without entries, a root or child outside the file or already on the path, a
 // block the file holds only in part, or a height above the path's highest level all make
 // the descent answer -1 before anything outside the node's 1024 bytes is touched.
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/fatal.h"
 #include "store/record_store.h"
@@ -61,19 +62,32 @@ void RecordStore::ReloadPathNode(int pathIndex, int level) {
   }
 }
 
+// The keys of a node ascend, so the entry a scan from the first entry would stop at (the first
+// key equal or greater in mode 0, the first key greater in mode 1) is found by halving.
 int RecordStore::ScanNode(const std::string& key, int searchMode, int pathIndex, int entrySize) {
   size_t i = static_cast<size_t>(pathIndex);
   int count = path_.count[i];
-  int first = BufferAddress(pathIndex) + nodeHeaderSize;
-  int keyLength = context_.keyLength;
-  int j = 0;
-  for (; j < count; ++j) {
-    int compared = CompareKeys(memory_.View(first + j * entrySize, keyLength), key);
-    if (compared > 0 || (searchMode == 0 && compared == 0)) break;
+  size_t keyLength = static_cast<size_t>(context_.keyLength);
+  std::string_view entries =
+      memory_.View(BufferAddress(pathIndex) + nodeHeaderSize, count * entrySize);
+  auto storedKey = [&](int j) {
+    return entries.substr(static_cast<size_t>(j) * static_cast<size_t>(entrySize), keyLength);
+  };
+  int low = 0;
+  int high = count;
+  while (low < high) {
+    int middle = low + (high - low) / 2;
+    int compared = CompareKeys(storedKey(middle), key);
+    bool stops = compared > 0 || (searchMode == 0 && compared == 0);
+    if (stops) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
   }
-  int looked = j < count ? j : count - 1;
-  if (looked >= 0) path_.key[i] = memory_.ExtractString(first + looked * entrySize, keyLength);
-  return j;
+  int looked = low < count ? low : count - 1;
+  if (looked >= 0) path_.key[i].assign(storedKey(looked));
+  return low;
 }
 
 std::string RecordStore::LastKey(int pathIndex, int entrySize) const {

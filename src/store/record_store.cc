@@ -109,11 +109,7 @@ int RecordStore::ReadBlock(int block, int address) {
     buffer.fill(0);
     lastBlockHeld_ = 0;
   }
-  unsigned char* io = memory_.Data() + StoreMemory::ioArea;
-  for (int piece = 0; piece < blockSize / StoreMemory::pieceSize; ++piece) {
-    int offset = piece * StoreMemory::pieceSize;
-    std::copy_n(buffer.data() + offset, StoreMemory::pieceSize, io + offset);
-  }
+  std::copy_n(buffer.data(), blockSize, memory_.Data() + StoreMemory::ioArea);
   memory_.Blt(StoreMemory::ioArea, address, blockSize);
   return memory_.Int16At(StoreMemory::ioArea);
 }
@@ -123,12 +119,7 @@ StoreStatus RecordStore::WriteBlock(int block, int address) {
     FatalError("store: write of block " + std::to_string(block) + " refused");
   }
   memory_.Blt(address, StoreMemory::ioArea, blockSize);
-  std::array<unsigned char, blockSize>& buffer = file_.Buffer();
-  const unsigned char* io = memory_.Data() + StoreMemory::ioArea;
-  for (int piece = 0; piece < blockSize / StoreMemory::pieceSize; ++piece) {
-    int offset = piece * StoreMemory::pieceSize;
-    std::copy_n(io + offset, StoreMemory::pieceSize, buffer.data() + offset);
-  }
+  std::copy_n(memory_.Data() + StoreMemory::ioArea, blockSize, file_.Buffer().data());
   file_.WriteRecord(block);
   if (writeLog_ != nullptr) writeLog_->push_back(block);
   return 0;

@@ -159,36 +159,50 @@ class RecordStore {
   // Blocks in the file as the store counts them (a partial last block counts).
   int64_t BlockCount() const { return blockCount_; }
   const StoreFileCounts& FileCounts() const { return file_.Counts(); }
-  StoreMemory& Memory() { return memory_; }
   // When set, the number of every block written is appended to `log`, in order.
   void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
 
  private:
-  // Tree operations on the selected table (descent.cc, insertion.cc, deletion.cc).
+  // ---- The descent (descent.cc) ----
+  int Capacity(int level) const;
+  int EntrySize(int level) const;
+  // Whether `block` is the path node of a level from `fromLevel` up to the root.
+  bool OnPath(int block, int fromLevel) const;
+  // Reads path node `pathIndex` (a node at `level`) from its recorded block into its buffer
+  // and records its count; false when the block or its count is not one a sound tree holds.
   bool ReadPathNode(int pathIndex, int level);
   // Reads a path node again that this operation has not written; ends the program when the
   // file no longer holds what the descent read (another program wrote to it).
-  bool OnPath(int block, int fromLevel) const;
-  int ScanNode(const std::string& key, int searchMode, int pathIndex, int entrySize);
-  std::string LastKey(int pathIndex, int entrySize) const;
-  int Capacity(int level) const;
-  int EntrySize(int level) const;
-  void RemoveEntry(int pathIndex, int entry, int entrySize);
   void ReloadPathNode(int pathIndex, int level);
+  // Finds where the scan of path node `pathIndex` stops for `key` and records key(pathIndex).
+  int ScanNode(const std::string& key, int searchMode, int pathIndex, int entrySize);
+  // The key of the last entry of path node `pathIndex`.
+  std::string LastKey(int pathIndex, int entrySize) const;
+
+  // ---- Insertion (insertion.cc) ----
+  // Before a new entry goes in: 0 when the tree and the file can take it, else the status
+  // of the refusal.
   StoreStatus CheckRoomForWrite();
   int PlaceEntry(const std::string& key, bool found);
+  // Writes the changed nodes level by level from `level` up, fixing the parents' entries and
+  // splitting full ones; `nodes` is 1, or 2 after a split. 0.
   StoreStatus PropagateUp(int level, int nodes);
   void MakeNewRoot(int level);
+
+  // ---- Deletion (deletion.cc) ----
   StoreStatus CheckPurgePath() const;
+  void RemoveEntry(int pathIndex, int entry, int entrySize);
+  // The passes of a purge; each leaves `level` at the level where the next one starts.
   void FreeEmptiedNodes(int& level);
-  bool ReadNeighbour(int level);
   void Rebalance(int& level);
+  bool ReadNeighbour(int level);
   void MergeNodes(int& level, int left, int right);
   void ShareEntries(int& level, int left, int right);
   void CarryHighKeysUp(int level);
 
-  // Store file (record_store.cc).
+  // ---- The store file (record_store.cc) ----
   void CountFreeBlocks();
+  // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
 
   Console& console_;

@@ -66,7 +66,11 @@ class TableChecker {
                        static_cast<size_t>(keyLength_));
   }
   void Problem(const std::string& text) {
-    if (report_.problems.size() < maxProblems) report_.problems.push_back(text);
+    if (report_.problems.size() < maxProblems) {
+      report_.problems.push_back(text);
+    } else {
+      ++unreported_;
+    }
   }
 
   const RecordStore& store_;
@@ -79,6 +83,7 @@ class TableChecker {
   std::vector<char> seen_;
   std::optional<std::string> previousKey_;
   StoreCheckReport report_;
+  int64_t unreported_ = 0;
 };
 
 StoreCheckReport TableChecker::Run() {
@@ -88,6 +93,9 @@ StoreCheckReport TableChecker::Run() {
     Visit(slot.root, slot.height, Reference{0, 0, 0});
   }
   CheckFreeList();
+  if (unreported_ > 0) {
+    report_.problems.push_back("and " + std::to_string(unreported_) + " more problems");
+  }
   return report_;
 }
 

@@ -40,7 +40,9 @@ bool StoreFile::Open(const std::string& path) {
 }
 
 void StoreFile::OpenData() {
-  dataFd_ = ::open(path_.c_str(), openFlags, createMode);
+  // Reads need not update the access time; only the file's owner may ask for that.
+  dataFd_ = ::open(path_.c_str(), openFlags | O_NOATIME, createMode);
+  if (dataFd_ < 0 && errno == EPERM) dataFd_ = ::open(path_.c_str(), openFlags, createMode);
   if (dataFd_ < 0) FatalSystemError("cannot open", path_);
   ++counts_.opens;
 }
@@ -75,7 +77,7 @@ int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
     if (got == 0) break;
     held += static_cast<int>(got);
   }
-  std::memset(bytes + held, 0, static_cast<size_t>(recordSize - held));
+  if (held < recordSize) std::memset(bytes + held, 0, static_cast<size_t>(recordSize - held));
   return held;
 }
 

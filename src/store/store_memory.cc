@@ -78,6 +78,12 @@ void StoreMemory::Blt(int source, int destination, int length) {
   int remaining = length;
   int chunk = remaining;
   if (Inside(source, length) && Inside(destination, length)) {
+    if (destination <= source || destination >= source + length) {
+      // Steps that never read a byte an earlier step wrote: one copy does the same.
+      std::memmove(bytes_.data() + destination, bytes_.data() + source,
+                   static_cast<size_t>(length));
+      remaining = 0;
+    }
     int from = source;
     int to = destination;
     while (remaining > 0 && chunk > 0) {

@@ -1,7 +1,7 @@
 // The store against a model: long random sequences of writes, reads, read-nexts and purges,
 // each checked against a std::map, with the store checker walking the file regularly and at
-// the end, and the store closed and reopened midway. PHONEDB_MODEL_SCALE (a factor, default
-// 1; the unoptimised sanitizer build uses a quarter) scales the number of operations.
+// the end, and the store closed and reopened midway. The environment variable
+// PHONEDB_MODEL_SCALE (a factor, default 1) scales the number of operations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +52,7 @@ class ModelRun : public StoreHarness {
     int operations = std::max(200, static_cast<int>(shape_.operations * Scale()));
     // Grow, churn, shrink, and grow again, so that splits, merges, shares, emptied nodes and
     // an emptied table all occur.
-    const Mix phases[] = {shape_.growth, {40, 35, 10}, {10, 75, 8}, {60, 20, 10}};
+    const Mix laterPhases[] = {{40, 35, 10}, {10, 75, 8}, {60, 20, 10}};
     int checkEvery = std::max(50, operations / 60);
     // The growth phase lasts until the refusal of an eleventh level has been met, when the
     // shape expects it.
@@ -64,7 +64,7 @@ class ModelRun : public StoreHarness {
       if (::testing::Test::HasFatalFailure()) return;
     }
     for (int i = growth; i < operations && !::testing::Test::HasFatalFailure(); ++i) {
-      Step(phases[std::min(3, i * 4 / operations)]);
+      Step(laterPhases[std::min(2, i * 4 / operations - 1)]);
       if (i == operations / 2) ReopenAndCompare();
       if (i % checkEvery == 0) CheckFile();
     }
@@ -75,8 +75,6 @@ class ModelRun : public StoreHarness {
 
   int maxHeight = 0;
   int tooDeep = 0;
-  int storeFull = 0;
-  int64_t maxBlocks = 0;
 
  private:
   std::string NewKey() {
@@ -139,14 +137,13 @@ class ModelRun : public StoreHarness {
       ASSERT_TRUE(shape_.expectTooDeep) << "write refused with " << status;
       ASSERT_EQ(model_.count(key), 0u) << "a replacement is never refused";
       ASSERT_TRUE(written.empty()) << "a refused write changed " << written.size() << " blocks";
-      (status == RecordStore::tooDeepStatus ? tooDeep : storeFull)++;
+      if (status == RecordStore::tooDeepStatus) ++tooDeep;
       return;
     }
     ASSERT_EQ(status, 0);
     if (model_.count(key) == 0) AddKey(key);
     model_[key] = record;
     maxHeight = std::max(maxHeight, store->Slot(1).height);
-    maxBlocks = std::max(maxBlocks, store->BlockCount());
   }
 
   void PurgeStep(const std::string& key) {
@@ -237,9 +234,6 @@ TEST_P(StoreModelTest, AgreesWithAnOrderedMap) {
     run.Run();
     if (::testing::Test::HasFatalFailure()) return;
     tooDeep += run.tooDeep;
-    std::cout << shape.name << " seed " << seed << ": height " << run.maxHeight << ", blocks "
-              << run.maxBlocks << ", too deep " << run.tooDeep << ", full " << run.storeFull
-              << "\n";
     if (!shape.expectTooDeep) {
       EXPECT_GE(run.maxHeight, 2) << "the tree grew three levels deep";
     }

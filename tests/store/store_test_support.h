@@ -70,6 +70,7 @@ class StoreHarness {
   void OpenImage(const FileImage& image);
   std::string DatabasePath() const { return dir.File("database"); }
   std::string FileBytes() const { return ReadFile(DatabasePath()); }
+  std::string Block(int block) const { return BlockOf(FileBytes(), block); }
 
   // Defines table 1 with the application's lengths (or others).
   void DefineTable(int keyLength = appKeyLength, int recordLength = appRecordLength) {

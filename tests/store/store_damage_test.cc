@@ -1,0 +1,232 @@
+// Damaged and hand-edited store files: every fault planted gives -1 (or a refusal) with
+// nothing written and nothing touched outside the working memory, and the store checker
+// describes it.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store_test_support.h"
+
+namespace phonedb::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using IndexEntries = std::vector<std::pair<std::string, int>>;
+
+// A sound tree of height 1: root 1 over leaves 2 [10, 20] and 3 [30, 40]; blocks 5 and 4 on
+// the free-block list.
+FileImage SoundImage() {
+  FileImage image(6);
+  image.Slot(1, 1, 10, 393, 1);
+  image.Index(1, {{AppKey(20), 2}, {AppKey(40), 3}});
+  image.Leaf(2, {{AppKey(10), RecordFor(AppKey(10), 0)}, {AppKey(20), RecordFor(AppKey(20), 0)}});
+  image.Leaf(3, {{AppKey(30), RecordFor(AppKey(30), 0)}, {AppKey(40), RecordFor(AppKey(40), 0)}});
+  image.FreeHead(5);
+  image.Free(5, 4);
+  image.Free(4, 0);
+  return image;
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(FileImage&)> plant;
+  int key;              // a key whose descent meets the fault
+  const char* problem;  // words of the checker's report
+};
+
+class TreeFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(TreeFaultTest, EveryOperationAnswersMinusOneAndWritesNothing) {
+  const Fault& fault = GetParam();
+  FileImage image = SoundImage();
+  fault.plant(image);
+  OpenImage(image);
+  std::string before = FileBytes();
+  std::string record = RecordArea();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  std::string key = AppKey(fault.key);
+  EXPECT_EQ(store->ReadRecord(1, key), -1);
+  std::string next = AppKey(fault.key - 1);
+  EXPECT_EQ(store->ReadNextRecord(1, next), -1);
+  EXPECT_EQ(next, AppKey(fault.key - 1));
+  EXPECT_EQ(Write(key, RecordFor(key, 9)), -1);
+  EXPECT_EQ(Write(AppKey(fault.key + 5), RecordFor(key, 9)), -1);
+  EXPECT_EQ(store->PurgeRecord(1, key), -1);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  StoreCheckReport report = CheckTable(*store, 1);
+  ASSERT_FALSE(report.Sound());
+  EXPECT_THAT(report.Text(), HasSubstr(fault.problem));
+}
+
+void Truncate(FileImage& image, size_t length) {
+  image.Bytes().resize(length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TreeFaultTest,
+    ::testing::Values(
+        Fault{"LeafCountAboveCapacity", [](FileImage& i) { i.PutInt16(2, 0, 3); }, 10,
+              "holds 3 entries, outside 0 to its capacity 2"},
+        Fault{"NegativeCount", [](FileImage& i) { i.PutInt16(3, 0, -1); }, 30, "holds -1 entries"},
+        Fault{"IndexCountAboveCapacity", [](FileImage& i) { i.PutInt16(1, 0, 86); }, 30,
+              "capacity 85"},
+        Fault{"IndexNodeWithoutEntries", [](FileImage& i) { i.PutInt16(1, 0, 0); }, 30,
+              "holds no entries"},
+        Fault{"ChildZero", [](FileImage& i) { i.PutInt16(1, 2 + 10, 0); }, 10,
+              "names block 0, outside the file"},
+        Fault{"ChildPastTheEnd", [](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, 6); }, 30,
+              "names block 6, outside the file's blocks 1 to 5"},
+        Fault{"NegativeChild", [](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, -3); }, 30,
+              "names block -3"},
+        Fault{"ChildIsTheRoot", [](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, 1); }, 30,
+              "which the tree already reached"},
+        Fault{"RootPastTheEnd", [](FileImage& i) { i.Slot(1, 9, 10, 393, 1); }, 30,
+              "the root of table 1 names block 9"},
+        Fault{"TruncatedBlock", [](FileImage& i) { Truncate(i, 3 * 1024 + 500); }, 30,
+              "block 3 (level 0) is held by the file only in part"},
+        Fault{"HeightAboveTheHighestLevel", [](FileImage& i) { i.Slot(1, 1, 10, 393, 11); }, 30,
+              "height 11, outside 0 to 10"},
+        Fault{"NegativeHeight", [](FileImage& i) { i.Slot(1, 1, 10, 393, -1); }, 30, "height -1"},
+        Fault{"ImpossibleLengths", [](FileImage& i) { i.Slot(1, 1, 2000, 393, 1); }, 30,
+              "which no block can hold"}),
+    [](const ::testing::TestParamInfo<Fault>& faultInfo) {
+      return std::string(faultInfo.param.name);
+    });
+
+class FreeListFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FreeListFaultTest, AWriteThatNeedsABlockIsRefusedAndNoneIsHandedOut) {
+  const Fault& fault = GetParam();
+  FileImage image = SoundImage();
+  fault.plant(image);
+  OpenImage(image);
+  std::string before = FileBytes();
+  // Key 15 belongs in the full leaf 2: the write needs a block for the split.
+  EXPECT_EQ(Write(AppKey(15), RecordFor(AppKey(15), 1)), -1);
+  EXPECT_EQ(store->DefineTable(2, 10, 20), -1);
+  int block = 0;
+  EXPECT_EQ(store->AllocateBlock(block), -1);
+  EXPECT_EQ(block, 0);
+  EXPECT_EQ(FileBytes(), before);
+  // What needs no block still works.
+  EXPECT_EQ(Write(AppKey(20), RecordFor(AppKey(20), 1)), 0);
+  ASSERT_EQ(store->ReadRecord(1, AppKey(20)), 0);
+  EXPECT_EQ(RecordArea(), RecordFor(AppKey(20), 1));
+  StoreCheckReport report = CheckTable(*store, 1);
+  ASSERT_FALSE(report.Sound());
+  EXPECT_THAT(report.Text(), HasSubstr(fault.problem));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FreeListFaultTest,
+    ::testing::Values(
+        Fault{"HeadOutsideTheFile", [](FileImage& i) { i.FreeHead(40); }, 0,
+              "the free-block list's head names block 40, outside the file"},
+        Fault{"NegativeHead", [](FileImage& i) { i.FreeHead(-2); }, 0, "names block -2"},
+        Fault{"LinkOutsideTheFile", [](FileImage& i) { i.Free(4, 99); }, 0,
+              "free block 4 names block 99"},
+        Fault{"Cycle", [](FileImage& i) { i.Free(4, 5); }, 0,
+              "free block 4 leads back to free block 5: the free-block list has a cycle"},
+        Fault{"LinkIntoTheTree", [](FileImage& i) { i.Free(4, 3); }, 0,
+              "free block 3 is also a node of table 1"},
+        Fault{"PartialFreeBlock", [](FileImage& i) { Truncate(i, 5 * 1024 + 10); }, 0,
+              "free block 5 is held by the file only in part"}),
+    [](const ::testing::TestParamInfo<Fault>& faultInfo) {
+      return std::string(faultInfo.param.name);
+    });
+
+TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
+  FileImage image = SoundImage();
+  image.PutInt16(1, 2 + 12 + 10, 6);  // leaf 2's right neighbour
+  OpenImage(image);
+  std::string before = FileBytes();
+  EXPECT_EQ(store->ReadRecord(1, AppKey(10)), 0) << "the descent itself is sound";
+  EXPECT_EQ(store->PurgeRecord(1, AppKey(10)), -1);
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(StoreTest, ANeighbourWithAnImpossibleCountIsLeftAloneByThePurge) {
+  // Root 1 over index nodes 2 and 3 of 43 entries each, over one-entry leaves 4 to 89; node
+  // 2, the left neighbour of 3, claims 86 entries.
+  FileImage image(90);
+  IndexEntries left, right;
+  for (int leaf = 4; leaf < 90; ++leaf) {
+    std::string key = AppKey(leaf * 10);
+    image.Leaf(leaf, {{key, RecordFor(key, 0)}});
+    (leaf < 47 ? left : right).emplace_back(key, leaf);
+  }
+  image.Index(2, left);
+  image.Index(3, right);
+  image.PutInt16(2, 0, 86);
+  image.Index(1, {{left.back().first, 2}, {right.back().first, 3}});
+  image.Slot(1, 1, 10, 393, 2);
+  OpenImage(image);
+  std::string node2 = Block(2);
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(600)), 0);
+  EXPECT_EQ(Block(2), node2);
+  EXPECT_EQ(Int16At(Block(3), 0), 42) << "under half full, but not merged with a bad node";
+  EXPECT_EQ(store->ReadRecord(1, AppKey(600)), 1);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(610)), 0);
+}
+
+TEST_F(StoreTest, TheCheckerFindsMisorderedKeysAndWrongHighKeys) {
+  struct Edit {
+    std::function<void(FileImage&)> plant;
+    const char* problem;
+  };
+  const Edit edits[] = {
+      {[](FileImage& i) { i.Put(2, 2, AppKey(25)); },
+       "key \"K000000020\" (entry 1 of block 2) does not sort after the key before it, "
+       "\"K000000025\""},
+      {[](FileImage& i) { i.Put(1, 2, AppKey(21)); },
+       "entry 0 of block 1 (level 1) has key \"K000000021\" but its child, block 2, ends with "
+       "\"K000000020\""},
+      {[](FileImage& i) { i.Slot(1, 0, 10, 393, 0); }, "table 1 is not defined"},
+  };
+  for (const Edit& edit : edits) {
+    FileImage image = SoundImage();
+    edit.plant(image);
+    OpenImage(image);
+    StoreCheckReport report = CheckTable(*store, 1);
+    EXPECT_THAT(report.Text(), HasSubstr(edit.problem));
+  }
+  OpenImage(SoundImage());
+  StoreCheckReport report = CheckTable(*store, 1);
+  EXPECT_TRUE(report.Sound()) << report.Text();
+  EXPECT_EQ(report.entries, 4);
+  EXPECT_EQ(report.nodes, 3);
+  EXPECT_EQ(report.freeBlocks, 2);
+  EXPECT_EQ(report.height, 1);
+}
+
+TEST_F(StoreTest, TheCheckerLeavesTheWorkingMemoryAsItWas) {
+  OpenImage(SoundImage());
+  ASSERT_EQ(store->ReadRecord(1, AppKey(30)), 0);
+  std::string memory = store->ExtractString(0, StoreMemory::size);
+  long reads = store->FileCounts().reads;
+  CheckTable(*store, 1);
+  EXPECT_EQ(store->ExtractString(0, StoreMemory::size), memory);
+  EXPECT_EQ(store->FileCounts().reads, reads);
+}
+
+bool FailedExit(int status) {
+  return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+
+TEST(StoreDeathTest, AFileThatCannotBeOpenedEndsTheProgramWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScreenBuffer screen;
+  TempDir dir;
+  RecordStore store(screen, dir.File("absent"));
+  EXPECT_EXIT(store.OpenStore(), FailedExit,
+              "phonedb: cannot open .*/absent/database: No such file or directory");
+}
+
+}  // namespace
+}  // namespace phonedb::testing

@@ -1,0 +1,227 @@
+// The store file below the tree, byte for byte: a new file, the directory, the free-block
+// list and its growth, the block-size check, table definitions, the lock, and the end of the
+// 16-bit block numbers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store_test_support.h"
+
+namespace phonedb::testing {
+namespace {
+
+using FileTest = StoreTest;
+
+// A file of `blocks` blocks that reads as zero past its directory (a sparse file), with
+// `image`'s directory block.
+void WriteSparse(const std::string& path, FileImage image, int64_t blocks) {
+  WriteFile(path, BlockOf(image.Bytes(), 0));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(blocks * 1024)), 0);
+}
+
+TEST_F(FileTest, ANewFileIsOneDirectoryBlockWithTheBlockSizeInSlotZero) {
+  std::string file = FileBytes();
+  ASSERT_EQ(file.size(), 1024u);
+  EXPECT_EQ(file.substr(0, 8), std::string("\x00\x00\x00\x00\x00\x04\x00\x00", 8));
+  EXPECT_EQ(file.substr(8), std::string(1016, '\0'));
+  EXPECT_EQ(store->BlockCount(), 1);
+  EXPECT_EQ(store->TableDefined(1), 1);
+}
+
+TEST_F(FileTest, TheFirstDefinitionGrowsTheFileBySixteenBlocks) {
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  DefineTable();
+  std::string file = FileBytes();
+  ASSERT_EQ(file.size(), 17u * 1024);
+  EXPECT_EQ(store->BlockCount(), 17);
+  // Slot 0: free-list head 16; slot 1: root 1, key 10, record 393, height 0.
+  EXPECT_EQ(file.substr(0, 16), Int16String(0) + Int16String(16) + Int16String(1024) +
+                                    Int16String(0) + Int16String(1) + Int16String(10) +
+                                    Int16String(393) + Int16String(0));
+  EXPECT_EQ(Int16At(file, 1024), 0) << "the root is an empty leaf";
+  // Block 2 links to 0 and block k to k - 1; after the link each holds what the I/O area
+  // held: the directory as last written.
+  EXPECT_EQ(BlockOf(file, 2), Int16String(0) + BlockOf(FileImage(1).Bytes(), 0).substr(2));
+  for (int k = 3; k <= 16; ++k) {
+    EXPECT_EQ(BlockOf(file, k),
+              Int16String(k - 1) + Int16String(k - 1) + Int16String(1024) + std::string(1018, '\0'))
+        << "block " << k;
+  }
+  // Each free block, then the directory; then the root, then the directory.
+  std::vector<int> expected;
+  for (int k = 2; k <= 16; ++k) expected.insert(expected.end(), {k, 0});
+  expected.insert(expected.end(), {1, 0});
+  EXPECT_EQ(written, expected);
+}
+
+TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsOut) {
+  DefineTable();
+  std::vector<int> handedOut;
+  for (int i = 0; i < 16; ++i) {
+    int block = 0;
+    ASSERT_EQ(store->AllocateBlock(block), 0);
+    handedOut.push_back(block);
+  }
+  std::vector<int> expected;
+  for (int k = 16; k >= 2; --k) expected.push_back(k);
+  expected.push_back(17);
+  EXPECT_EQ(handedOut, expected);
+  EXPECT_EQ(store->BlockCount(), 33);
+  EXPECT_EQ(store->FreeListHead(), 32);
+  std::string file = FileBytes();
+  EXPECT_EQ(file.size(), 33u * 1024);
+  EXPECT_EQ(Int16At(file, 18 * 1024), 0);
+  for (int k = 19; k <= 32; ++k) EXPECT_EQ(Int16At(file, size_t(k) * 1024), k - 1);
+
+  ASSERT_EQ(store->FreeBlock(5), 0);
+  int block = 0;
+  ASSERT_EQ(store->AllocateBlock(block), 0);
+  EXPECT_EQ(block, 5) << "a freed block is the next one handed out";
+  ASSERT_EQ(store->AllocateBlock(block), 0);
+  EXPECT_EQ(block, 32);
+}
+
+TEST_F(FileTest, APartialLastBlockCounts) {
+  FileImage image(1);
+  image.Bytes().resize(1500, '\0');
+  OpenImage(image);
+  EXPECT_EQ(store->BlockCount(), 2);
+  DefineTable();
+  EXPECT_EQ(store->Slot(1).root, 2) << "the growth starts after the partial block";
+  EXPECT_EQ(store->BlockCount(), 18);
+}
+
+TEST_F(FileTest, AStoredBlockSizeOfZeroIsAcceptedAndKept) {
+  FileImage image(1);
+  image.PutInt16(0, 4, 0);
+  OpenImage(image);
+  DefineTable();
+  std::string file = FileBytes();
+  EXPECT_EQ(Int16At(file, 4), 0);
+  EXPECT_EQ(Int16At(file, 8), 1) << "table 1 defined";
+}
+
+TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
+  FileImage image(1);
+  image.PutInt16(0, 4, 2048);
+  store->CloseFile();
+  image.WriteTo(DatabasePath());
+  RecordStore other(screen, dir.path());
+  screen.Locate(5, 1);
+  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(screen.TrimmedRow(5), "wrong blocksize 2048 not 1024");
+  EXPECT_EQ(screen.Text(5, 1, 30), "wrong blocksize 2048 not 1024 ");
+  EXPECT_EQ(screen.CursorRow(), 6);
+  EXPECT_EQ(FileBytes(), image.Bytes());
+}
+
+TEST_F(FileTest, SelectTableTakesOnlyTablesOneToTwenty) {
+  DefineTable();
+  EXPECT_EQ(store->SelectTable(0), 1);
+  EXPECT_EQ(store->SelectTable(21), 1);
+  EXPECT_EQ(store->SelectTable(2), 1) << "never defined";
+  ASSERT_EQ(store->SelectTable(1), 0);
+  const TableContext& context = store->Context();
+  EXPECT_EQ(context.leafEntrySize, 403);
+  EXPECT_EQ(context.indexEntrySize, 12);
+  EXPECT_EQ(context.leafCapacity, 2);
+  EXPECT_EQ(context.indexCapacity, 85);
+}
+
+TEST_F(FileTest, ImpossibleDefinitionsAreRefusedAndChangeNothing) {
+  struct Case {
+    int table, keyLength, recordLength;
+  };
+  const Case refused[] = {{1, 0, 0},    {1, 10, 1013},  // 2 + 10 + 1013 > 1024
+                          {1, 510, 10},  // an index node would hold one entry of 512 bytes
+                          {1, 1022, 0}, {1, -1, 20},   {1, 20, -5}, {0, 10, 393}, {21, 10, 393}};
+  std::string before = FileBytes();
+  for (const Case& c : refused) {
+    EXPECT_EQ(store->DefineTable(c.table, c.keyLength, c.recordLength), 1)
+        << c.table << " " << c.keyLength << " " << c.recordLength;
+  }
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(store->DefineTable(1, 10, 1012), 0) << "a leaf entry that just fits";
+  EXPECT_EQ(store->DefineTable(2, 509, 0), 0) << "an index node that just holds two entries";
+  EXPECT_EQ(store->DefineTable(3, 0, 5), 0) << "a key length of 0 is possible";
+  EXPECT_EQ(store->TableDefined(2), 0);
+  EXPECT_EQ(store->TableDefined(4), 1);
+  EXPECT_EQ(store->TableDefined(0), 1);
+  EXPECT_EQ(store->TableDefined(21), 1);
+}
+
+TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
+  // Key length 509: index nodes of 2 entries of 511 bytes, leaves of 2 entries of 510.
+  DefineTable(509, 1);
+  std::vector<std::string> keys;
+  for (char c : std::string("ACBEDGF")) {
+    keys.push_back(std::string(509, c));
+    ASSERT_EQ(Write(keys.back(), "r"), 0);
+    ExpectSound();
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(ScanKeys(""), keys);
+  EXPECT_GE(store->Slot(1).height, 2);
+}
+
+TEST_F(FileTest, ASecondStoreOnTheSameFileGetsStatusOneAndTouchesNothing) {
+  DefineTable();
+  ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), 0);
+  std::string before = FileBytes();
+  ScreenBuffer otherScreen;
+  RecordStore other(otherScreen, dir.path());
+  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(FileBytes(), before);
+  // Growing the file closes and reopens it; the lock stays all the while.
+  for (int n = 2; n < 40; ++n) ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), 0);
+  EXPECT_GT(store->BlockCount(), 17);
+  EXPECT_EQ(other.OpenStore(), 1);
+  store->CloseFile();
+  EXPECT_EQ(other.OpenStore(), 0) << "the lock goes with the close";
+  EXPECT_EQ(other.ReadRecord(1, AppKey(39)), 0);
+}
+
+TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
+  store->CloseFile();
+  WriteSparse(DatabasePath(), FileImage(1), 32760);
+  Open();
+  int block = 0;
+  ASSERT_EQ(store->AllocateBlock(block), 0);
+  EXPECT_EQ(block, 32760);
+  EXPECT_EQ(store->BlockCount(), 32768) << "only blocks up to 32767 were added";
+  EXPECT_EQ(FileBytes().size(), 32768u * 1024);
+  for (int expected = 32767; expected >= 32761; --expected) {
+    ASSERT_EQ(store->AllocateBlock(block), 0);
+    EXPECT_EQ(block, expected);
+  }
+  std::string before = FileBytes();
+  EXPECT_EQ(store->AllocateBlock(block), RecordStore::storeFullStatus);
+  EXPECT_EQ(block, 0);
+  EXPECT_EQ(store->FreeBlock(32768), 1);
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(FileTest, AWriteThatNeedsABlockPastTheLimitIsRefusedBeforeAnythingChanges) {
+  FileImage image(2);
+  image.Slot(1, 1, 10, 393, 0);
+  image.Leaf(1, {{AppKey(1), RecordFor(AppKey(1), 0)}, {AppKey(3), RecordFor(AppKey(3), 0)}});
+  store->CloseFile();
+  image.WriteTo(DatabasePath());
+  ASSERT_EQ(::truncate(DatabasePath().c_str(), 32768 * 1024), 0);
+  Open();
+  std::string before = FileBytes();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), RecordStore::storeFullStatus);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1)), 0) << "a replacement needs no block";
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), 0);
+  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), 0) << "room in the leaf again";
+}
+
+}  // namespace
+}  // namespace phonedb::testing
