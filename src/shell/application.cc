@@ -61,16 +61,6 @@ void RunMainMenu(Program& program) {
   }
 }
 
-void Shutdown(Program& program) {
-  Console& console = program.console;
-  console.SetColour(program.config.plainColour);
-  console.Clear();
-  console.Locate(1, 1);
-  StoreStatus status = CloseStore(program);
-  if (status < 0) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
-  if (status > 0) console.WriteLine("Database file not closed properly");
-}
-
 }  // namespace
 
 StoreStatus OpenSession(Program& program) {
@@ -105,6 +95,16 @@ void DrawMainMenu(Program& program) {
   console.Write("3. EXIT");
   console.Locate(16, 29);
   console.Write("TYPE A '1','2' OR '3'>");
+}
+
+void Shutdown(Program& program) {
+  Console& console = program.console;
+  console.SetColour(program.config.plainColour);
+  console.Clear();
+  console.Locate(1, 1);
+  StoreStatus status = CloseStore(program);
+  if (status < 0) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
+  if (status > 0) console.WriteLine("Database file not closed properly");
 }
 
 int RunApplication(Program& program, const std::vector<std::string>& items) {

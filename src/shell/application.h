@@ -15,6 +15,9 @@ int RunApplication(Program& program,
 StoreStatus OpenSession(Program& program);
 // Closes the store at exit.
 StoreStatus CloseStore(Program& program);
+// The end of a run: a blank screen in plainColour, the store closed, and a message at
+// row 1 when the store did not close cleanly.
+void Shutdown(Program& program);
 // The "DATABASE MANAGER" screen, leaving the cursor after the prompt (row 16, column 51).
 void DrawMainMenu(Program& program);
 

@@ -9,18 +9,6 @@
 #include "platform/terminal_keyboard.h"
 #include "shell/application.h"
 
-namespace {
-
-// A stop asked for by a signal at a key wait: the store is closed as at an orderly end, and
-// its complaint, if any, is left for the restored terminal.
-void CloseOnStop(phonedb::Program& program) {
-  phonedb::StoreStatus status = phonedb::CloseStore(program);
-  if (status < 0) program.console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
-  if (status > 0) program.console.WriteLine("Database file not closed properly");
-}
-
-}  // namespace
-
 int main() {
   phonedb::TerminalConsole console;
   std::string problem;
@@ -32,7 +20,8 @@ int main() {
   phonedb::DevicePrinter printer;
   phonedb::SystemClock clock;
   phonedb::Program program({console, keyboard, printer, clock, "."});
-  keyboard.SetStopHandler([&program] { CloseOnStop(program); });
+  // A stop asked for by a signal at a key wait ends the run as "3" does.
+  keyboard.SetStopHandler([&program] { phonedb::Shutdown(program); });
   int status = phonedb::RunApplication(program);
   console.Restore();
   return status;
