@@ -18,6 +18,7 @@
 #include "shell/configuration.h"
 #include "shell/program.h"
 #include "support/fakes.h"
+#include "support/program_fixture.h"
 
 namespace phonedb::testing {
 
@@ -110,12 +111,8 @@ class EditorFixture {
       : program({screen, keyboard, printer, clock, directory.path()}) {
     keyboard.program = &program;
     keyboard.screen = &screen;
-    ConfigReader reader(items);
-    EXPECT_TRUE(ReadColours(reader, program.config));
-    EXPECT_TRUE(ReadFieldLayout(reader, program.config, program.fields)) << reader.Error();
-    EXPECT_TRUE(ReadStoreParameters(reader, program.config));
+    LoadConfiguration(program, items);
     EXPECT_EQ(OpenSession(program), 0);
-    program.entry = BlankEntry(program.fields);
     program.menuKey = "1";
   }
 

@@ -1,25 +1,28 @@
 #include "support/program_fixture.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "shell/application.h"
 
 namespace phonedb::testing {
 
+void LoadConfiguration(Program& program, const std::vector<std::string>& items) {
+  ConfigReader reader(items);
+  bool read = ReadColours(reader, program.config) &&
+              ReadFieldLayout(reader, program.config, program.fields) &&
+              ReadStoreParameters(reader, program.config) && ReadTitle(reader, program.config);
+  ASSERT_TRUE(read) << reader.Error();
+  program.entry = BlankEntry(program.fields);
+}
+
 ProgramFixture::ProgramFixture(const std::vector<std::string>& items) {
   program = std::make_unique<Program>(Services{screen, keyboard, printer, clock, dir.path()});
-  ConfigReader reader(items);
-  if (!ReadColours(reader, program->config) ||
-      !ReadFieldLayout(reader, program->config, program->fields) ||
-      !ReadStoreParameters(reader, program->config) || !ReadTitle(reader, program->config)) {
-    std::abort();
-  }
-  program->entry = BlankEntry(program->fields);
+  LoadConfiguration(*program, items);
   screen.SetColour(program->config.normalColour);
 }
 
 void ProgramFixture::OpenStore() {
-  if (OpenSession(*program) != 0) std::abort();
+  ASSERT_EQ(OpenSession(*program), 0);
 }
 
 void ProgramFixture::SetField(int field, const std::string& text) {

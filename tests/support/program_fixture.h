@@ -12,6 +12,10 @@
 
 namespace phonedb::testing {
 
+// Reads a whole configuration table into the program, as start-up does, and blanks the
+// entry; a table that cannot be read fails the test.
+void LoadConfiguration(Program& program, const std::vector<std::string>& items);
+
 class ProgramFixture {
  public:
   // `items`: the configuration table; the shipped one by default.
