@@ -20,10 +20,10 @@ class Console {
   virtual void Locate(int row, int column) = 0;
   virtual void SetColour(int colour) = 0;
   virtual int Colour() const = 0;
-  // Writes bytes at the cursor and moves it on. A character written into column 80 moves the
-  // cursor to column 1 of the next row, except on row 25, where the screen does not scroll for
-  // it: the cursor stays at row 25, column 80, and only a further character scrolls the screen
-  // up and goes to row 25, column 1.
+  // Writes bytes at the cursor and moves it on. After a character written into column 80 the
+  // cursor stays there, and the next character goes to column 1 of the next row; on row 25 it
+  // first scrolls the screen up. So writing the last cell of the screen never scrolls, and a
+  // line end right after a full row does not leave an empty row.
   virtual void Write(std::string_view text) = 0;
   // Line end: the cursor goes to column 1 of the next row; on row 25 the screen scrolls up.
   virtual void NewLine() = 0;

@@ -30,8 +30,13 @@ void ScreenBuffer::SetColour(int colour) {
 void ScreenBuffer::Write(std::string_view text) {
   for (char c : text) {
     if (pendingWrap_) {
-      // The last cell was written before: the next character scrolls the screen first.
-      ScrollUp();
+      // Column 80 was written last: the next character goes to the next row, on row 25
+      // after scrolling the screen up.
+      if (row_ < kScreenRows) {
+        ++row_;
+      } else {
+        ScrollUp();
+      }
       column_ = 1;
       pendingWrap_ = false;
     }
@@ -39,11 +44,7 @@ void ScreenBuffer::Write(std::string_view text) {
         ScreenCell{static_cast<uint8_t>(c), static_cast<uint8_t>(colour_)};
     if (column_ < kScreenColumns) {
       ++column_;
-    } else if (row_ < kScreenRows) {
-      column_ = 1;
-      ++row_;
     } else {
-      // Row 25, column 80: nothing scrolls until more is written.
       pendingWrap_ = true;
     }
   }

@@ -52,7 +52,7 @@ class ScreenBuffer : public Console {
   int bellCount_ = 0;
   bool cursorVisible_ = true;
   bool cursorThinBar_ = false;
-  bool pendingWrap_ = false;  // row 25, column 80 written; the next character scrolls
+  bool pendingWrap_ = false;  // column 80 written last; the next character wraps
   uint64_t version_ = 0;
 };
 

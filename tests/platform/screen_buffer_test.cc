@@ -26,6 +26,15 @@ TEST(ScreenBufferTest, TextReachingColumn80WrapsToNextRow) {
   EXPECT_EQ(screen.CursorColumn(), 2);
 }
 
+TEST(ScreenBufferTest, LineEndAfterAFullRowGoesToTheNextRowOnly) {
+  ScreenBuffer screen;
+  screen.Locate(4, 1);
+  screen.WriteLine(std::string(80, 'x'));
+  screen.Write("y");
+  EXPECT_EQ(screen.Text(4), std::string(80, 'x'));
+  EXPECT_EQ(screen.Text(5, 1, 1), "y");
+}
+
 TEST(ScreenBufferTest, WritingRow25Column80DoesNotScroll) {
   ScreenBuffer screen;
   screen.Locate(1, 1);
