@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "record/entry_image.h"
+#include "store/record_store.h"
+
 namespace phonedb {
 
 namespace {
@@ -145,7 +148,20 @@ bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields
 }
 
 bool ReadStoreParameters(ConfigReader& reader, AppConfig& config) {
-  return reader.NextNumber(config.tableNumber) && reader.NextNumber(config.recordLength);
+  if (!reader.NextNumber(config.tableNumber) || !reader.NextNumber(config.recordLength)) {
+    return false;
+  }
+  // The store takes the table number on trust and keeps tables 1 to 20 only.
+  if (!InRange(config.tableNumber, 1, RecordStore::tableLimit)) {
+    return reader.Reject("table number out of range");
+  }
+  // A shorter record would drop the end of every entry's image; a longer one cannot share a
+  // block with its key.
+  int longestRecord = RecordStore::blockSize - RecordStore::nodeHeaderSize - kEntryKeyLength;
+  if (!InRange(config.recordLength, kEntryImageLength, longestRecord)) {
+    return reader.Reject("record length out of range");
+  }
+  return true;
 }
 
 bool ReadTitle(ConfigReader& reader, AppConfig& config) {

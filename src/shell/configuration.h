@@ -76,7 +76,8 @@ bool ReadColours(ConfigReader& reader, AppConfig& config);
 // Items 3 to 9: editor switch, preset key, live keys and help line, the field table. Checks
 // that field and key numbers are in range and every value fits on the screen.
 bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields);
-// Items 10 and 11: the store's table number and record length.
+// Items 10 and 11: the store's table number (1 to 20) and record length (room for the whole
+// entry image, and for the key beside it in one block).
 bool ReadStoreParameters(ConfigReader& reader, AppConfig& config);
 // Item 12: the menu title.
 bool ReadTitle(ConfigReader& reader, AppConfig& config);

@@ -84,5 +84,21 @@ TEST_F(ApplicationTest, ChoicesOneAndTwoRedrawTheMenuAfterEchoingTheDigit) {
   }
 }
 
+// A store file whose block size is not 1024 cannot be used: the program says so on a cleared
+// screen and ends without showing the menu or asking for a key, and the file stays as it was.
+TEST_F(ApplicationTest, StoreThatCannotBeOpenedEndsTheRunWithItsMessage) {
+  std::string directory(1024, '\0');
+  directory[5] = '\x08';  // slot 0's block size: 2048
+  testing::WriteFile(dir.File("database"), directory);
+  ASSERT_EQ(Run({"1"}), 0);
+  EXPECT_TRUE(screens.empty());
+  EXPECT_EQ(screen.TrimmedRow(1), "Database file cannot be opened");
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen.TrimmedRow(row), "") << row;
+  EXPECT_EQ(screen.Cell(1, 1).colour, 3);
+  EXPECT_EQ(screen.CursorRow(), 2);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(testing::ReadFile(dir.File("database")), directory);
+}
+
 }  // namespace
 }  // namespace phonedb

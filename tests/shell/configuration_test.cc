@@ -117,6 +117,31 @@ TEST(ConfigurationTest, MalformedTablesAreRefusedWithAReason) {
   }
 }
 
+// The store keeps tables 1 to 20 and takes the table number on trust; a record must hold
+// the whole entry image and fit a block beside its key.
+TEST(ConfigurationTest, StoreParametersMustSuitTheStoreAndTheEntry) {
+  const size_t tableItem = ShippedConfigurationItems().size() - 3;
+  const size_t recordItem = tableItem + 1;
+  struct Case {
+    size_t index;
+    const char* value;
+    bool ok;
+  } cases[] = {
+      {tableItem, "1", true},     {tableItem, "20", true},    {tableItem, "0", false},
+      {tableItem, "21", false},   {tableItem, "-1", false},   {recordItem, "383", true},
+      {recordItem, "1012", true}, {recordItem, "382", false}, {recordItem, "1013", false},
+  };
+  for (const Case& c : cases) {
+    ReadTable table = ReadAll(ShippedWith(c.index, {c.value}));
+    EXPECT_EQ(table.ok, c.ok) << c.index << " = " << c.value << ": " << table.error;
+    if (!c.ok) {
+      EXPECT_NE(table.error.find(c.index == tableItem ? "table number" : "record length"),
+                std::string::npos)
+          << table.error;
+    }
+  }
+}
+
 TEST(ConfigurationTest, EntryNeedsAllFieldsAndATenCharacterKey) {
   ReadTable table = ReadAll(ShippedConfigurationItems());
   std::string why;
