@@ -12,8 +12,6 @@ namespace phonedb {
 
 namespace {
 
-constexpr int kRecordAreaLength = 393;
-
 bool IsBlank(const std::string& value) {
   return value.find_first_not_of(' ') == std::string::npos;
 }
@@ -111,8 +109,8 @@ StoreStatus WriteEntry(Program& program) {
   if (existed) program.index.RemoveEntryNumbers(key, oldImage);
   program.index.AddEntryNumbers(key, packed.numbers);
   std::string record = packed.image + StampEntryDate(entry, program.fields, program.clock);
-  // The record area's bytes after the image are only ever zero.
-  record.resize(kRecordAreaLength, '\0');
+  // The record's bytes after the image are only ever zero.
+  record.resize(static_cast<size_t>(program.config.recordLength), '\0');
   program.store.InsertString(record, RecordStore::recordAreaAddress);
   StoreStatus status = program.store.WriteRecord(program.config.tableNumber, key);
   if (status != 0) {
