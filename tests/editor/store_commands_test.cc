@@ -3,6 +3,7 @@
 
 #include "editor/editor_commands.h"
 #include "editor/entry_form.h"
+#include "record/write_entry.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
 
@@ -77,6 +78,45 @@ TEST_F(StoreCommandsTest, RewritingReplacesTheEntrysNumbersInTheIndex) {
   EXPECT_EQ(IndexRecords(program()), expected);
 }
 
+TEST_F(StoreCommandsTest, TheStoredRecordHoldsTheImageByteForByte) {
+  const std::vector<std::pair<int, std::string>> typed = {
+      {0, "smith"},           {1, "  Smith "},   {2, "John"},   {3, "J"},       {5, "0012A"},
+      {6, " Main Street "},   {7, "avenue"},     {8, "#7"},     {9, "Toronto"}, {14, "M5V 1A1"},
+      {15, "(416) 555-1234"}, {17, "416555123"}, {20, "JONES"}, {29, "friend"}};
+  for (const auto& [field, value] : typed) f.SetField(field, value);
+  WriteCommand(program());
+  ASSERT_EQ(StatusText(), "Written");
+
+  auto bytes = [](std::initializer_list<int> values) {
+    std::string text;
+    for (int value : values) text.push_back(static_cast<char>(value));
+    return text;
+  };
+  using namespace std::string_literals;
+  const std::string expected =
+      "Smith\0John\0J\0\0"s + std::string(30, ' ') + bytes({0, 0, 0, 12}) + "Main Street" +
+      std::string(19, ' ') + bytes({1, 0, 0, 7}) + "Toronto\0\0\0\0\0M5V 1A1\0"s +
+      std::string(96, ' ') + bytes({41, 65, 55, 12, 34}) + "     " + bytes({4, 16, 55, 51, 23}) +
+      "     " + "JONES\0"s + std::string(8, '\0') + "friend\0"s + std::string(139, ' ') +
+      bytes({4, 3, 15, 19, 95}) + std::string(10, '\0');
+  ASSERT_EQ(expected.size(), 393u);
+  ASSERT_EQ(program().store.ReadRecord(program().config.tableNumber, "SMITH     "), 0);
+  EXPECT_EQ(program().store.ExtractString(RecordStore::recordAreaAddress, 393), expected);
+
+  // The form shows what the write made of the values.
+  EXPECT_EQ(f.Field(1), "  Smith");
+  EXPECT_EQ(f.Field(5), "12");
+  EXPECT_EQ(f.Field(6), " Main Street");
+  EXPECT_EQ(f.Field(7), "avenue");
+  EXPECT_EQ(f.Field(8), "7");
+  EXPECT_EQ(f.Field(15), "416-555-1234");
+  EXPECT_EQ(f.Field(17), "041-655-5123");
+  EXPECT_EQ(f.Field(19), "SMITH");
+  EXPECT_EQ(f.Field(32), "15");
+  EXPECT_EQ(IndexRecords(program()), (std::vector<NumberAndKey>{{"0416555123", "SMITH     "},
+                                                                {"4165551234", "SMITH     "}}));
+}
+
 TEST_F(StoreCommandsTest, AKeyOfTenBlanksIsAKeyLikeAnyOther) {
   WriteSample("", "4165551234");
   program().entry = BlankEntry(program().fields);
@@ -116,9 +156,13 @@ TEST_F(StoreCommandsTest, RefusedEntriesLeaveStoreAndIndexAlone) {
     f.SetField(0, "refused");
     for (const auto& [field, value] : c.values) f.SetField(field, value);
     int bells = f.screen.BellCount();
+    // The check's own text is on the status line until the command writes its outcome.
+    EXPECT_EQ(WriteEntry(program()), 1) << c.message;
+    EXPECT_EQ(StatusText(), c.message);
+    EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
     WriteCommand(program());
     EXPECT_EQ(StatusText(), "Write not successful") << c.message;
-    EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
+    EXPECT_EQ(f.screen.BellCount(), bells + 2) << c.message;
     EXPECT_EQ(f.Field(0), "REFUSED");
     EXPECT_NE(program().store.ReadRecord(1, "REFUSED   "), 0) << c.message;
   }
@@ -141,9 +185,15 @@ TEST_F(StoreCommandsTest, OnlyTheNamesCheckLeavesTheFormUndrawn) {
 TEST_F(StoreCommandsTest, UnknownStreetTypeWarnsAndStoresNone) {
   f.SetField(0, "road");
   f.SetField(7, "Road");
+  EXPECT_EQ(WriteEntry(program()), 0);
+  EXPECT_EQ(StatusText(), "St. 2nd Name not writing");
+  EXPECT_EQ(f.screen.BellCount(), 1);
   WriteCommand(program());
   EXPECT_EQ(StatusText(), "Written");
-  EXPECT_EQ(f.screen.BellCount(), 1);
+  EXPECT_EQ(f.screen.BellCount(), 2);
+  f.SetField(7, "");
+  WriteCommand(program());
+  EXPECT_EQ(f.screen.BellCount(), 2);  // a blank street type is no street type, no warning
   program().entry = BlankEntry(program().fields);
   f.SetField(0, "ROAD");
   ReadCommand(program());
@@ -163,6 +213,37 @@ TEST_F(StoreCommandsTest, ElevenDigitFaxNamesTheFaxAndLeavesEarlierNumbersBare) 
   EXPECT_EQ(f.Field(17), "");
   EXPECT_EQ(f.Field(18), "14165551234");
   EXPECT_NE(program().store.ReadRecord(1, "FAX       "), 0);
+}
+
+TEST_F(StoreCommandsTest, RefusalKeepsTheChangesMadeBeforeIt) {
+  struct Case {
+    const char* message;
+    std::vector<std::pair<int, std::string>> typed;
+    std::vector<std::pair<int, std::string>> after;  // the fields once refused
+  };
+  const std::vector<Case> cases = {
+      {"Street length > 30",
+       {{5, "007"}, {6, std::string(31, 'S')}, {8, "#12"}},
+       {{5, "7"}, {8, "#12"}, {19, ""}}},
+      {"PHONE LINE 2 len <> 10",
+       {{8, "#12"}, {15, ""}, {16, "555-1234"}, {17, "(416) 555-1234"}},
+       {{8, "12"}, {15, ""}, {16, "555-1234"}, {17, "(416) 555-1234"}, {19, ""}}},
+      {"A.KEYs and MISC too long",
+       {{15, "4165551234"},
+        {16, "905 555 0000"},
+        {28, std::string(10, 'A')},
+        {29, std::string(141, 'M')},
+        {20, std::string(10, 'A')}},
+       {{15, "416-555-1234"}, {16, "905-555-0000"}, {19, "REFUSED"}}},
+  };
+  for (const Case& c : cases) {
+    program().entry = BlankEntry(program().fields);
+    f.SetField(0, "refused");
+    for (const auto& [field, value] : c.typed) f.SetField(field, value);
+    WriteCommand(program());
+    EXPECT_EQ(StatusText(), "Write not successful") << c.message;
+    for (const auto& [field, value] : c.after) EXPECT_EQ(f.Field(field), value) << c.message;
+  }
 }
 
 TEST_F(StoreCommandsTest, ReadOfAnAbsentKeyKeepsTheFormAndCapitalisesTheKey) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record/entry_image.h"
@@ -251,6 +254,106 @@ TEST_F(PhoneIndexTest, WritesAndPurgesMatchASortedModel) {
     ASSERT_EQ(Contents(), model.File()) << "step " << step;
     ASSERT_EQ(Exists(), !model.File().empty()) << "step " << step;
     ASSERT_FALSE(testing::FileExists(dir.File("phno2key.tmp")));
+  }
+}
+
+// The maintenance steps written out one record at a time over a list of records, for files
+// that a hand edit has left unsorted: there the positions the walks stop at decide the bytes.
+class StepByStepIndex {
+ public:
+  using Entry = std::pair<std::string, std::string>;  // number, key
+
+  explicit StepByStepIndex(std::vector<Entry> records) : records_(std::move(records)) {}
+
+  void Add(const std::string& key, const Numbers& numbers) {
+    for (const std::string& k : numbers) {
+      int n = Count();
+      if (k == kNone) continue;
+      if (n == 0) {
+        records_.push_back({k, key});
+        continue;
+      }
+      int pos = Find(k);
+      if (Holds(pos, k, key)) continue;
+      while (At(pos).first >= k && pos > 1) --pos;
+      while (pos < n && k >= At(pos).first && !Holds(pos, k, key)) ++pos;
+      if (Holds(pos, k, key)) continue;
+      if (pos == n && k >= At(n).first) {
+        records_.push_back({k, key});
+      } else {
+        records_.insert(records_.begin() + (pos - 1), {k, key});
+      }
+    }
+  }
+
+  void Remove(const std::string& key, const Numbers& numbers) {
+    for (const std::string& k : numbers) {
+      int n = Count();
+      if (k == kNone || n == 0) continue;
+      int pos = Find(k);
+      while (At(pos).first == k && pos > 1) --pos;
+      if (At(pos).first != k && pos < n) ++pos;
+      while (At(pos).first == k && At(pos).second != key && pos < n) ++pos;
+      if (Holds(pos, k, key)) records_.erase(records_.begin() + (pos - 1));
+    }
+  }
+
+  std::string File() const {
+    std::string bytes;
+    for (const auto& [number, key] : records_) bytes += Record(number, key);
+    return bytes;
+  }
+
+ private:
+  int Count() const { return static_cast<int>(records_.size()); }
+  const Entry& At(int position) const { return records_[static_cast<size_t>(position - 1)]; }
+  bool Holds(int position, const std::string& k, const std::string& key) const {
+    return At(position).first == k && At(position).second == key;
+  }
+  int Find(const std::string& k) const {
+    int n = Count();
+    if (At(1).first == k || k < At(1).first) return 1;
+    if (At(n).first == k || k > At(n).first) return n;
+    int lo = 1, hi = n, step = (n - 1) / 2, pos = n;
+    while (At(pos).first != k && hi > lo) {
+      pos = lo + step;
+      if (k > At(pos).first) lo = pos;
+      if (k < At(pos).first) hi = pos - 1;
+      step = std::max(1, (step - 1) / 2);
+    }
+    return pos;
+  }
+
+  std::vector<Entry> records_;
+};
+
+TEST_F(PhoneIndexTest, HandEditedUnsortedFileChangesWhereTheWalksStop) {
+  std::mt19937 random(1996);
+  auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+  auto number = [&] { return std::to_string(5000000000LL + pick(6)); };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<StepByStepIndex::Entry> records;
+    int n = pick(12);
+    for (int i = 0; i < n; ++i) records.push_back({number(), Key("K" + std::to_string(pick(4)))});
+    std::string bytes;
+    for (const auto& [k, key] : records) bytes += Record(k, key);
+    std::remove(Path().c_str());  // no records: no file
+    if (!bytes.empty()) testing::WriteFile(Path(), bytes);
+    StepByStepIndex reference(records);
+    for (int change = 0; change < 4; ++change) {
+      std::string key = "K" + std::to_string(pick(4));
+      Numbers numbers;
+      for (std::string& k : numbers) k = pick(3) == 0 ? kNone : number();
+      if (pick(2) == 0) {
+        Add(key, numbers);
+        reference.Add(Key(key), numbers);
+      } else {
+        Remove(key, numbers);
+        reference.Remove(Key(key), numbers);
+      }
+      ASSERT_EQ(Contents(), reference.File()) << "round " << round << " change " << change;
+      ASSERT_EQ(Exists(), !reference.File().empty());
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "editor/editor_commands.h"
 #include "support/program_fixture.h"
@@ -95,6 +98,61 @@ TEST_F(ReadByNumberTest, AnIndexLineNamingAPurgedKeyLeavesTheFormAsItWas) {
   EXPECT_EQ(LookUp("3232323232"), "Read not successful");
   EXPECT_EQ(f.Field(1), "kept");
   EXPECT_EQ(f.Field(19), "");
+}
+
+// Only a change of the index, or a write, makes a repeated F6 start again at the search
+// result; everything else leaves the look-up memory where the last F6 put it.
+TEST_F(ReadByNumberTest, OnlyWritesAndRemovalsOfNumbersEmptyTheLookUpMemory) {
+  const std::string number = "4165551234";
+  for (const char* key : {"K1", "K2", "K3"}) Write(key, number);
+  Program& program = *f.program;
+  auto purge = [&](const std::string& key) {
+    f.SetField(0, key);
+    PurgeCommand(program);
+    ASSERT_EQ(Status(), "Record purged.");
+  };
+  struct Case {
+    const char* between;
+    std::function<void()> run;
+    bool memoryKept;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, true},
+      {"a number not indexed", [&] { EXPECT_EQ(LookUp("9999999999"), "No such number found"); },
+       true},
+      {"too few digits", [&] { EXPECT_EQ(LookUp("4165"), "10-digit area code + no?"); }, true},
+      {"F1",
+       [&] {
+         f.SetField(0, "K2");
+         ReadCommand(program);
+       },
+       true},
+      {"a purge of an entry without numbers", [&] { purge("NONUM"); }, true},
+      {"a refused write",
+       [&] {
+         f.SetField(0, "REFUSED");
+         f.SetField(15, "5551234");
+         WriteCommand(program);
+         EXPECT_EQ(Status(), "Write not successful");
+       },
+       false},
+      {"a purge of an entry with numbers", [&] { purge("WITHNUM"); }, false},
+  };
+  for (const Case& c : cases) {
+    Write("NONUM", "");
+    Write("WITHNUM", "9055550000");
+    std::vector<std::string> cycle;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(LookUp(number), "Read successful");
+      cycle.push_back(f.Field(19));
+    }
+    ASSERT_EQ(LookUp("9055550000"), "Read successful");  // another number: afresh
+    ASSERT_EQ(LookUp(number), "Read successful");
+    ASSERT_EQ(f.Field(19), cycle[0]);
+    c.run();
+    ASSERT_EQ(LookUp(number), "Read successful") << c.between;
+    EXPECT_EQ(f.Field(19), c.memoryKept ? cycle[1] : cycle[0]) << c.between;
+  }
 }
 
 }  // namespace

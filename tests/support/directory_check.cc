@@ -53,6 +53,9 @@ std::string DirectoryProblems(Program& program) {
   if (FileExists(program.PathOf("phno2key.txt")) && indexed.empty()) {
     problems += "an empty index file was left behind\n";
   }
+  if (FileExists(program.PathOf("phno2key.tmp"))) {
+    problems += "the index's temporary file was left behind\n";
+  }
   return problems;
 }
 

@@ -1,5 +1,6 @@
 // Checks that a program's files agree: the store passes the store checker, and the
-// phone-number index holds exactly the numbers of the stored entries under their keys.
+// phone-number index holds exactly the numbers of the stored entries under their keys, with
+// no empty index file and no temporary file of a rewrite left behind.
 #pragma once
 
 #include <string>
