@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/fatal.h"
@@ -77,6 +78,41 @@ TEST_F(StoreMemoryTest, ACopyRightOntoItselfRereadsWhatEarlierStepsWrote) {
   std::string expected =
       bytes.substr(0, 12) + bytes.substr(0, 116) + bytes.substr(104, 12) + bytes.substr(104, 12);
   EXPECT_EQ(memory.ExtractString(3072, 152), expected);
+}
+
+// Blt takes shortcuts where they cannot change the result; every copy must still leave the
+// memory exactly as the step-by-step copy does: steps that stop at the next piece boundary of
+// the source or of the destination, each reading its bytes before writing them.
+TEST_F(StoreMemoryTest, EveryCopyEndsAsThePieceByPieceStepsLeaveIt) {
+  auto stepwise = [](std::string bytes, int source, int destination, int length) {
+    while (length > 0) {
+      int chunk = std::min({length, StoreMemory::pieceSize - source % StoreMemory::pieceSize,
+                            StoreMemory::pieceSize - destination % StoreMemory::pieceSize});
+      std::string step = bytes.substr(static_cast<size_t>(source), static_cast<size_t>(chunk));
+      bytes.replace(static_cast<size_t>(destination), static_cast<size_t>(chunk), step);
+      source += chunk;
+      destination += chunk;
+      length -= chunk;
+    }
+    return bytes;
+  };
+  const std::string start = Pattern(StoreMemory::size, 11);
+  const int places[] = {0, 1, 100, 127, 128, 130, 1024, 2048, 2050, 3072, 3074, 3086, 3200};
+  const int lengths[] = {0, 1, 2, 12, 127, 128, 129, 300, 900, 1022, 1024};
+  for (int source : places) {
+    for (int destination : places) {
+      for (int length : lengths) {
+        if (source + length > StoreMemory::size || destination + length > StoreMemory::size) {
+          continue;
+        }
+        memory.InsertString(start, 0);
+        memory.Blt(source, destination, length);
+        ASSERT_EQ(memory.ExtractString(0, StoreMemory::size),
+                  stepwise(start, source, destination, length))
+            << source << " -> " << destination << ", " << length << " bytes";
+      }
+    }
+  }
 }
 
 TEST_F(StoreMemoryTest, HoldsSixteenBitIntegersLeastSignificantByteFirst) {

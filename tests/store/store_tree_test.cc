@@ -362,6 +362,58 @@ TEST_F(TreeTest, AnAbsentKeyLeavesTheRecordAreaAsItWas) {
   EXPECT_EQ(RecordArea(), RecordFor(AppKey(20), 1));
 }
 
+// Nodes are searched by halving. Every scan must still stop where a scan from the first
+// entry stops: at the first key equal or greater (mode 0) or greater (mode 1), else past the
+// last entry, with the key of the last entry looked at recorded and the child chosen from it.
+TEST_F(StoreTest, EachNodeScanStopsWhereAScanFromTheFirstEntryStops) {
+  DefineTable(4, 1);  // 204 entries per leaf, 170 per index node
+  // Four-byte keys of multiples of 6,000,000, so every byte value up to 0xFF occurs in front.
+  auto keyOf = [](uint32_t n) {
+    uint32_t value = n * 3000000u;
+    std::string key(4, '\0');
+    for (size_t b = 0; b < 4; ++b) key[b] = static_cast<char>(value >> (24 - 8 * b));
+    return key;
+  };
+  std::vector<uint32_t> even;
+  for (uint32_t n = 0; n < 1400; n += 2) even.push_back(n);
+  std::shuffle(even.begin(), even.end(), std::mt19937(5));
+  for (uint32_t n : even) ASSERT_EQ(Write(keyOf(n), "r"), 0);
+  ASSERT_EQ(store->Slot(1).height, 1);
+  ASSERT_EQ(store->SelectTable(1), 0);
+  const std::string file = FileBytes();
+  std::vector<std::string> probes = {"", std::string(4, '\xFF'), std::string(3, '\0')};
+  for (uint32_t n = 0; n <= 1400; ++n) probes.push_back(keyOf(n));
+  for (const std::string& probe : probes) {
+    for (int mode : {0, 1}) {
+      StoreStatus status = store->SearchKey(probe, mode);
+      const DescentPath& path = store->Path();
+      for (int level = 1; level >= 0; --level) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", level " + std::to_string(level));
+        size_t k = static_cast<size_t>(2 * level);
+        std::string node = BlockOf(file, path.block[k]);
+        int entrySize = level == 0 ? 5 : 6;
+        int count = Int16At(node, 0);
+        int stop = 0;
+        std::string looked;
+        for (; stop < count; ++stop) {
+          looked = node.substr(2 + static_cast<size_t>(stop * entrySize), 4);
+          if (looked > probe || (mode == 0 && looked == probe)) break;
+        }
+        ASSERT_EQ(path.count[k], count);
+        ASSERT_EQ(path.position[k], stop);
+        ASSERT_EQ(path.key[k], looked);
+        if (level > 0) {
+          size_t child = 2 + static_cast<size_t>(std::min(stop, count - 1) * entrySize) + 4;
+          ASSERT_EQ(path.block[k - 2], Int16At(node, child));
+        } else {
+          bool found = stop < count && (mode == 0 ? looked == probe : looked > probe);
+          ASSERT_EQ(status, found ? 0 : 1);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TreeTest, AnEmptyTableHasNothingToRead) {
   EXPECT_EQ(store->ReadRecord(1, AppKey(1)), 1);
   std::string key(10, '\0');
