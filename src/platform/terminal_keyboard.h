@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/terminal_characters.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keys.h"
 
@@ -25,7 +26,7 @@ class TerminalKeyboard : public Keyboard {
   std::string WaitKey() override;
 
  private:
-  // Reads curses input for the decoder; a resize repaints on the way.
+  // Reads curses input, byte by byte, for the decoder; a resize repaints on the way.
   class CursesInput : public TerminalInputSource {
    public:
     explicit CursesInput(TerminalConsole& console) : console_(console) {}
@@ -41,6 +42,7 @@ class TerminalKeyboard : public Keyboard {
 
   TerminalConsole& console_;
   CursesInput input_{console_};
+  CharacterReader characters_{input_};
   KeyDecoder decoder_;
   std::function<void()> stopHandler_;
 };
