@@ -244,6 +244,18 @@ void TerminalConsole::Repaint() {
   Paint();
 }
 
+void TerminalConsole::Suspend() {
+  if (!started_) {
+    SuspendSelf();
+    return;
+  }
+  Present();
+  ShapeCursor(false);
+  endwin();
+  SuspendSelf();
+  Repaint();
+}
+
 void TerminalConsole::Paint() {
   ScreenPlacement placement = PlaceScreen(LINES, COLS);
   if (placement.fits) {

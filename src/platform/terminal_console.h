@@ -25,8 +25,8 @@ class TerminalConsole : public Console {
 
   // Takes over the terminal on standard input and output: full screen, keys unechoed and
   // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP noted for the key wait,
-  // and the restore hook of FatalError installed. Answers false with the reason when there is
-  // no usable terminal; the console then only keeps its model.
+  // SIGTSTP noted for the key wait, and the restore hook of FatalError installed. Answers false
+  // with the reason when there is no usable terminal; the console then only keeps its model.
   bool Start(std::string& problem);
   // Shows the model's last state, gives the terminal back as it was and prints again, on the
   // normal screen, the lines the program wrote since it last cleared the screen or waited
@@ -53,6 +53,10 @@ class TerminalConsole : public Console {
   void PrepareForKey();
   // Draws everything afresh, for a terminal whose size has changed.
   void Repaint();
+  // For Ctrl+Z: gives the terminal back as Restore does (without printing anything), stops
+  // the program until the shell continues it, then takes the terminal over again and
+  // repaints it.
+  void Suspend();
 
   bool Started() const { return started_; }
   const ScreenBuffer& Model() const { return model_; }

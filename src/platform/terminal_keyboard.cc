@@ -48,6 +48,7 @@ TerminalInput TerminalKeyboard::CursesInput::Next(int waitMs) {
   int emptyReads = 0;
   for (;;) {
     if (PendingStopSignal() != 0) return {};
+    if (TakeSuspendRequest()) console_.Suspend();
     TerminalInput input = Read(0);
     if (input.kind != TerminalInput::Kind::kNothing) return input;
     switch (WaitForInput(STDIN_FILENO)) {
@@ -60,6 +61,7 @@ TerminalInput TerminalKeyboard::CursesInput::Next(int waitMs) {
       case InputWait::kStopped:
         return {};
       case InputWait::kInterrupted:
+      case InputWait::kSuspend:
         break;
     }
   }

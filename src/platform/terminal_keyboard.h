@@ -1,7 +1,8 @@
 // The keyboard of a real terminal: waits for one key (nothing is echoed) and hands it over as
 // the program's key text. The wait is also where the program stops when it is asked to by
 // SIGINT, SIGTERM or SIGHUP: the key in hand has been handled, the stop handler closes what
-// must be closed, the terminal is restored and the program ends by that signal.
+// must be closed, the terminal is restored and the program ends by that signal. Ctrl+Z
+// (SIGTSTP) suspends the program there, with the terminal given back until it continues.
 #pragma once
 
 #include <functional>
