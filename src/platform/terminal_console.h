@@ -40,7 +40,8 @@ class TerminalConsole : public Console {
   void Write(std::string_view text) override;
   void NewLine() override;
   void NextZone() override;
-  // Rings after the terminal shows what was written before it.
+  // Rings after the terminal shows what was written before it, and keeps the screen so for
+  // a moment, the time a console beep takes, so a message rung in can be read.
   void Bell() override;
   void ShowCursor(bool visible, bool thinBar) override { model_.ShowCursor(visible, thinBar); }
   int CursorRow() const override { return model_.CursorRow(); }
