@@ -24,9 +24,9 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Takes over the terminal on standard input and output: full screen, keys unechoed and
-  // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP noted for the key wait,
-  // SIGTSTP noted for the key wait, and the restore hook of FatalError installed. Answers false
-  // with the reason when there is no usable terminal; the console then only keeps its model.
+  // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP and SIGTSTP noted for
+  // the key wait, and the restore hook of FatalError installed. Answers false with the reason
+  // when there is no usable terminal; the console then only keeps its model.
   bool Start(std::string& problem);
   // Shows the model's last state, gives the terminal back as it was and prints again, on the
   // normal screen, the lines the program wrote since it last cleared the screen or waited
