@@ -6,12 +6,17 @@
 
 #include <cerrno>
 
+#include "platform/terminal_signals.h"
+
 namespace phonedb {
 
 namespace {
 
+// A printer that is off line holds the write up; a stop signal (Ctrl+C) ends it as a failed
+// send, so the run goes on to the screen and the program stops at the next key wait.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    if (PendingStopSignal() != 0) return false;
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;

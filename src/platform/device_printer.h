@@ -22,7 +22,8 @@ class DevicePrinter : public Printer {
   // open). A device that does not open is not reported here: every Send of the run fails.
   void Open() override;
   // Writes the text at once, each carriage return followed by a line feed. False when the
-  // device is not open or a write fails; part of the text may have gone out then.
+  // device is not open, a write fails, or a stop signal is pending or arrives while the
+  // device holds the write up; part of the text may have gone out then.
   bool Send(std::string_view text) override;
   void Close() override;
 

@@ -2,8 +2,10 @@
 
 #include <curses.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -25,6 +27,10 @@ namespace {
 // cursor is.
 constexpr int kThinBarShape = 3;
 constexpr char kTooSmall[] = "Please make the terminal at least 80x25";
+// How long the bell keeps the screen as it is. The console's beep lasted about this long,
+// and the program replaces a message rung in with the bell (a check refusing a write) as
+// soon as it goes on, so without the pause that message would never be seen.
+constexpr long kBellHoldMs = 1000;
 
 TerminalConsole* activeConsole = nullptr;
 
@@ -66,6 +72,13 @@ void MakeCell(uint8_t byte, attr_t attributes, short pair, cchar_t& cell) {
   }
   wchar_t text[2] = {Showable(c) ? static_cast<wchar_t>(c) : L'?', L'\0'};
   setcchar(&cell, text, attributes, pair, nullptr);
+}
+
+// Waits kBellHoldMs, less when the program is asked to stop meanwhile.
+void HoldScreen() {
+  struct timespec left = {kBellHoldMs / 1000, (kBellHoldMs % 1000) * 1000000L};
+  while (PendingStopSignal() == 0 && nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 // raw() takes Ctrl+C from the terminal's signal keys; they are given back so Ctrl+C ends the
@@ -224,7 +237,9 @@ void TerminalConsole::NextZone() {
 void TerminalConsole::Bell() {
   model_.Bell();
   Present();
-  if (started_) beep();
+  if (!started_) return;
+  beep();
+  HoldScreen();
 }
 
 void TerminalConsole::Present() {
@@ -242,6 +257,18 @@ void TerminalConsole::Repaint() {
   clearok(curscr, TRUE);
   werase(stdscr);
   Paint();
+}
+
+void TerminalConsole::Suspend() {
+  if (!started_) {
+    SuspendSelf();
+    return;
+  }
+  Present();
+  ShapeCursor(false);
+  endwin();
+  SuspendSelf();
+  Repaint();
 }
 
 void TerminalConsole::Paint() {

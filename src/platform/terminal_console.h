@@ -24,9 +24,9 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Takes over the terminal on standard input and output: full screen, keys unechoed and
-  // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP noted for the key wait,
-  // and the restore hook of FatalError installed. Answers false with the reason when there is
-  // no usable terminal; the console then only keeps its model.
+  // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP and SIGTSTP noted for
+  // the key wait, and the restore hook of FatalError installed. Answers false with the reason
+  // when there is no usable terminal; the console then only keeps its model.
   bool Start(std::string& problem);
   // Shows the model's last state, gives the terminal back as it was and prints again, on the
   // normal screen, the lines the program wrote since it last cleared the screen or waited
@@ -40,7 +40,8 @@ class TerminalConsole : public Console {
   void Write(std::string_view text) override;
   void NewLine() override;
   void NextZone() override;
-  // Rings after the terminal shows what was written before it.
+  // Rings after the terminal shows what was written before it, and keeps the screen so for
+  // a moment, the time a console beep takes, so a message rung in can be read.
   void Bell() override;
   void ShowCursor(bool visible, bool thinBar) override { model_.ShowCursor(visible, thinBar); }
   int CursorRow() const override { return model_.CursorRow(); }
@@ -53,6 +54,10 @@ class TerminalConsole : public Console {
   void PrepareForKey();
   // Draws everything afresh, for a terminal whose size has changed.
   void Repaint();
+  // For Ctrl+Z: gives the terminal back as Restore does (without printing anything), stops
+  // the program until the shell continues it, then takes the terminal over again and
+  // repaints it.
+  void Suspend();
 
   bool Started() const { return started_; }
   const ScreenBuffer& Model() const { return model_; }

@@ -17,7 +17,7 @@ std::string TerminalKeyboard::WaitKey() {
   for (;;) {
     StopIfAsked();
     console_.PrepareForKey();
-    if (std::optional<std::string> key = decoder_.NextKey(input_)) return *key;
+    if (std::optional<std::string> key = decoder_.NextKey(characters_)) return *key;
   }
 }
 
@@ -31,17 +31,16 @@ void TerminalKeyboard::StopIfAsked() {
 
 TerminalInput TerminalKeyboard::CursesInput::Read(int waitMs) {
   wtimeout(stdscr, waitMs);
-  wint_t c = 0;
-  int kind = wget_wch(stdscr, &c);
-  if (kind == ERR) return {};
-  if (kind == KEY_CODE_YES) {
-    if (c == KEY_RESIZE) {
-      console_.Repaint();
-      return {};
-    }
-    return TerminalInput::KeyCode(static_cast<int>(c));
+  // Byte by byte: curses' own assembly of multibyte characters would swallow whatever was
+  // typed after a byte that makes no character.
+  int c = wgetch(stdscr);
+  if (c == ERR) return {};
+  if (c == KEY_RESIZE) {
+    console_.Repaint();
+    return {};
   }
-  return TerminalInput::Character(static_cast<int>(c));
+  if (c >= KEY_MIN) return TerminalInput::KeyCode(c);
+  return TerminalInput::Character(c);
 }
 
 TerminalInput TerminalKeyboard::CursesInput::Next(int waitMs) {
@@ -49,6 +48,7 @@ TerminalInput TerminalKeyboard::CursesInput::Next(int waitMs) {
   int emptyReads = 0;
   for (;;) {
     if (PendingStopSignal() != 0) return {};
+    if (TakeSuspendRequest()) console_.Suspend();
     TerminalInput input = Read(0);
     if (input.kind != TerminalInput::Kind::kNothing) return input;
     switch (WaitForInput(STDIN_FILENO)) {
@@ -61,6 +61,7 @@ TerminalInput TerminalKeyboard::CursesInput::Next(int waitMs) {
       case InputWait::kStopped:
         return {};
       case InputWait::kInterrupted:
+      case InputWait::kSuspend:
         break;
     }
   }

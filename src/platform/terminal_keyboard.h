@@ -1,13 +1,15 @@
 // The keyboard of a real terminal: waits for one key (nothing is echoed) and hands it over as
 // the program's key text. The wait is also where the program stops when it is asked to by
 // SIGINT, SIGTERM or SIGHUP: the key in hand has been handled, the stop handler closes what
-// must be closed, the terminal is restored and the program ends by that signal.
+// must be closed, the terminal is restored and the program ends by that signal. Ctrl+Z
+// (SIGTSTP) suspends the program there, with the terminal given back until it continues.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/terminal_characters.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keys.h"
 
@@ -25,7 +27,7 @@ class TerminalKeyboard : public Keyboard {
   std::string WaitKey() override;
 
  private:
-  // Reads curses input for the decoder; a resize repaints on the way.
+  // Reads curses input, byte by byte, for the decoder; a resize repaints on the way.
   class CursesInput : public TerminalInputSource {
    public:
     explicit CursesInput(TerminalConsole& console) : console_(console) {}
@@ -41,6 +43,7 @@ class TerminalKeyboard : public Keyboard {
 
   TerminalConsole& console_;
   CursesInput input_{console_};
+  CharacterReader characters_{input_};
   KeyDecoder decoder_;
   std::function<void()> stopHandler_;
 };

@@ -11,6 +11,7 @@ namespace phonedb {
 namespace {
 
 volatile sig_atomic_t pendingStop = 0;
+volatile sig_atomic_t pendingSuspend = 0;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -18,21 +19,37 @@ void NoteSignal(int signal) {
   pendingStop = signal;
 }
 
-sigset_t StopSignalSet() {
+void NoteSuspend(int) {
+  pendingSuspend = 1;
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait in progress ends
+  sigaction(signal, &action, nullptr);
+}
+
+void CatchSuspend() {
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler != SIG_IGN) Handle(SIGTSTP, NoteSuspend);
+}
+
+sigset_t WaitSignalSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kStopSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGTSTP);
   return set;
 }
 
 }  // namespace
 
 void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait in progress ends
-  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  for (int signal : kStopSignals) Handle(signal, NoteSignal);
+  CatchSuspend();
 }
 
 int PendingStopSignal() {
@@ -43,22 +60,50 @@ void NoteStopSignal(int signal) {
   pendingStop = signal;
 }
 
-InputWait WaitForInput(int fd) {
-  sigset_t stopSignals = StopSignalSet();
+bool TakeSuspendRequest() {
+  if (pendingSuspend == 0) return false;
+  pendingSuspend = 0;
+  return true;
+}
+
+void NoteSuspendRequest() {
+  pendingSuspend = 1;
+}
+
+void SuspendSelf() {
+  Handle(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
   sigset_t previous;
-  sigprocmask(SIG_BLOCK, &stopSignals, &previous);
+  sigprocmask(SIG_UNBLOCK, &set, &previous);
+  raise(SIGTSTP);  // the program stops here until it is continued
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  Handle(SIGTSTP, NoteSuspend);
+}
+
+InputWait WaitForInput(int fd) {
+  sigset_t waitSignals = WaitSignalSet();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &waitSignals, &previous);
   InputWait result;
   if (pendingStop != 0) {
     result = InputWait::kStopped;
+  } else if (pendingSuspend != 0) {
+    result = InputWait::kSuspend;
   } else {
-    // The stop signals are let through only while ppoll waits, so one arriving between the
-    // check above and the wait still ends it.
+    // These signals are let through only while ppoll waits, so one arriving between the
+    // checks above and the wait still ends it.
     struct pollfd input {
       fd, POLLIN, 0
     };
     int ready = ppoll(&input, 1, nullptr, &previous);
-    if (ready < 0) {
-      result = errno == EINTR && pendingStop != 0 ? InputWait::kStopped : InputWait::kInterrupted;
+    if (ready < 0 && errno == EINTR && pendingStop != 0) {
+      result = InputWait::kStopped;
+    } else if (ready < 0 && errno == EINTR && pendingSuspend != 0) {
+      result = InputWait::kSuspend;
+    } else if (ready < 0) {
+      result = InputWait::kInterrupted;
     } else if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       result = InputWait::kHangUp;
     } else {

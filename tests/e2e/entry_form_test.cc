@@ -86,6 +86,21 @@ TEST(EntryFormEndToEndTest, TypedValuesAreCorrectedAndTheFormEmptiesAfterF10) {
   EXPECT_EQ(screen.Text(6, 53, 10), "          ");
 }
 
+TEST(EntryFormEndToEndTest, CheckMessageRungInWithTheBellStaysLongEnoughToRead) {
+  TmuxSession session;
+  ASSERT_NO_FATAL_FAILURE(OpenForm(session));
+  session.Type("K1");
+  session.Press(std::vector<std::string>(15, "Down"));
+  session.Type("5550123");  // PHONE LINE 1 with seven digits: the write refuses it
+  ASSERT_TRUE(session.WaitForTextAt(14, 17, "5550123")) << session.Capture().Dump();
+  session.Press({"F2"});
+  // The command's outcome replaces the check's message at once; the bell holds it first.
+  ASSERT_TRUE(session.WaitForTextAt(3, 55, "PHONE LINE 1 len <> 10")) << session.Capture().Dump();
+  ASSERT_TRUE(session.WaitForTextAt(3, 55, "Write not successful  ")) << session.Capture().Dump();
+  EXPECT_NE(session.Output().find('\a'), std::string::npos);
+  EXPECT_TRUE(CursorAt(session, 14, 24));
+}
+
 // F10 as the terminal of each kind sends it, and as Esc 0 where the terminal keeps F10.
 struct LeaveKey {
   const char* name;

@@ -172,6 +172,18 @@ void ApplySgr(std::string_view parameters, int& foreground, bool& bold) {
   }
 }
 
+// A cell drawn in the terminal's line-drawing character set (curses' stand-in where the locale
+// cannot show the box characters), as the character it shows.
+std::string LineDrawing(char c) {
+  static const std::pair<char, const char*> kDrawings[] = {
+      {'j', "┘"}, {'k', "┐"}, {'l', "┌"}, {'m', "└"}, {'n', "┼"}, {'q', "─"},
+      {'t', "├"}, {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'x', "│"}};
+  for (const auto& [letter, drawing] : kDrawings) {
+    if (letter == c) return drawing;
+  }
+  return std::string(1, c);
+}
+
 size_t Utf8Length(unsigned char lead) {
   if (lead < 0x80) return 1;
   if ((lead & 0xE0) == 0xC0) return 2;
@@ -189,12 +201,16 @@ Screen Screen::Parse(std::string_view captured, int rows, int columns) {
   int column = 0;
   int foreground = -1;
   bool bold = false;
+  bool lineDrawing = false;  // capture-pane marks that character set with SO and SI
   size_t i = 0;
   while (i < captured.size() && row < rows) {
     char c = captured[i];
     if (c == '\n') {
       ++row;
       column = 0;
+      ++i;
+    } else if (c == '\x0e' || c == '\x0f') {
+      lineDrawing = c == '\x0e';
       ++i;
     } else if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
       size_t end = i + 2;
@@ -204,13 +220,15 @@ Screen Screen::Parse(std::string_view captured, int rows, int columns) {
       }
       i = end + 1;
     } else if (c == '\x1b') {
-      i += 2;  // other escapes carry no cell
+      // Other escapes carry no cell: intermediate bytes, then one final byte.
+      size_t end = i + 1;
+      while (end < captured.size() && captured[end] >= 0x20 && captured[end] <= 0x2F) ++end;
+      i = end + 1;
     } else {
       size_t length = std::min(Utf8Length(static_cast<unsigned char>(c)), captured.size() - i);
-      if (column < columns) {
-        screen.cells_[row][column] =
-            Cell{std::string(captured.substr(i, length)), foreground, bold};
-      }
+      std::string text(captured.substr(i, length));
+      if (lineDrawing && length == 1) text = LineDrawing(c);
+      if (column < columns) screen.cells_[row][column] = Cell{text, foreground, bold};
       ++column;
       i += length;
     }

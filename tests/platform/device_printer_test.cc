@@ -2,9 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/terminal_signals.h"
 #include "support/fakes.h"
 
 namespace phonedb {
@@ -75,6 +82,45 @@ TEST_F(PipePrinterTest, PipeWhoseReaderHasGoneFailsTheSendWithoutEndingTheProgra
   close(reader);
   EXPECT_FALSE(printer.Send("second\r"));
   EXPECT_FALSE(printer.Send("third\r"));
+}
+
+TEST_F(PipePrinterTest, StopSignalEndsASendThePrinterHoldsUp) {
+  // A reader that takes nothing: the pipe fills and the write waits, as for a printer that
+  // is off line.
+  int reader = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+  struct sigaction saved[4] = {};
+  for (int i = 0; i < 4; ++i) sigaction(kCaught[i], nullptr, &saved[i]);
+  CatchStopSignals();
+  NoteStopSignal(0);
+  DevicePrinter printer(fifo_);
+  printer.Open();
+
+  std::atomic<bool> returned = false;
+  pthread_t sender = pthread_self();
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(sender, SIGTERM);
+    // Should the send go on waiting, the pipe is emptied so the test still ends.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    char sink[4096];
+    while (!returned) {
+      if (std::chrono::steady_clock::now() > deadline && read(reader, sink, sizeof sink) > 0) {
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  bool sent = printer.Send(std::string(1 << 20, 'x'));
+  returned = true;
+  other.join();
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(PendingStopSignal(), SIGTERM);
+
+  NoteStopSignal(0);
+  for (int i = 0; i < 4; ++i) sigaction(kCaught[i], &saved[i], nullptr);
+  close(reader);
 }
 
 }  // namespace

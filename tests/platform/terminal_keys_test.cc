@@ -3,50 +3,13 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/scripted_terminal_input.h"
 
 namespace phonedb {
 namespace {
-
-// Input as a terminal delivers it; a pause is a gap longer than the escape wait: a short wait
-// runs into it and gets nothing, a blocking wait simply outlasts it.
-class ScriptedInput : public TerminalInputSource {
- public:
-  ScriptedInput& Bytes(std::string_view bytes) {
-    for (char c : bytes) events_.push_back(TerminalInput::Character(static_cast<uint8_t>(c)));
-    return *this;
-  }
-  ScriptedInput& Character(int c) {
-    events_.push_back(TerminalInput::Character(c));
-    return *this;
-  }
-  ScriptedInput& Code(int code) {
-    events_.push_back(TerminalInput::KeyCode(code));
-    return *this;
-  }
-  ScriptedInput& Pause() {
-    events_.push_back({});
-    return *this;
-  }
-
-  TerminalInput Next(int waitMs) override {
-    waits.push_back(waitMs);
-    while (!events_.empty()) {
-      TerminalInput event = events_.front();
-      events_.pop_front();
-      if (event.kind != TerminalInput::Kind::kNothing || waitMs >= 0) return event;
-    }
-    return {};
-  }
-
-  std::vector<int> waits;
-
- private:
-  std::deque<TerminalInput> events_;
-};
 
 std::vector<std::string> AllKeys(ScriptedInput& input) {
   KeyDecoder decoder;

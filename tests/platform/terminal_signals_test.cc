@@ -11,18 +11,24 @@
 namespace phonedb {
 namespace {
 
-// Catches the stop signals for one test and gives them back their previous handling.
+// Catches the stop signals and SIGTSTP for one test and gives them back their previous
+// handling.
 class TerminalSignalsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], nullptr, &saved_[i]);
+    for (int i = 0; i < 4; ++i) sigaction(kCaught[i], nullptr, &saved_[i]);
+    struct sigaction caught {};
+    caught.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &caught, nullptr);  // as a shell with job control starts the program
     CatchStopSignals();
     NoteStopSignal(0);
+    TakeSuspendRequest();
     ASSERT_EQ(pipe(fds_), 0);
   }
   void TearDown() override {
     NoteStopSignal(0);
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    TakeSuspendRequest();
+    for (int i = 0; i < 4; ++i) sigaction(kCaught[i], &saved_[i], nullptr);
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
   }
@@ -32,9 +38,22 @@ class TerminalSignalsTest : public ::testing::Test {
   }
 
   static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction saved_[3];
+  static constexpr int kCaught[4] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+  struct sigaction saved_[4];
   int fds_[2] = {-1, -1};
 };
+
+// Signals `signal` to this thread once the wait has begun, and answers how the wait ended.
+InputWait WaitWhileSignalled(int fd, int signal) {
+  pthread_t waiter = pthread_self();
+  std::thread sender([waiter, signal] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pthread_kill(waiter, signal);
+  });
+  InputWait result = WaitForInput(fd);
+  sender.join();
+  return result;
+}
 
 TEST_F(TerminalSignalsTest, WaitEndsWhenInputArrives) {
   ASSERT_EQ(write(fds_[1], "k", 1), 1);
@@ -56,16 +75,31 @@ TEST_F(TerminalSignalsTest, ClosedInputIsAHangUp) {
 TEST_F(TerminalSignalsTest, SignalDuringTheWaitEndsIt) {
   for (int signal : kSignals) {
     NoteStopSignal(0);
-    pthread_t waiter = pthread_self();
-    std::thread sender([waiter, signal] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      pthread_kill(waiter, signal);
-    });
-    InputWait result = WaitForInput(fds_[0]);
-    sender.join();
-    EXPECT_EQ(result, InputWait::kStopped) << signal;
+    EXPECT_EQ(WaitWhileSignalled(fds_[0], signal), InputWait::kStopped) << signal;
     EXPECT_EQ(PendingStopSignal(), signal);
   }
+}
+
+TEST_F(TerminalSignalsTest, CtrlZEndsTheWaitAsASuspendRequestTakenOnce) {
+  EXPECT_EQ(WaitWhileSignalled(fds_[0], SIGTSTP), InputWait::kSuspend);
+  EXPECT_EQ(PendingStopSignal(), 0);
+  EXPECT_TRUE(TakeSuspendRequest());
+  EXPECT_FALSE(TakeSuspendRequest());
+
+  NoteSuspendRequest();  // noted before the wait: not missed
+  EXPECT_EQ(WaitForInput(fds_[0]), InputWait::kSuspend);
+  NoteStopSignal(SIGHUP);  // a stop goes first
+  EXPECT_EQ(WaitForInput(fds_[0]), InputWait::kStopped);
+}
+
+TEST_F(TerminalSignalsTest, IgnoredCtrlZStaysIgnored) {
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigaction(SIGTSTP, &ignored, nullptr);
+  CatchStopSignals();
+  struct sigaction now {};
+  sigaction(SIGTSTP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 TEST(TerminalSignalsDeathTest, EndBySignalEndsByThatSignal) {

@@ -1,0 +1,112 @@
+#include "platform/terminal_characters.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_terminal_input.h"
+
+namespace phonedb {
+namespace {
+
+// Runs with the character type of one locale and puts the previous one back.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
+    usable_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~LocaleScope() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+  bool Usable() const { return usable_; }
+
+ private:
+  std::string previous_;
+  bool usable_ = false;
+};
+
+// Every unit the reader gives until the script ends: characters as their values, key codes
+// as their negated values.
+std::vector<int> AllUnits(ScriptedInput& input) {
+  CharacterReader reader(input);
+  std::vector<int> units;
+  for (TerminalInput unit = reader.Next(-1); unit.kind != TerminalInput::Kind::kNothing;
+       unit = reader.Next(-1)) {
+    units.push_back(unit.kind == TerminalInput::Kind::kKeyCode ? -unit.value : unit.value);
+  }
+  return units;
+}
+
+struct BytesCase {
+  const char* name;
+  const char* locale;
+  std::string bytes;
+  std::vector<int> units;
+};
+
+class CharacterReaderTest : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(CharacterReaderTest, GivesTheCharactersAndDropsOnlyWhatMakesNone) {
+  LocaleScope locale(GetParam().locale);
+  if (!locale.Usable()) GTEST_SKIP() << "no locale " << GetParam().locale;
+  ScriptedInput input;
+  input.Bytes(GetParam().bytes);
+  EXPECT_EQ(AllUnits(input), GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, CharacterReaderTest,
+    ::testing::Values(
+        BytesCase{"AsciiAndControlsPass", "C.UTF-8", "a\x1b[A\r\x7f", {'a', 27, '[', 'A', 13, 127}},
+        BytesCase{"Utf8CharactersOfTwoThreeAndFourBytes",
+                  "C.UTF-8",
+                  "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80z",
+                  {0xE9, 0x65E5, 0x1F600, 'z'}},
+        BytesCase{"StrayBytesAreDroppedAlone",
+                  "C.UTF-8",
+                  "a\xE9"
+                  "b\x80\xBF"
+                  "c\xFF"
+                  "d",
+                  {'a', 'b', 'c', 'd'}},
+        BytesCase{"CutShortByAnAsciiByteWhichCounts",
+                  "C.UTF-8",
+                  "\xC3"
+                  "i\xE6\x97"
+                  "j",
+                  {'i', 'j'}},
+        BytesCase{"CutShortByAnotherLeadByteWhichStartsAfresh", "C.UTF-8", "\xE6\xC3\xA9", {0xE9}},
+        BytesCase{"NoMultibyteLocaleDropsEveryHighByte",
+                  "C",
+                  "Zo\xC3\xAB"
+                  "e\xE9",
+                  {'Z', 'o', 'e'}}),
+    [](const ::testing::TestParamInfo<BytesCase>& c) { return std::string(c.param.name); });
+
+TEST(CharacterReaderTimingTest, WaitsBrieflyForTheRestOfACharacterAndKeepsWhatCutsItShort) {
+  LocaleScope locale("C.UTF-8");
+  if (!locale.Usable()) GTEST_SKIP() << "no locale C.UTF-8";
+  ScriptedInput input;
+  input.Bytes("\xC3").Pause().Bytes("a\xE6\x97").Code(KEY_UP).Bytes("\xC3").Pause().Bytes("\xA9");
+  EXPECT_EQ(AllUnits(input), (std::vector<int>{'a', -KEY_UP}));
+  ASSERT_GE(input.waits.size(), 2u);
+  EXPECT_EQ(input.waits[0], -1);
+  EXPECT_EQ(input.waits[1], CharacterReader::kContinuationWaitMs);
+}
+
+TEST(CharacterReaderTimingTest, DroppedByteDoesNotEndATimedWait) {
+  LocaleScope locale("C.UTF-8");
+  if (!locale.Usable()) GTEST_SKIP() << "no locale C.UTF-8";
+  ScriptedInput input;
+  input.Bytes(
+      "\xFF"
+      "1");
+  CharacterReader reader(input);
+  TerminalInput unit = reader.Next(KeyDecoder::kEscapeWaitMs);
+  EXPECT_EQ(unit.kind, TerminalInput::Kind::kCharacter);
+  EXPECT_EQ(unit.value, '1');
+}
+
+}  // namespace
+}  // namespace phonedb
