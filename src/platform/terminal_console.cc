@@ -271,6 +271,10 @@ void TerminalConsole::Suspend() {
   Repaint();
 }
 
+bool TerminalConsole::ScreenVisible() const {
+  return started_ && PlaceScreen(LINES, COLS).fits;
+}
+
 void TerminalConsole::Paint() {
   ScreenPlacement placement = PlaceScreen(LINES, COLS);
   if (placement.fits) {

@@ -60,6 +60,8 @@ class TerminalConsole : public Console {
   void Suspend();
 
   bool Started() const { return started_; }
+  // The terminal is large enough to show the screen (not only the request for 80x25).
+  bool ScreenVisible() const;
   const ScreenBuffer& Model() const { return model_; }
   // The lines Restore would print again now.
   std::vector<std::string> LastLines() const { return transcript_.Lines(); }

@@ -17,7 +17,9 @@ std::string TerminalKeyboard::WaitKey() {
   for (;;) {
     StopIfAsked();
     console_.PrepareForKey();
-    if (std::optional<std::string> key = decoder_.NextKey(characters_)) return *key;
+    std::optional<std::string> key = decoder_.NextKey(characters_);
+    // A key typed while the screen cannot be seen would act unseen (F4 purges): drop it.
+    if (key && console_.ScreenVisible()) return *key;
   }
 }
 

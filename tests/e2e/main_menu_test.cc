@@ -158,6 +158,10 @@ TEST(MenuScreenTest, SmallTerminalAsksForTheSizeAndTheMenuFollowsResizes) {
   ASSERT_TRUE(session.Start()) << session.Error();
   ASSERT_TRUE(session.WaitForText("80x25")) << session.Capture().Dump();
   EXPECT_FALSE(session.Capture().Contains("DATABASE"));
+  // Keys typed while the screen cannot be seen are dropped, "3" too.
+  session.Type("3");
+  ASSERT_TRUE(session.Settle());
+  EXPECT_TRUE(session.Running());
 
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitForTextAt(16, 29, kPrompt)) << session.Capture().Dump();
