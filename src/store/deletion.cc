@@ -10,6 +10,11 @@
 // for a parent's first child. A merge keeps the left node's block and frees the right one's;
 // a share leaves the left node (cL + cR) / 2 entries and the right node the rest. A node under
 // half full without a neighbour is left as it is.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/fatal.h"
 #include "store/record_store.h"
 
 namespace phonedb {
@@ -30,6 +35,8 @@ StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
   status = SearchKey(key, 0);
   if (status != 0) return status;
   status = CheckPurgePath();
+  if (status != 0) return status;
+  status = CheckPurgeNeighbours();
   if (status != 0) return status;
   RemoveEntry(0, path_.position[0], context_.leafEntrySize);
   int level = 0;
@@ -54,6 +61,43 @@ StoreStatus RecordStore::CheckPurgePath() const {
   return 0;
 }
 
+// The neighbours the rebalancing will read, checked before anything changes: each must be a
+// node a sound tree holds (held whole by the file, with 1 to capacity entries, since only a
+// root is ever empty), and no block may serve as the neighbour of two levels. The passes are
+// followed on the counts alone: an emptied node below the root is freed and its parent loses
+// an entry; a node left under half full is paired with its neighbour, and only a merge takes
+// an entry from the parent, so the first level that is not under half full, has no
+// neighbour, shares, or is the root ends the walk. The blocks are read past the working
+// memory, which must hold exactly what the passes leave in it.
+StoreStatus RecordStore::CheckPurgeNeighbours() const {
+  int height = context_.height;
+  int level = 0;
+  int count = path_.count[0] - 1;
+  while (level < height && count == 0) {
+    ++level;
+    count = path_.count[At(2 * level)] - 1;
+  }
+  std::array<int, DescentPath::levelCount> checked{};
+  size_t checkedCount = 0;
+  std::array<unsigned char, blockSize> bytes;
+  for (; level < height; ++level) {
+    int capacity = Capacity(level);
+    if (count * 2 >= capacity) return 0;
+    int left = path_.left[At(level)];
+    int neighbour = left > 0 ? left : path_.right[At(level)];
+    if (neighbour <= 0) return 0;
+    auto end = checked.begin() + static_cast<std::ptrdiff_t>(checkedCount);
+    if (std::find(checked.begin(), end, neighbour) != end) return -1;
+    checked[checkedCount++] = neighbour;
+    if (InspectBlock(neighbour, bytes) != blockSize) return -1;
+    int neighbourCount = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    if (neighbourCount < 1 || neighbourCount > capacity) return -1;
+    if (count + neighbourCount > capacity) return 0;
+    count = path_.count[At(2 * level + 2)] - 1;
+  }
+  return 0;
+}
+
 void RecordStore::RemoveEntry(int pathIndex, int entry, int entrySize) {
   int first = BufferAddress(pathIndex) + nodeHeaderSize;
   int after = path_.count[At(pathIndex)] - entry - 1;
@@ -70,8 +114,9 @@ void RecordStore::FreeEmptiedNodes(int& level) {
   }
 }
 
-// Reads the neighbour of the path node at `level` into the partner area. False when there is
-// none, or when the block is not a node a sound tree holds (the node is then left as it is).
+// Reads the neighbour of the path node at `level` into the partner area; false when there is
+// none. CheckPurgeNeighbours has found it sound, so a block that reads otherwise now was
+// changed by another program, and the program ends.
 bool RecordStore::ReadNeighbour(int level) {
   int partner = 2 * level + 1;
   int left = path_.left[At(level)];
@@ -79,7 +124,10 @@ bool RecordStore::ReadNeighbour(int level) {
   int neighbour = left > 0 ? left : right;
   if (neighbour <= 0) return false;
   path_.block[At(partner)] = neighbour;
-  if (!ReadPathNode(partner, level)) return false;
+  if (!ReadPathNode(partner, level)) {
+    FatalError("store: block " + std::to_string(neighbour) +
+               " of \"database\" was changed by another program");
+  }
   if (left <= 0) ++path_.position[At(2 * level + 2)];
   return true;
 }

@@ -191,6 +191,9 @@ class RecordStore {
 
   // ---- Deletion (deletion.cc) ----
   StoreStatus CheckPurgePath() const;
+  // -1 when a neighbour that the rebalancing of this purge will read is not a node a sound
+  // tree holds; 0 otherwise. Reads the file without touching the working memory.
+  StoreStatus CheckPurgeNeighbours() const;
   void RemoveEntry(int pathIndex, int entry, int entrySize);
   // The passes of a purge; each leaves `level` at the level where the next one starts.
   void FreeEmptiedNodes(int& level);

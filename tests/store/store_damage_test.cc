@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct Fault {
   int key;              // a key whose descent meets the fault
   const char* problem;  // words of the checker's report
 };
+
+void PrintTo(const Fault& fault, std::ostream* out) {
+  *out << fault.name;
+}
 
 class TreeFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
 
@@ -151,9 +156,125 @@ TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   EXPECT_EQ(FileBytes(), before);
 }
 
-TEST_F(StoreTest, ANeighbourWithAnImpossibleCountIsLeftAloneByThePurge) {
-  // Root 1 over index nodes 2 and 3 of 43 entries each, over one-entry leaves 4 to 89; node
-  // 2, the left neighbour of 3, claims 86 entries.
+// A tree of height 2 with short records (leaves hold up to 34 entries): root 1 over index
+// nodes 2 (18 leaves) and 3 (43 leaves), each leaf of 17 entries in blocks 4 to 64. Purging
+// one entry from a leaf under node 3 merges that leaf with its neighbour and then node 3
+// (down to 42 entries) with node 2.
+constexpr int shortRecordLength = 20;
+constexpr int entriesPerLeaf = 17;
+
+struct NeighbourTree {
+  FileImage image{65};
+  std::vector<std::vector<std::string>> leafKeys;  // by leaf, leaf i in block 4 + i
+  IndexEntries left, right;                        // the entries of nodes 2 and 3
+
+  NeighbourTree() {
+    for (int leaf = 0; leaf < 61; ++leaf) {
+      std::vector<std::pair<std::string, std::string>> entries;
+      std::vector<std::string> keys;
+      for (int j = 0; j < entriesPerLeaf; ++j) {
+        std::string key = AppKey((leaf * entriesPerLeaf + j + 1) * 10);
+        entries.emplace_back(key, RecordFor(key, 0, shortRecordLength));
+        keys.push_back(key);
+      }
+      image.Leaf(4 + leaf, entries);
+      (leaf < 18 ? left : right).emplace_back(keys.back(), 4 + leaf);
+      leafKeys.push_back(keys);
+    }
+    image.Index(2, left);
+    image.Index(3, right);
+    image.Index(1, {{left.back().first, 2}, {right.back().first, 3}});
+    image.Slot(1, 1, appKeyLength, shortRecordLength, 2);
+  }
+  // Leaf i's block.
+  static int LeafBlock(int leaf) { return 4 + leaf; }
+};
+
+// Moves block `block` to a new last block of the file, repoints `parent`'s entry `entry` at
+// it and cuts the file in the middle of it.
+void MoveToTheEndAndCut(FileImage& image, int block, int parent, int entry) {
+  std::string& bytes = image.Bytes();
+  size_t last = bytes.size() / 1024;
+  bytes += bytes.substr(static_cast<size_t>(block) * 1024, 1024);
+  image.PutInt16(parent, 2 + entry * 12 + 10, static_cast<int>(last));
+  bytes.resize(last * 1024 + 500);
+}
+
+struct NeighbourFault {
+  const char* name;
+  int leaf;  // the leaf (0 to 60) whose first entry is purged
+  std::function<void(FileImage&)> plant;
+};
+
+void PrintTo(const NeighbourFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class NeighbourFaultTest : public StoreTest,
+                           public ::testing::WithParamInterface<NeighbourFault> {};
+
+TEST_P(NeighbourFaultTest, APurgeThatWouldRebalanceWithADamagedNeighbourChangesNothing) {
+  const NeighbourFault& fault = GetParam();
+  NeighbourTree tree;
+  std::string purged = tree.leafKeys[static_cast<size_t>(fault.leaf)].front();
+  OpenImage(tree.image);
+  ExpectSound();
+  ASSERT_EQ(store->PurgeRecord(1, purged), 0) << "the sound tree";
+  ExpectSound();
+  EXPECT_EQ(Int16At(Block(1), 0), 1) << "both levels below the root merged";
+  EXPECT_EQ(store->ReadRecord(1, purged), 1);
+  EXPECT_EQ(ScanKeys().size(), size_t(61 * entriesPerLeaf - 1));
+
+  FileImage damaged = tree.image;
+  fault.plant(damaged);
+  OpenImage(damaged);
+  std::string before = FileBytes();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  EXPECT_EQ(store->PurgeRecord(1, purged), -1);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  ASSERT_EQ(store->ReadRecord(1, purged), 0) << "the entry is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NeighbourFaultTest,
+    ::testing::Values(
+        // Leaf 19 (the second child of node 3) merges with leaf 18, its left neighbour.
+        NeighbourFault{"LeftLeafAboveCapacity", 19,
+                       [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(18), 0, 35); }},
+        NeighbourFault{"LeftLeafWithoutEntries", 19,
+                       [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(18), 0, 0); }},
+        NeighbourFault{
+            "LeftLeafHeldInPart", 19,
+            [](FileImage& i) { MoveToTheEndAndCut(i, NeighbourTree::LeafBlock(18), 3, 0); }},
+        // Leaf 18, the first child of node 3, merges with leaf 19, its right neighbour.
+        NeighbourFault{"RightLeafAboveCapacity", 18,
+                       [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(19), 0, 35); }},
+        NeighbourFault{"RightLeafNegative", 18,
+                       [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(19), 0, -4); }},
+        // Then node 3, down to 42 entries, merges with node 2.
+        NeighbourFault{"LeftIndexNodeAboveCapacity", 19,
+                       [](FileImage& i) { i.PutInt16(2, 0, 86); }},
+        NeighbourFault{"LeftIndexNodeWithoutEntries", 19,
+                       [](FileImage& i) { i.PutInt16(2, 0, 0); }},
+        NeighbourFault{"LeftIndexNodeHeldInPart", 19,
+                       [](FileImage& i) { MoveToTheEndAndCut(i, 2, 1, 0); }},
+        // Under node 2, node 2 merges with node 3, its right neighbour.
+        NeighbourFault{"RightIndexNodeAboveCapacity", 5,
+                       [](FileImage& i) { i.PutInt16(3, 0, 86); }},
+        // Node 2 named as the neighbour at both levels: the leaf merge would write leaf
+        // entries into it, and the merge above would then read them as index entries.
+        NeighbourFault{"OneBlockTheNeighbourOfTwoLevels", 19,
+                       [](FileImage& i) { i.PutInt16(3, 2 + 10, 2); }}),
+    [](const ::testing::TestParamInfo<NeighbourFault>& faultInfo) {
+      return std::string(faultInfo.param.name);
+    });
+
+TEST_F(StoreTest, APurgeWhoseIndexNeighbourHasAnImpossibleCountChangesNothing) {
+  // The application's table: root 1 over index nodes 2 and 3 of 43 entries each, over
+  // one-entry leaves 4 to 89. Purging a key under node 3 frees its leaf and leaves node 3
+  // with 42 entries, to be merged with node 2, its left neighbour.
   FileImage image(90);
   IndexEntries left, right;
   for (int leaf = 4; leaf < 90; ++leaf) {
@@ -163,16 +284,22 @@ TEST_F(StoreTest, ANeighbourWithAnImpossibleCountIsLeftAloneByThePurge) {
   }
   image.Index(2, left);
   image.Index(3, right);
-  image.PutInt16(2, 0, 86);
   image.Index(1, {{left.back().first, 2}, {right.back().first, 3}});
   image.Slot(1, 1, 10, 393, 2);
+  for (int count : {86, 0}) {
+    FileImage damaged = image;
+    damaged.PutInt16(2, 0, count);
+    OpenImage(damaged);
+    std::string before = FileBytes();
+    EXPECT_EQ(store->PurgeRecord(1, AppKey(600)), -1) << count;
+    EXPECT_EQ(FileBytes(), before) << count;
+  }
   OpenImage(image);
-  std::string node2 = Block(2);
   ASSERT_EQ(store->PurgeRecord(1, AppKey(600)), 0);
-  EXPECT_EQ(Block(2), node2);
-  EXPECT_EQ(Int16At(Block(3), 0), 42) << "under half full, but not merged with a bad node";
+  EXPECT_EQ(Int16At(Block(2), 0), 85) << "merged into the left neighbour";
   EXPECT_EQ(store->ReadRecord(1, AppKey(600)), 1);
   EXPECT_EQ(store->ReadRecord(1, AppKey(610)), 0);
+  ExpectSound();
 }
 
 TEST_F(StoreTest, TheCheckerFindsMisorderedKeysAndWrongHighKeys) {
