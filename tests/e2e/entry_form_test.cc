@@ -2,12 +2,12 @@
 // with F10 by the keys several kinds of terminal send.
 #include <gtest/gtest.h>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
 
-constexpr char kMenuPrompt[] = "TYPE A '1','2' OR '3'>";
 constexpr char kHelpLine[] =
     "F1=R F2=W F3=CLEAR FIELDS F4=PURGE F5=READNEXT F6=RD# F7=TXT O/P F10=MAIN MENU";
 
@@ -15,13 +15,6 @@ std::string Repeat(const std::string& text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
   return out;
-}
-
-void OpenForm(TmuxSession& session) {
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kMenuPrompt)) << session.Capture().Dump();
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForTextAt(3, 55, "New record")) << session.Capture().Dump();
 }
 
 bool CursorAt(TmuxSession& session, int row, int column) {
@@ -33,7 +26,7 @@ bool CursorAt(TmuxSession& session, int row, int column) {
 
 TEST(EntryFormEndToEndTest, MenuChoiceOneShowsTheForm) {
   TmuxSession session;
-  ASSERT_NO_FATAL_FAILURE(OpenForm(session));
+  ASSERT_NO_FATAL_FAILURE(StartAtForm(session));
   Screen screen = session.Capture();
   std::string edge = Repeat("─", 78);
   EXPECT_EQ(screen.Text(1, 1, 80), "┌" + edge + "┐") << screen.Dump();
@@ -55,7 +48,7 @@ TEST(EntryFormEndToEndTest, MenuChoiceOneShowsTheForm) {
 
 TEST(EntryFormEndToEndTest, TypedValuesAreCorrectedAndTheFormEmptiesAfterF10) {
   TmuxSession session;
-  ASSERT_NO_FATAL_FAILURE(OpenForm(session));
+  ASSERT_NO_FATAL_FAILURE(StartAtForm(session));
   session.Type("SMITHJ");
   ASSERT_TRUE(session.WaitForTextAt(3, 8, "SMITHJ")) << session.Capture().Dump();
   EXPECT_EQ(session.Capture().Text(3, 55, 10), "          ");  // the first key blanked it
@@ -88,7 +81,7 @@ TEST(EntryFormEndToEndTest, TypedValuesAreCorrectedAndTheFormEmptiesAfterF10) {
 
 TEST(EntryFormEndToEndTest, CheckMessageRungInWithTheBellStaysLongEnoughToRead) {
   TmuxSession session;
-  ASSERT_NO_FATAL_FAILURE(OpenForm(session));
+  ASSERT_NO_FATAL_FAILURE(StartAtForm(session));
   session.Type("K1");
   session.Press(std::vector<std::string>(15, "Down"));
   session.Type("5550123");  // PHONE LINE 1 with seven digits: the write refuses it
@@ -116,7 +109,7 @@ TEST_P(LeaveFormTest, ReturnsToTheMenu) {
   SessionOptions options;
   options.term = leave.term;
   TmuxSession session(options);
-  ASSERT_NO_FATAL_FAILURE(OpenForm(session));
+  ASSERT_NO_FATAL_FAILURE(StartAtForm(session));
   session.Type("abc");
   ASSERT_TRUE(session.WaitForTextAt(3, 8, "abc")) << session.Capture().Dump();
   if (leave.bytes != nullptr) {

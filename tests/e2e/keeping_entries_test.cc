@@ -4,12 +4,11 @@
 
 #include <ctime>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
-
-constexpr char kMenuPrompt[] = "TYPE A '1','2' OR '3'>";
 
 struct Typed {
   std::string key, lastName, building, street, streetType, phone;
@@ -50,13 +49,6 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-void StartAtForm(TmuxSession& session) {
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kMenuPrompt)) << session.Capture().Dump();
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForTextAt(3, 55, "New record")) << session.Capture().Dump();
-}
-
 // Moves from KEY down `fields` fields and types `text` there.
 void TypeInto(TmuxSession& session, int fields, const std::string& text) {
   if (text.empty()) return;
@@ -67,19 +59,11 @@ void TypeInto(TmuxSession& session, int fields, const std::string& text) {
   session.Press(ups);
 }
 
-// With the cursor in KEY: Up goes to its position 1, ten deletes blank it, then `key` is
-// typed.
-void ClearKeyAndType(TmuxSession& session, const std::string& key) {
-  session.Press({"Up"});
-  session.Press(std::vector<std::string>(10, "DC"));
-  session.Type(key);
-}
-
 void WriteEntry(TmuxSession& session, const Typed& entry) {
   session.Press({"F3"});
   ASSERT_TRUE(session.WaitForTextAt(3, 55, "Fields cleared")) << session.Capture().Dump();
   // F3 kept the key: blank it and type the new one.
-  ClearKeyAndType(session, entry.key);
+  RetypeKey(session, entry.key);
   TypeInto(session, 1, entry.lastName);
   TypeInto(session, 5, entry.building);
   TypeInto(session, 6, entry.street);
@@ -124,7 +108,7 @@ TEST(KeepingEntriesEndToEndTest, EntriesSurviveARestartAndReadBackAsWritten) {
   ExpectShown(second.Capture(), Entries()[0], today);
 
   // F5 from a blank key visits the entries in key order.
-  ClearKeyAndType(second, "");
+  RetypeKey(second, "");
   for (int index : {1, 2, 0}) {
     second.Press({"F5"});
     ASSERT_TRUE(second.WaitForTextAt(3, 8, Padded(Entries()[index].shownKey, 10)))
@@ -136,7 +120,7 @@ TEST(KeepingEntriesEndToEndTest, EntriesSurviveARestartAndReadBackAsWritten) {
   ASSERT_TRUE(second.WaitForTextAt(3, 55, "Readnext not successful")) << second.Capture().Dump();
 
   // Purge BROWN; it is gone for F1 afterwards.
-  ClearKeyAndType(second, "brown");
+  RetypeKey(second, "brown");
   second.Press({"F4"});
   ASSERT_TRUE(second.WaitForTextAt(3, 55, "Record purged.")) << second.Capture().Dump();
   second.Press({"F1"});

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
 
-constexpr char kPrompt[] = "TYPE A '1','2' OR '3'>";
 constexpr int kCyan = 3;
 
 struct Placed {
@@ -22,14 +22,10 @@ struct Placed {
 std::vector<Placed> MenuTexts() {
   std::string horizontal;
   for (int i = 0; i < 26; ++i) horizontal += "─";
-  std::vector<Placed> texts = {{4, 33, "DATABASE MANAGER"},
-                               {6, 34, "PHONE DATABASE"},
-                               {8, 27, "┌" + horizontal + "┐"},
-                               {10, 29, "1. MAKE/EDIT ENTRIES"},
-                               {12, 29, "2. PRINT ENTRIES"},
-                               {14, 29, "3. EXIT"},
-                               {16, 29, kPrompt},
-                               {18, 27, "└" + horizontal + "┘"}};
+  std::vector<Placed> texts = {{4, 33, "DATABASE MANAGER"},     {6, 34, "PHONE DATABASE"},
+                               {8, 27, "┌" + horizontal + "┐"}, {10, 29, "1. MAKE/EDIT ENTRIES"},
+                               {12, 29, "2. PRINT ENTRIES"},    {14, 29, "3. EXIT"},
+                               {16, 29, kMenuPrompt},           {18, 27, "└" + horizontal + "┘"}};
   for (int row = 9; row <= 17; ++row) {
     texts.push_back({row, 27, "│"});
     texts.push_back({row, 54, "│"});
@@ -57,11 +53,6 @@ void ExpectMenu(const Screen& screen, int shift = 0, bool coloured = true) {
           << "row " << placed.row << ", column " << column;
     }
   }
-}
-
-void StartAtMenu(TmuxSession& session, int shift = 0) {
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16 - shift, 29, kPrompt)) << session.Capture().Dump();
 }
 
 SessionOptions WithTerm(const std::string& term) {
@@ -164,7 +155,7 @@ TEST(MenuScreenTest, SmallTerminalAsksForTheSizeAndTheMenuFollowsResizes) {
   EXPECT_TRUE(session.Running());
 
   session.Resize(80, 25);
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kPrompt)) << session.Capture().Dump();
+  ASSERT_TRUE(session.WaitForTextAt(16, 29, kMenuPrompt)) << session.Capture().Dump();
   ExpectMenu(session.Capture());
   EXPECT_FALSE(session.Capture().Contains("80x25"));
 
@@ -173,7 +164,7 @@ TEST(MenuScreenTest, SmallTerminalAsksForTheSizeAndTheMenuFollowsResizes) {
   ExpectMenu(session.Capture());
 
   session.Resize(80, 24);
-  ASSERT_TRUE(session.WaitForTextAt(15, 29, kPrompt)) << session.Capture().Dump();
+  ASSERT_TRUE(session.WaitForTextAt(15, 29, kMenuPrompt)) << session.Capture().Dump();
   ExpectMenu(session.Capture(), 1);
 
   session.Type("3");

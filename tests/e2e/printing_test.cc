@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
 
-constexpr char kMenuPrompt[] = "TYPE A '1','2' OR '3'>";
 constexpr char kEntryPrompt[] = "Hit any key to continue or X to quit >";
 
 bool PrinterPresent() {
@@ -26,18 +26,9 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-void StartAtForm(TmuxSession& session) {
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kMenuPrompt)) << session.Capture().Dump();
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForTextAt(3, 55, "New record")) << session.Capture().Dump();
-}
-
 // From position 1 of KEY: a fresh key and a telephone number, written with F2.
 void WriteEntry(TmuxSession& session, const std::string& key, const std::string& phone) {
-  session.Press({"Up"});
-  session.Press(std::vector<std::string>(10, "DC"));
-  session.Type(key);
+  RetypeKey(session, key);
   session.Press(std::vector<std::string>(15, "Down"));
   session.Press(std::vector<std::string>(23, "DC"));
   session.Type(phone);
@@ -85,9 +76,7 @@ TEST_F(PrintingEndToEndTest, WithoutAPrinterEveryEntryIsShownAfterAPrompt) {
 }
 
 TEST_F(PrintingEndToEndTest, F6CyclesThroughANumbersEntriesAndF7ExportsTheForm) {
-  session.Press({"Up"});
-  session.Press(std::vector<std::string>(10, "DC"));
-  session.Type("4165550001");
+  RetypeKey(session, "4165550001");
   std::vector<std::string> shown;
   for (int i = 0; i < 3; ++i) {
     session.Press({"F6"});

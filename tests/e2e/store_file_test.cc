@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
 
-constexpr char kPrompt[] = "TYPE A '1','2' OR '3'>";
 constexpr char kRefused[] = "Database file cannot be opened";
 
 std::string ReadBytes(const std::string& path) {
@@ -25,11 +25,6 @@ int Int16At(const std::string& bytes, size_t offset) {
   auto low = static_cast<unsigned char>(bytes[offset]);
   auto high = static_cast<unsigned char>(bytes[offset + 1]);
   return static_cast<int16_t>(low | (high << 8));
-}
-
-void StartAtMenu(TmuxSession& session) {
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kPrompt)) << session.Capture().Dump();
 }
 
 void RunToMenuAndExit(const SessionOptions& options) {

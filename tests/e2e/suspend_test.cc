@@ -4,12 +4,12 @@
 
 #include <fstream>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
 
-constexpr char kMenuPrompt[] = "TYPE A '1','2' OR '3'>";
 constexpr char kThinBar[] = "\x1b[3 q";
 constexpr char kUsualShape[] = "\x1b[2 q";  // xterm's Se
 

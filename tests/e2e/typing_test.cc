@@ -3,12 +3,11 @@
 // dropped one by one; the keys typed after them in the same burst all arrive.
 #include <gtest/gtest.h>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace phonedb::e2e {
 namespace {
-
-constexpr char kMenuPrompt[] = "TYPE A '1','2' OR '3'>";
 
 class ForeignInputTest : public ::testing::TestWithParam<const char*> {};
 
