@@ -27,10 +27,7 @@ SessionOptions UnderJobControl() {
 
 TEST(SuspendEndToEndTest, CtrlZGivesTheTerminalBackAndContinuingTakesItAgain) {
   TmuxSession session(UnderJobControl());
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kMenuPrompt)) << session.Capture().Dump();
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForTextAt(3, 55, "New record")) << session.Capture().Dump();
+  ASSERT_NO_FATAL_FAILURE(StartAtForm(session));
   session.Type("ab");
   ASSERT_TRUE(session.WaitForTextAt(3, 8, "ab ")) << session.Capture().Dump();
   ASSERT_TRUE(session.WaitForOutput(kThinBar));

@@ -15,10 +15,7 @@ TEST_P(ForeignInputTest, TakesNoKeysWithIt) {
   SessionOptions options;
   options.environment["LC_ALL"] = GetParam();
   TmuxSession session(options);
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_TRUE(session.WaitForTextAt(16, 29, kMenuPrompt)) << session.Capture().Dump();
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForTextAt(3, 55, "New record")) << session.Capture().Dump();
+  ASSERT_NO_FATAL_FAILURE(StartAtForm(session));
 
   // In one burst, as a paste or a fast typist gives them: a Latin-1 byte, a UTF-8 lead byte
   // with an ASCII letter after it, a whole UTF-8 character and a wide one.
