@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "core/text_rules.h"
 #include "phoneindex/phone_index.h"
 #include "record/entry_image.h"
-#include "record/text_rules.h"
 
 namespace {
 

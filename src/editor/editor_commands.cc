@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 

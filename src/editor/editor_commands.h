@@ -3,7 +3,7 @@
 // status line and ends with the cursor back at the editor cursor.
 #pragma once
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

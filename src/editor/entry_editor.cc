@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/text_rules.h"
 #include "editor/editor_commands.h"
-#include "editor/entry_form.h"
 #include "editor/field_editing.h"
-#include "record/text_rules.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 

@@ -1,7 +1,7 @@
 // The entry editor: the form, the editing keys and the commands behind the function keys.
 #pragma once
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/entry_form.h"
-#include "record/text_rules.h"
+#include "core/text_rules.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 

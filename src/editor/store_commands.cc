@@ -1,7 +1,7 @@
 // The commands F1, F2, F4 and F5: read, write, purge and read next. Each shows its progress
 // text, runs the entry operation and reports the outcome on the status line.
 #include "editor/editor_commands.h"
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "record/entry_operations.h"
 #include "record/write_entry.h"
 

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "core/text_rules.h"
 #include "editor/editor_commands.h"
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "platform/fatal.h"
-#include "record/text_rules.h"
 
 namespace phonedb {
 

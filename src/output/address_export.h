@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

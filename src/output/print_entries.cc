@@ -1,6 +1,6 @@
 #include "output/print_entries.h"
 
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "output/listing.h"
 #include "record/entry_operations.h"
 

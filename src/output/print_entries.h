@@ -2,7 +2,7 @@
 // cannot be used.
 #pragma once
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

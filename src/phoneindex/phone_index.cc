@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text_rules.h"
 #include "record/entry_image.h"
-#include "record/text_rules.h"
 
 namespace phonedb {
 

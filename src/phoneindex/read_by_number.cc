@@ -1,10 +1,10 @@
 // F6: the entry of a telephone number typed into the KEY field, found through the index.
 // Pressing F6 again with the same number shows the next entry with that number, and after
 // the last one the first again.
+#include "core/text_rules.h"
 #include "editor/editor_commands.h"
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "record/entry_operations.h"
-#include "record/text_rules.h"
 
 namespace phonedb {
 

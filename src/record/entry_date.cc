@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text_rules.h"
 #include "record/entry_image.h"
-#include "record/text_rules.h"
 
 namespace phonedb {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/configuration.h"
 #include "platform/clock.h"
-#include "shell/configuration.h"
 
 namespace phonedb {
 

@@ -1,6 +1,6 @@
 #include "record/entry_image.h"
 
-#include "record/text_rules.h"
+#include "core/text_rules.h"
 
 namespace phonedb {
 

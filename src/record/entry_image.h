@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/configuration.h"
+#include "core/configuration.h"
 
 namespace phonedb {
 

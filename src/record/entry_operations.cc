@@ -1,6 +1,6 @@
 #include "record/entry_operations.h"
 
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "record/entry_image.h"
 
 namespace phonedb {

@@ -3,7 +3,7 @@
 // the only screen output is the key, written again at its place on the form.
 #pragma once
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "editor/entry_form.h"
+#include "core/text_rules.h"
+#include "form/entry_form.h"
 #include "record/entry_date.h"
 #include "record/entry_image.h"
 #include "record/entry_operations.h"
-#include "record/text_rules.h"
 
 namespace phonedb {
 

@@ -2,7 +2,7 @@
 // the phone-number index up to date, stamps the entry date and stores it.
 #pragma once
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb {
 

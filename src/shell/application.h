@@ -1,7 +1,8 @@
 // The program's main line: start-up, the main menu and shutdown.
 #pragma once
 
-#include "shell/program.h"
+#include "core/program.h"
+#include "shell/configuration.h"
 
 namespace phonedb {
 

@@ -180,10 +180,4 @@ bool EntryShapeUsable(const FieldTable& fields, std::string& why) {
   return true;
 }
 
-EntryFields BlankEntry(const FieldTable& fields) {
-  EntryFields entry;
-  for (const FieldDef& field : fields.rows) entry.values.emplace_back(field.width, ' ');
-  return entry;
-}
-
 }  // namespace phonedb

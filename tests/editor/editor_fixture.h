@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/program.h"
 #include "editor/entry_editor.h"
 #include "platform/screen_buffer.h"
 #include "shell/application.h"
 #include "shell/configuration.h"
-#include "shell/program.h"
 #include "support/fakes.h"
 #include "support/program_fixture.h"
 

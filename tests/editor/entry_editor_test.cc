@@ -4,7 +4,7 @@
 
 #include "editor/editor_commands.h"
 #include "editor/editor_fixture.h"
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "shell/application.h"
 
 namespace phonedb::testing {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text_rules.h"
 #include "editor/editor_fixture.h"
-#include "record/text_rules.h"
 
 namespace phonedb::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_commands.h"
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 #include "record/write_entry.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"

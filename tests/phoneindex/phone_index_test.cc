@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/text_rules.h"
 #include "record/entry_image.h"
 #include "record/record_test_support.h"
-#include "record/text_rules.h"
 #include "support/fakes.h"
 
 namespace phonedb {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/text_rules.h"
 #include "record/entry_image.h"
 #include "record/record_test_support.h"
-#include "record/text_rules.h"
 #include "support/fakes.h"
 
 namespace phonedb {

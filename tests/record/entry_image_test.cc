@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text_rules.h"
 #include "record/record_test_support.h"
-#include "record/text_rules.h"
 
 namespace phonedb {
 namespace {

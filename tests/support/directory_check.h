@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace phonedb::testing {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/program.h"
 #include "platform/screen_buffer.h"
-#include "shell/program.h"
+#include "shell/configuration.h"
 #include "support/fakes.h"
 
 namespace phonedb::testing {

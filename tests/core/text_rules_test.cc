@@ -1,4 +1,4 @@
-#include "record/text_rules.h"
+#include "core/text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/entry_form.h"
+#include "form/entry_form.h"
 
 #include <gtest/gtest.h>
 

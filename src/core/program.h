@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "editor/editor_state.h"
+#include "core/configuration.h"
+#include "core/editor_state.h"
 #include "phoneindex/phone_index.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
-#include "shell/configuration.h"
 #include "store/record_store.h"
 
 namespace phonedb {
