@@ -277,8 +277,9 @@ Figures Measure(const std::filesystem::path& root, const std::vector<Entry>& ind
   }
 
   std::shuffle(all.begin(), all.end(), random);
-  figures.ours[2] = MillisecondsPer(
-      samples, [&](int i) { ours.RemoveEntryNumbers(all[i].key, ImageWith(all[i].number)); });
+  figures.ours[2] = MillisecondsPer(samples, [&](int i) {
+    ours.RemoveEntryNumbers(all[i].key, phonedb::ImagePhoneNumbers(ImageWith(all[i].number)));
+  });
   figures.baseline[2] =
       MillisecondsPer(samples, [&](int i) { baseline.Remove(all[i].number, all[i].key); });
   RequireSame(oursDir, baseDir, "the removals");
@@ -336,8 +337,9 @@ int main(int argc, char** argv) {
 
   std::vector<Entry> order(entries);
   std::shuffle(order.begin(), order.end(), random);
-  double removeAllMs = MillisecondsPer(
-      count, [&](int i) { index.RemoveEntryNumbers(order[i].key, ImageWith(order[i].number)); });
+  double removeAllMs = MillisecondsPer(count, [&](int i) {
+    index.RemoveEntryNumbers(order[i].key, phonedb::ImagePhoneNumbers(ImageWith(order[i].number)));
+  });
   bool gone = !std::filesystem::exists(root / "main" / "phno2key.txt");
   std::filesystem::remove_all(root);
   if (!gone) {

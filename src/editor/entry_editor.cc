@@ -3,8 +3,9 @@
 #include <string>
 
 #include "core/text_rules.h"
-#include "editor/editor_commands.h"
+#include "editor/entry_commands.h"
 #include "editor/field_editing.h"
+#include "editor/key_table.h"
 #include "form/entry_form.h"
 
 namespace phonedb {

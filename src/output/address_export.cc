@@ -6,8 +6,6 @@
 #include <cerrno>
 
 #include "core/text_rules.h"
-#include "editor/editor_commands.h"
-#include "form/entry_form.h"
 #include "platform/fatal.h"
 
 namespace phonedb {
@@ -16,8 +14,8 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-bool IsBlank(const Program& program, int field) {
-  return program.entry[field] == std::string(program.fields[field].width, ' ');
+bool IsBlank(const FieldTable& fields, const EntryFields& entry, int field) {
+  return entry[field] == std::string(fields[field].width, ' ');
 }
 
 // The fields that close a line of the address part, and the labels some fields start with.
@@ -49,26 +47,26 @@ const char* LabelBefore(int field) {
   }
 }
 
-std::string ReferenceLine(const Program& program) {
-  std::string key = TrimBlanks(program.entry[0]);
+std::string ReferenceLine(const FieldTable& fields, const EntryFields& entry) {
+  std::string key = TrimBlanks(entry[0]);
   std::string line = "Reference: " + key;
   if (!key.empty()) line += " ";
-  if (!IsBlank(program, 19)) line += "(" + TrimBlanks(program.entry[19]) + ")";
+  if (!IsBlank(fields, entry, 19)) line += "(" + TrimBlanks(entry[19]) + ")";
   return line + kLineEnd;
 }
 
-std::string NameLine(const Program& program) {
+std::string NameLine(const EntryFields& entry) {
   std::string line;
   bool lineStarted = false;
   for (int field : {2, 3, 4}) {
-    std::string value = TrimBlanks(program.entry[field]);
+    std::string value = TrimBlanks(entry[field]);
     line += value;
     if (!value.empty()) {
       line += " ";
       lineStarted = true;
     }
   }
-  std::string last = TrimBlanks(program.entry[1]);
+  std::string last = TrimBlanks(entry[1]);
   line += last;
   if (!last.empty()) lineStarted = true;
   return lineStarted ? line + kLineEnd : line;
@@ -76,17 +74,17 @@ std::string NameLine(const Program& program) {
 
 // Fields 5 to 33 but 19; a line is ended only when something was put on it, so lines whose
 // fields are all empty vanish (their labels and separators included).
-std::string AddressLines(const Program& program) {
+std::string AddressLines(const FieldTable& fields, const EntryFields& entry) {
   std::string text;
   bool lineStarted = false;
   for (int field = 5; field <= 33; ++field) {
     if (field == 19) continue;
-    if (field == 8 && !IsBlank(program, 8)) text += "#";
+    if (field == 8 && !IsBlank(fields, entry, 8)) text += "#";
     if (const char* label = LabelBefore(field)) {
       text += label;
       lineStarted = true;
     }
-    std::string value = TrimBlanks(program.entry[field]);
+    std::string value = TrimBlanks(entry[field]);
     text += value;
     if (!value.empty()) lineStarted = true;
     if (ClosesLine(field)) {
@@ -101,13 +99,13 @@ std::string AddressLines(const Program& program) {
 
 }  // namespace
 
-std::string AddressBlock(const Program& program) {
-  return ReferenceLine(program) + NameLine(program) + AddressLines(program) + kLineEnd;
+std::string AddressBlock(const FieldTable& fields, const EntryFields& entry) {
+  return ReferenceLine(fields, entry) + NameLine(entry) + AddressLines(fields, entry) + kLineEnd;
 }
 
-void AppendAddressBlock(Program& program) {
-  const std::string path = program.PathOf("ADDRESS.TXT");
-  const std::string block = AddressBlock(program);
+void AppendAddressBlock(const std::string& path, const FieldTable& fields,
+                        const EntryFields& entry) {
+  const std::string block = AddressBlock(fields, entry);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) FatalSystemError("cannot open", path);
   size_t written = 0;
@@ -118,13 +116,6 @@ void AppendAddressBlock(Program& program) {
     written += static_cast<size_t>(n);
   }
   if (close(fd) != 0) FatalSystemError("cannot close", path);
-}
-
-void AddressExportCommand(Program& program) {
-  AppendAddressBlock(program);
-  ClearStatusLine(program);
-  program.console.Write("Fields put in Address.txt");
-  ReturnToEditorCursor(program);
 }
 
 }  // namespace phonedb

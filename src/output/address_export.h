@@ -15,15 +15,17 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "core/configuration.h"
 
 namespace phonedb {
 
-// The block for the current entry, CR LF line ends included.
-std::string AddressBlock(const Program& program);
+// The block for `entry`, CR LF line ends included; `fields` gives each value's width, by which
+// a blank value is told.
+std::string AddressBlock(const FieldTable& fields, const EntryFields& entry);
 
-// Appends the block to ADDRESS.TXT (created when absent). Changes neither the entry nor the
-// screen. A file-system failure ends the program.
-void AppendAddressBlock(Program& program);
+// Appends the block to the file at `path` (ADDRESS.TXT in the program; created when absent).
+// Changes neither the entry nor the screen. A file-system failure ends the program.
+void AppendAddressBlock(const std::string& path, const FieldTable& fields,
+                        const EntryFields& entry);
 
 }  // namespace phonedb

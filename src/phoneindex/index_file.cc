@@ -39,11 +39,12 @@ constexpr int kWindowRecords = 178;
 constexpr long kRecordBytes = IndexFile::kRecordLength;
 
 IndexRecord BlankRecord() {
-  return {std::string(10, ' '), std::string(10, ' ')};
+  return {std::string(IndexFile::kNumberLength, ' '), std::string(IndexFile::kKeyLength, ' ')};
 }
 
 IndexRecord RecordAt(std::string_view bytes, size_t offset) {
-  return {std::string(bytes.substr(offset, 10)), std::string(bytes.substr(offset + 11, 10))};
+  return {std::string(bytes.substr(offset, IndexFile::kNumberLength)),
+          std::string(bytes.substr(offset + IndexFile::kNumberLength + 1, IndexFile::kKeyLength))};
 }
 
 std::string RecordBytes(const IndexRecord& record) {

@@ -34,6 +34,8 @@ struct IndexRecord {
 class IndexFile {
  public:
   static constexpr int kRecordLength = 23;
+  static constexpr int kNumberLength = 10;
+  static constexpr int kKeyLength = 10;
   // Record counts and positions are 16-bit numbers in the file's design: additions stop here.
   static constexpr int kMaxRecords = 32767;
 

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
-#include "core/text_rules.h"
-#include "record/entry_image.h"
-
 namespace phonedb {
 
 namespace {
 
 bool IsTenDigits(const std::string& number) {
-  return number.size() == 10 &&
+  return number.size() == static_cast<size_t>(IndexFile::kNumberLength) &&
          std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The key as the index holds it: cut or blank-filled to its width.
+std::string IndexKey(const std::string& key) {
+  std::string fitted = key.substr(0, IndexFile::kKeyLength);
+  fitted.resize(IndexFile::kKeyLength, ' ');
+  return fitted;
 }
 
 }  // namespace
@@ -61,7 +65,7 @@ IndexFile PhoneIndex::OpenForLookup() const {
 
 void PhoneIndex::AddEntryNumbers(const std::string& key,
                                  const std::array<std::string, 4>& numbers) {
-  std::string entryKey = FitToWidth(key, kEntryKeyLength);
+  std::string entryKey = IndexKey(key);
   IndexFile file = Open();
   for (const std::string& number : numbers) {
     if (IsTenDigits(number)) AddNumber(file, number, entryKey);
@@ -69,23 +73,18 @@ void PhoneIndex::AddEntryNumbers(const std::string& key,
   file.Close();
 }
 
-void PhoneIndex::RemoveEntryNumbers(const std::string& key, const std::string& image) {
-  std::array<std::string, 4> numbers;
-  bool any = false;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    size_t offset = static_cast<size_t>(kPhoneAreaOffsets[i]);
-    if (offset < image.size()) numbers[i] = PhoneAreaNumber(image.substr(offset, kPhoneAreaLength));
-    any = any || !numbers[i].empty();
-  }
+void PhoneIndex::RemoveEntryNumbers(const std::string& key,
+                                    const std::array<std::string, 4>& numbers) {
+  bool any = std::any_of(numbers.begin(), numbers.end(), IsTenDigits);
   if (!any) return;
   lastLookupNumber.clear();
-  std::string entryKey = FitToWidth(key, kEntryKeyLength);
+  std::string entryKey = IndexKey(key);
   IndexFile file = Open();
   if (file.RecordCount() >= 1) {
     // The whole file is read once; the removals are made in memory and written once.
     file.LoadAll();
     for (const std::string& number : numbers) {
-      if (!number.empty()) RemoveNumber(file, number, entryKey);
+      if (IsTenDigits(number)) RemoveNumber(file, number, entryKey);
     }
   }
   file.Close();

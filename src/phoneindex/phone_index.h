@@ -11,6 +11,18 @@
 
 namespace phonedb {
 
+// What a look-up by number found.
+enum class LookupStatus {
+  kNoNumbers,     // the index holds no records
+  kNoSuchNumber,  // no record holds the number
+  kFound,         // `key` is the key the record to show names
+};
+
+struct NumberLookup {
+  LookupStatus status = LookupStatus::kNoNumbers;
+  std::string key;
+};
+
 class PhoneIndex {
  public:
   // `directory` holds "phno2key.txt" and, during a removal, "phno2key.tmp"; the program
@@ -31,14 +43,19 @@ class PhoneIndex {
   // Creates the file when needed and leaves none behind when the index stays empty.
   void AddEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
 
-  // Removes the record (number, key) of each number in the four telephone areas of `image`
-  // (the entry's stored image, offsets 198, 203, 208, 213). An area of five blanks holds no
-  // number (so a number of five digit pairs 32 cannot be removed); an area with a byte above 99
-  // holds none either. When no area holds a number nothing happens; otherwise
-  // `lastLookupNumber` is emptied, and the index is rewritten through "phno2key.tmp" when a
-  // record goes, or deleted when it is left without records. Numbers the index does not hold
-  // under this key change nothing.
-  void RemoveEntryNumbers(const std::string& key, const std::string& image);
+  // Removes the record (number, key) of each of the four numbers (phone lines 1 to 3, then
+  // fax, as the entry's stored image holds them). Only ten digits name a number; anything else
+  // (the empty text for an area without one) names none. When none is a number nothing
+  // happens; otherwise `lastLookupNumber` is emptied, and the index is rewritten through
+  // "phno2key.tmp" when a record goes, or deleted when it is left without records. Numbers the
+  // index does not hold under this key change nothing.
+  void RemoveEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
+
+  // The look-up by number: for `number` (ten digits), the key of the entry to show. A number
+  // other than the one looked up last gives the record the search stops on; the number looked up
+  // last gives the record after the one shown then, and after the last of the number's records
+  // the first of them again. A look-up that finds its number sets the look-up memory.
+  NumberLookup LookUpNumber(const std::string& number);
 
   // Look-up memory of the look-up by number: the number and record position of the last look-up
   // that found its number; empty and 0 at the start.
@@ -50,6 +67,8 @@ class PhoneIndex {
   // One number of AddEntryNumbers / RemoveEntryNumbers, on the open file.
   static void AddNumber(IndexFile& file, const std::string& number, const std::string& key);
   static void RemoveNumber(IndexFile& file, const std::string& number, const std::string& key);
+  // The position of the record LookUpNumber shows for `number`, found at `position`.
+  int ChooseRecord(IndexFile& file, const std::string& number, int position);
 
   std::string directory_;
 };

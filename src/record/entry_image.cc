@@ -200,6 +200,15 @@ std::string PhoneAreaNumber(std::string_view area) {
   return DigitPairs(area).value_or("");
 }
 
+std::array<std::string, 4> ImagePhoneNumbers(std::string_view image) {
+  std::array<std::string, 4> numbers;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    size_t offset = static_cast<size_t>(kPhoneAreaOffsets[i]);
+    if (offset < image.size()) numbers[i] = PhoneAreaNumber(image.substr(offset, kPhoneAreaLength));
+  }
+  return numbers;
+}
+
 void UnpackPhone(EntryFields& entry, const FieldTable& fields, std::string_view area, int field) {
   entry[field] = DisplayForm(PhoneAreaNumber(area), fields[field].width);
 }

@@ -181,6 +181,10 @@ void FormatPhone(EntryFields& entry, const FieldTable& fields, int field);
 // packed (a byte above 99).
 std::string PhoneAreaNumber(std::string_view area);
 
+// The numbers of an image's four telephone areas (lines 1 to 3, then fax), each as
+// PhoneAreaNumber gives it; an image too short for an area gives the empty text for it.
+std::array<std::string, 4> ImagePhoneNumbers(std::string_view image);
+
 // Sets telephone field 15 to 18 from its 5-byte area, in display form; no number gives blanks.
 void UnpackPhone(EntryFields& entry, const FieldTable& fields, std::string_view area, int field);
 

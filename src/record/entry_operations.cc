@@ -47,7 +47,7 @@ StoreStatus LookUpEntry(Program& program) {
 
 StoreStatus PurgeEntry(Program& program) {
   const std::string key = EntryKey(program.entry[kKeyField]);
-  program.index.RemoveEntryNumbers(key, StoredImage(program));
+  program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(StoredImage(program)));
   program.searchKey = key;
   ShowKey(program);
   StoreStatus status = program.store.PurgeRecord(program.config.tableNumber, program.searchKey);

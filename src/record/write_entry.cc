@@ -26,16 +26,6 @@ void ShowCheck(Program& program, const std::string& text, bool redraw) {
   ReturnToEditorCursor(program);
 }
 
-// The numbers of a stored image's telephone areas, as the index takes them.
-std::array<std::string, 4> PhoneNumbersOf(const std::string& image) {
-  std::array<std::string, 4> numbers;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    numbers[i] =
-        PhoneAreaNumber(std::string_view(image).substr(kPhoneAreaOffsets[i], kPhoneAreaLength));
-  }
-  return numbers;
-}
-
 StoreStatus Refuse(Program& program, const std::string& text, bool redraw) {
   ShowCheck(program, text, redraw);
   return 1;
@@ -106,7 +96,7 @@ StoreStatus WriteEntry(Program& program) {
   PackedEntry packed;
   if (PackEntry(program, packed) != 0) return 1;
 
-  if (existed) program.index.RemoveEntryNumbers(key, oldImage);
+  if (existed) program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(oldImage));
   program.index.AddEntryNumbers(key, packed.numbers);
   std::string record = packed.image + StampEntryDate(entry, program.fields, program.clock);
   // The record's bytes after the image are only ever zero.
@@ -116,8 +106,8 @@ StoreStatus WriteEntry(Program& program) {
   if (status != 0) {
     // Nothing was stored: give the index back the numbers it held, so it names only what
     // the store holds.
-    program.index.RemoveEntryNumbers(key, record);
-    if (existed) program.index.AddEntryNumbers(key, PhoneNumbersOf(oldImage));
+    program.index.RemoveEntryNumbers(key, packed.numbers);
+    if (existed) program.index.AddEntryNumbers(key, ImagePhoneNumbers(oldImage));
   }
   ShowAllFields(program);
   return status;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editor_commands.h"
+#include "editor/address_export_command.h"
 #include "editor/editor_fixture.h"
+#include "editor/entry_commands.h"
+#include "editor/key_table.h"
+#include "editor/read_by_number_command.h"
 #include "form/entry_form.h"
 #include "shell/application.h"
 

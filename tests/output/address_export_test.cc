@@ -14,7 +14,7 @@ using testing::ReadFile;
 class AddressExportTest : public ::testing::Test {
  protected:
   std::string Export() {
-    AppendAddressBlock(*f.program);
+    AppendAddressBlock(f.program->PathOf("ADDRESS.TXT"), f.program->fields, f.program->entry);
     return ReadFile(f.dir.File("ADDRESS.TXT"));
   }
   ProgramFixture f;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editor_commands.h"
+#include "editor/entry_commands.h"
 #include "output/listing.h"
 #include "support/program_fixture.h"
 

@@ -51,7 +51,7 @@ class PhoneIndexTest : public ::testing::Test {
     index.AddEntryNumbers(Key(key), numbers);
   }
   void Remove(const std::string& key, const Numbers& numbers) {
-    index.RemoveEntryNumbers(Key(key), ImageWith(numbers));
+    index.RemoveEntryNumbers(Key(key), ImagePhoneNumbers(ImageWith(numbers)));
   }
 
   testing::TempDir dir;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editor_commands.h"
+#include "editor/entry_commands.h"
 #include "record/entry_image.h"
 #include "support/program_fixture.h"
 

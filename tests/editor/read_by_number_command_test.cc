@@ -1,4 +1,6 @@
 // F6: finding entries by telephone number through the index, on real files.
+#include "editor/read_by_number_command.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_commands.h"
+#include "editor/entry_commands.h"
 #include "support/program_fixture.h"
 
 namespace phonedb {

@@ -1,7 +1,8 @@
 // The commands F1, F2, F4 and F5 on real store and index files.
+#include "editor/entry_commands.h"
+
 #include <gtest/gtest.h>
 
-#include "editor/editor_commands.h"
 #include "form/entry_form.h"
 #include "record/write_entry.h"
 #include "support/directory_check.h"

@@ -1,19 +1,12 @@
-#include "editor/editor_commands.h"
+#include "editor/key_table.h"
 
 #include <array>
 
-#include "form/entry_form.h"
+#include "editor/address_export_command.h"
+#include "editor/entry_commands.h"
+#include "editor/read_by_number_command.h"
 
 namespace phonedb {
-
-void ClearFieldsCommand(Program& program) {
-  ShowStatus(program, "Clearing...");
-  ClearEntryFields(program);
-  ShowAllFields(program);
-  ClearStatusLine(program);
-  program.console.Write("Fields cleared");
-  ReturnToEditorCursor(program);
-}
 
 EditorCommand FunctionKeyCommand(int n) {
   static constexpr std::array<EditorCommand, 8> commands = {

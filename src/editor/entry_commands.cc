@@ -1,6 +1,5 @@
-// The commands F1, F2, F4 and F5: read, write, purge and read next. Each shows its progress
-// text, runs the entry operation and reports the outcome on the status line.
-#include "editor/editor_commands.h"
+#include "editor/entry_commands.h"
+
 #include "form/entry_form.h"
 #include "record/entry_operations.h"
 #include "record/write_entry.h"
@@ -50,6 +49,15 @@ void WriteCommand(Program& program) {
   ShowStatus(program, "Writing...");
   Report(program, WriteEntry(program), {"Written", "Write not successful", "WRITE SOFTWARE ERROR"},
          false);
+}
+
+void ClearFieldsCommand(Program& program) {
+  ShowStatus(program, "Clearing...");
+  ClearEntryFields(program);
+  ShowAllFields(program);
+  ClearStatusLine(program);
+  program.console.Write("Fields cleared");
+  ReturnToEditorCursor(program);
 }
 
 void PurgeCommand(Program& program) {

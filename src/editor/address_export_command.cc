@@ -1,0 +1,15 @@
+#include "editor/address_export_command.h"
+
+#include "form/entry_form.h"
+#include "output/address_export.h"
+
+namespace phonedb {
+
+void AddressExportCommand(Program& program) {
+  AppendAddressBlock(program.PathOf("ADDRESS.TXT"), program.fields, program.entry);
+  ClearStatusLine(program);
+  program.console.Write("Fields put in Address.txt");
+  ReturnToEditorCursor(program);
+}
+
+}  // namespace phonedb

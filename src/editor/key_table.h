@@ -1,0 +1,17 @@
+// The table that maps a live function key of the entry editor to its command. The commands
+// themselves are in entry_commands.h (F1 to F5), read_by_number_command.h (F6) and
+// address_export_command.h (F7).
+#pragma once
+
+#include "core/program.h"
+
+namespace phonedb {
+
+using EditorCommand = void (*)(Program&);
+
+// The command of function key Fn for n 1..7; nullptr for every other n (F10 is handled by
+// the editor loop itself, F8 and F9 have none). Whether the key is live is the caller's
+// question.
+EditorCommand FunctionKeyCommand(int n);
+
+}  // namespace phonedb

@@ -1,0 +1,52 @@
+#include "editor/read_by_number_command.h"
+
+#include "core/text_rules.h"
+#include "form/entry_form.h"
+#include "record/entry_operations.h"
+
+namespace phonedb {
+
+namespace {
+
+void Report(Program& program, const char* text) {
+  ClearStatusLine(program);
+  program.console.Write(text);
+  ReturnToEditorCursor(program);
+}
+
+void ShowEntryOfKey(Program& program, const std::string& key) {
+  program.searchKey = key;
+  StoreStatus status = FetchEntry(program, kReadByKey);
+  if (status == 0) {
+    ClearStatusLine(program);
+    program.console.Write("Read successful");
+    ShowAllFields(program);
+  } else {
+    Report(program, status < 0 ? "READ SOFTWARE ERROR" : "Read not successful");
+  }
+}
+
+}  // namespace
+
+void ReadByNumberCommand(Program& program) {
+  const std::string number = NormalizePhoneNumber(program.entry[0]).digits;
+  if (number.size() != 10) {
+    Report(program, "10-digit area code + no?");
+    return;
+  }
+  ShowStatus(program, "Searching...");
+  NumberLookup lookup = program.index.LookUpNumber(number);
+  switch (lookup.status) {
+    case LookupStatus::kNoNumbers:
+      Report(program, "No numbers available");
+      break;
+    case LookupStatus::kNoSuchNumber:
+      Report(program, "No such number found");
+      break;
+    case LookupStatus::kFound:
+      ShowEntryOfKey(program, lookup.key);
+      break;
+  }
+}
+
+}  // namespace phonedb
