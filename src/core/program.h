@@ -44,8 +44,7 @@ struct Program {
   FieldTable fields;
   EntryFields entry;
   EditorState editor;
-  std::string menuKey;    // the last key the main menu accepted: "1", "2" or "3"
-  std::string searchKey;  // the key the entry operations last handed to the store
+  std::string menuKey;  // the last key the main menu accepted: "1", "2" or "3"
 
   RecordStore store;
   PhoneIndex index;

@@ -15,8 +15,7 @@ void Report(Program& program, const char* text) {
 }
 
 void ShowEntryOfKey(Program& program, const std::string& key) {
-  program.searchKey = key;
-  StoreStatus status = FetchEntry(program, kReadByKey);
+  StoreStatus status = FetchEntry(program, kReadByKey, key);
   if (status == 0) {
     ClearStatusLine(program);
     program.console.Write("Read successful");

@@ -6,9 +6,9 @@ namespace phonedb {
 
 namespace {
 
-std::string FieldPiece(const Program& program, int field) {
-  const FieldDef& def = program.fields[field];
-  const std::string& value = program.entry[field];
+std::string FieldPiece(const FieldTable& fields, const EntryFields& entry, int field) {
+  const FieldDef& def = fields[field];
+  const std::string& value = entry[field];
   if (field == 0) return def.caption + " = " + value + "\r";
   if (value == std::string(def.width, ' ')) return "";
   return TrimBlanks(def.caption + " = " + value) + "\r";
@@ -48,18 +48,19 @@ void ShowChunk(Console& console, const std::string& chunk) {
 
 }  // namespace
 
-void BuildListing(const Program& program, PrintRun& run) {
-  run.listingChunks.assign(1, "");
-  for (int field = 0; field <= program.config.lastField; ++field) {
-    std::string piece = FieldPiece(program, field);
-    std::string* chunk = &run.listingChunks.back();
+std::vector<std::string> BuildListing(const FieldTable& fields, const EntryFields& entry) {
+  std::vector<std::string> chunks(1);
+  for (int field = 0; field <= fields.LastField(); ++field) {
+    std::string piece = FieldPiece(fields, entry, field);
+    std::string* chunk = &chunks.back();
     // A piece always goes into an empty chunk, so none is ever lost or loops.
     if (!chunk->empty() && chunk->size() + piece.size() > kMaxChunkLength) {
-      chunk = &run.listingChunks.emplace_back();
+      chunk = &chunks.emplace_back();
     }
     *chunk += piece;
   }
-  run.listingChunks.emplace_back("\r");
+  chunks.emplace_back("\r");
+  return chunks;
 }
 
 void OutputListing(Program& program, PrintRun& run) {

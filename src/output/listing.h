@@ -20,10 +20,10 @@ struct PrintRun {
   std::vector<std::string> listingChunks;
 };
 
-// Fills run.listingChunks from the current entry: one piece per field ("CAPTION = value"
-// and a carriage return; the key untrimmed, every other field trimmed and left out when
-// blank), packed into chunks of at most 255 characters, then a chunk of one carriage return.
-void BuildListing(const Program& program, PrintRun& run);
+// The listing of `entry`: one piece per field of the table ("CAPTION = value" and a carriage
+// return; the key untrimmed, every other field trimmed and left out when blank), packed into
+// chunks of at most 255 characters, then a chunk of one carriage return.
+std::vector<std::string> BuildListing(const FieldTable& fields, const EntryFields& entry);
 
 // Sends the chunks to the printer, or shows them on the screen once the printer has failed:
 // a failed send writes "Check the printer." and "Printing on CRT...", and the rest of the

@@ -8,9 +8,6 @@ namespace phonedb {
 
 namespace {
 
-constexpr int kReadKey = 0;
-constexpr int kReadNext = 1;
-
 void EndLineIfPending(Console& console, PrintRun& run) {
   if (run.lineEndPending) console.NewLine();
   run.lineEndPending = false;
@@ -20,9 +17,9 @@ void EndLineIfPending(Console& console, PrintRun& run) {
 // ended the walk (1 when every entry was listed) or 0 when the user quit at a prompt.
 StoreStatus ListFollowingEntries(Program& program, PrintRun& run) {
   for (;;) {
-    StoreStatus status = ReadEntry(program, kReadNext);
+    StoreStatus status = ReadEntry(program, kReadNextKey, program.menuKey);
     if (status != 0) return status;
-    BuildListing(program, run);
+    run.listingChunks = BuildListing(program.fields, program.entry);
     EndLineIfPending(program.console, run);
     OutputListing(program, run);
     if (run.quitKey == "X") return 0;
@@ -66,13 +63,13 @@ void PrintAllEntries(Program& program) {
   // listed first, under a name of its own.
   const std::string nullKey(program.fields[0].width, '\0');
   program.entry[0] = nullKey;
-  StoreStatus status = ReadEntry(program, kReadKey);
+  StoreStatus status = ReadEntry(program, kReadByKey, program.menuKey);
   run.lineEndPending = true;
   bool quit = false;
   if (status == 0) {
     run.anyListed = true;
     program.entry[0] = "The null key";
-    BuildListing(program, run);
+    run.listingChunks = BuildListing(program.fields, program.entry);
     program.entry[0] = nullKey;
     EndLineIfPending(console, run);
     OutputListing(program, run);

@@ -18,39 +18,36 @@ void ShowKey(Program& program) {
   ReturnToEditorCursor(program);
 }
 
-StoreStatus ReadEntry(Program& program, int readMode) {
-  if (program.menuKey != "2") {
+StoreStatus ReadEntry(Program& program, int readMode, const std::string& menuKey) {
+  if (menuKey != "2") {
     program.entry[kKeyField] = EntryKey(program.entry[kKeyField]);
     ShowKey(program);
   }
-  program.searchKey = program.entry[kKeyField];
-  return FetchEntry(program, readMode);
+  return FetchEntry(program, readMode, program.entry[kKeyField]);
 }
 
-StoreStatus FetchEntry(Program& program, int readMode) {
+StoreStatus FetchEntry(Program& program, int readMode, std::string searchKey) {
   int table = program.config.tableNumber;
-  StoreStatus status = readMode == kReadByKey
-                           ? program.store.ReadRecord(table, program.searchKey)
-                           : program.store.ReadNextRecord(table, program.searchKey);
+  StoreStatus status = readMode == kReadByKey ? program.store.ReadRecord(table, searchKey)
+                                              : program.store.ReadNextRecord(table, searchKey);
   if (status != 0) return status;
-  if (readMode == kReadNextKey) program.entry[kKeyField] = program.searchKey;
-  program.entry[kOwnKeyField] = program.searchKey;
+  if (readMode == kReadNextKey) program.entry[kKeyField] = searchKey;
+  program.entry[kOwnKeyField] = searchKey;
   UnpackEntry(program.entry, program.fields, StoredImage(program));
   return 0;
 }
 
 StoreStatus LookUpEntry(Program& program) {
-  program.searchKey = EntryKey(program.entry[kKeyField]);
+  const std::string key = EntryKey(program.entry[kKeyField]);
   ShowKey(program);
-  return program.store.ReadRecord(program.config.tableNumber, program.searchKey);
+  return program.store.ReadRecord(program.config.tableNumber, key);
 }
 
 StoreStatus PurgeEntry(Program& program) {
   const std::string key = EntryKey(program.entry[kKeyField]);
   program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(StoredImage(program)));
-  program.searchKey = key;
   ShowKey(program);
-  StoreStatus status = program.store.PurgeRecord(program.config.tableNumber, program.searchKey);
+  StoreStatus status = program.store.PurgeRecord(program.config.tableNumber, key);
   program.entry[kOwnKeyField] = program.entry[kKeyField];
   return status;
 }

@@ -10,15 +10,15 @@ namespace phonedb {
 inline constexpr int kReadByKey = 0;    // the entry whose key equals the search key
 inline constexpr int kReadNextKey = 1;  // the entry with the smallest key above it
 
-// Upper-cases the key in field 0 and shows it (both skipped while the entries are printed,
-// menu key "2", which reads under field 0 as it stands), takes it as the search key and runs
-// FetchEntry.
-StoreStatus ReadEntry(Program& program, int readMode);
+// Upper-cases the key in field 0 and shows it, then runs FetchEntry under field 0. Under
+// `menuKey` "2" (the entries being printed) field 0 is neither changed nor shown: the listing
+// reads under it as it stands.
+StoreStatus ReadEntry(Program& program, int readMode, const std::string& menuKey);
 
-// Reads under program.searchKey. On success fills fields 1..18 and 20..33 from the stored
-// image, field 19 with the key found, and in read mode 1 also field 0 (and the search key)
-// with it. On any other status the entry is unchanged.
-StoreStatus FetchEntry(Program& program, int readMode);
+// Reads the entry under `searchKey` (read mode 0) or the one after it in key order (read mode
+// 1). On success fills fields 1..18 and 20..33 from the stored image, field 19 with the key
+// found, and in read mode 1 also field 0 with it. On any other status the entry is unchanged.
+StoreStatus FetchEntry(Program& program, int readMode, std::string searchKey);
 
 // Reads the entry under the upper-cased key of field 0 into the store's record area without
 // changing the entry; field 0 is shown again unchanged.

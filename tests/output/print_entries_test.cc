@@ -132,15 +132,14 @@ TEST(ListingTest, ChunksHoldAtMost255CharactersAndEndWithALoneCarriageReturn) {
   for (int field = 0; field <= 33; ++field) {
     f.SetField(field, std::string(static_cast<size_t>(f.program->fields[field].width), 'x'));
   }
-  PrintRun run;
-  BuildListing(*f.program, run);
-  ASSERT_EQ(run.listingChunks.size(), 7u);
+  const std::vector<std::string> chunks = BuildListing(f.program->fields, f.program->entry);
+  ASSERT_EQ(chunks.size(), 7u);
   std::string joined;
-  for (const std::string& chunk : run.listingChunks) {
+  for (const std::string& chunk : chunks) {
     EXPECT_LE(chunk.size(), kMaxChunkLength);
     joined += chunk;
   }
-  EXPECT_EQ(run.listingChunks.back(), "\r");
+  EXPECT_EQ(chunks.back(), "\r");
   EXPECT_EQ(joined.substr(0, 17), "KEY = xxxxxxxxxx\r");
   EXPECT_EQ(std::count(joined.begin(), joined.end(), '\r'), 35);
 }

@@ -36,12 +36,12 @@ class EntryOperationsTest : public ::testing::Test {
 TEST_F(EntryOperationsTest, WhilePrintingTheKeyIsUsedAsItStandsAndNotShown) {
   program().menuKey = "2";
   f.SetField(0, "alpha");
-  EXPECT_GT(ReadEntry(program(), kReadByKey), 0);  // stored as ALPHA
+  EXPECT_GT(ReadEntry(program(), kReadByKey, program().menuKey), 0);  // stored as ALPHA
   EXPECT_EQ(f.Field(0), "alpha");
 
   program().entry[kKeyField] = NullKey();
-  EXPECT_GT(ReadEntry(program(), kReadByKey), 0);
-  EXPECT_EQ(ReadEntry(program(), kReadNextKey), 0);
+  EXPECT_GT(ReadEntry(program(), kReadByKey, program().menuKey), 0);
+  EXPECT_EQ(ReadEntry(program(), kReadNextKey, program().menuKey), 0);
   EXPECT_EQ(f.Field(0), "ALPHA");
   EXPECT_EQ(f.Field(19), "ALPHA");
   EXPECT_EQ(f.Field(1), "Name of ALPHA");
@@ -49,7 +49,7 @@ TEST_F(EntryOperationsTest, WhilePrintingTheKeyIsUsedAsItStandsAndNotShown) {
 
   program().menuKey = "1";
   f.SetField(0, "bravo");
-  EXPECT_EQ(ReadEntry(program(), kReadByKey), 0);
+  EXPECT_EQ(ReadEntry(program(), kReadByKey, program().menuKey), 0);
   EXPECT_EQ(f.Field(0), "BRAVO");
   EXPECT_EQ(KeyOnScreen(), "BRAVO     ");
 }
