@@ -1,4 +1,4 @@
-// Small text rules shared by the entry codec, the entry date and the phone-number index.
+// Small text rules shared by the entry codec, the entry date, the editor and the output.
 #pragma once
 
 #include <string>
@@ -14,6 +14,13 @@ std::string TrimBlanks(std::string_view text);
 // The text cut or filled with blanks on the right to exactly `width` characters: every
 // value of the entry holds exactly its field's width.
 std::string FitToWidth(std::string_view text, int width);
+
+// The character with "a" to "z" turned into "A" to "Z"; every other character, bytes above
+// 127 included, stays.
+char UpperCase(char c);
+
+// The text with UpperCase applied to each character.
+std::string UpperCased(std::string_view text);
 
 // A typed number reduced to its digits.
 struct NormalizedNumber {

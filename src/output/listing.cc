@@ -14,13 +14,6 @@ std::string FieldPiece(const FieldTable& fields, const EntryFields& entry, int f
   return TrimBlanks(def.caption + " = " + value) + "\r";
 }
 
-std::string UpperCased(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
 void Prompt(Program& program, PrintRun& run) {
   program.console.Write("Hit any key to continue or X to quit >");
   run.quitKey = UpperCased(program.keyboard.WaitKey());

@@ -15,10 +15,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 long long FloorDiv(long long a, long long b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }

@@ -36,10 +36,6 @@ static_assert(kPhoneAreaOffsets[3] + kPhoneAreaLength == kReferencesAreaOffset);
 static_assert(kReferencesAreaOffset + kReferencesAreaLength == kWeekdayOffset);
 static_assert(kWeekdayOffset + kDateBytesLength == kEntryImageLength);
 
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 int ByteValue(char byte) {
   return static_cast<unsigned char>(byte);
 }
@@ -96,9 +92,7 @@ void UnpackDate(EntryFields& entry, const FieldTable& fields, std::string_view i
 }  // namespace
 
 std::string EntryKey(std::string_view value) {
-  std::string key = FitToWidth(value, kEntryKeyLength);
-  for (char& c : key) c = UpperCase(c);
-  return key;
+  return UpperCased(FitToWidth(value, kEntryKeyLength));
 }
 
 std::string NullKey() {

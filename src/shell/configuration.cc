@@ -2,19 +2,13 @@
 
 #include <charconv>
 
+#include "core/text_rules.h"
 #include "record/entry_image.h"
 #include "store/record_store.h"
 
 namespace phonedb {
 
 namespace {
-
-std::string TrimItem(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 bool InRange(int value, int low, int high) {
   return value >= low && value <= high;
@@ -56,7 +50,7 @@ bool ConfigReader::Reject(const std::string& why) {
 
 bool ConfigReader::NextText(std::string& value) {
   if (next_ >= items_.size()) return Reject("configuration table ends early");
-  value = TrimItem(items_[next_++]);
+  value = TrimBlanks(items_[next_++]);
   return true;
 }
 

@@ -27,6 +27,21 @@ TEST(TrimBlanksTest, RemovesOnlyBlanksAtBothEnds) {
   }
 }
 
+TEST(UpperCasedTest, TurnsOnlyAToZ) {
+  struct Case {
+    std::string text;
+    std::string upper;
+  };
+  const std::vector<Case> cases = {
+      {"smith", "SMITH"},
+      {"O'Neil-2b", "O'NEIL-2B"},
+      {"", ""},
+      {"\x81\xe9z\0a"s, "\x81\xe9Z\0A"s},  // bytes above 127 and zero bytes stay
+      {"`{@[", "`{@["},                    // the neighbours of the letters stay
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpperCased(c.text), c.upper) << '"' << c.text << '"';
+}
+
 TEST(NormalizePhoneNumberTest, KeepsDigitsPadsOddCountsAndPairsThem) {
   struct Case {
     std::string text;
