@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "core/text_rules.h"
 #include "platform/fatal.h"
+#include "platform/full_write.h"
 
 namespace phonedb {
 
@@ -108,13 +107,7 @@ void AppendAddressBlock(const std::string& path, const FieldTable& fields,
   const std::string block = AddressBlock(fields, entry);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) FatalSystemError("cannot open", path);
-  size_t written = 0;
-  while (written < block.size()) {
-    ssize_t n = write(fd, block.data() + written, block.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FatalSystemError("cannot write", path);
-    written += static_cast<size_t>(n);
-  }
+  if (!WriteFully(fd, block)) FatalSystemError("cannot write", path);
   if (close(fd) != 0) FatalSystemError("cannot close", path);
 }
 

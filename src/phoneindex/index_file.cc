@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/fatal.h"
+#include "platform/full_write.h"
 
 namespace phonedb {
 
@@ -51,15 +52,8 @@ std::string RecordBytes(const IndexRecord& record) {
   return record.number + " " + record.key + "\r\n";
 }
 
-void WriteFully(int fd, long offset, std::string_view bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(offset + static_cast<long>(done)));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) FatalSystemError("cannot write", path);
-    done += static_cast<size_t>(wrote);
-  }
+void WriteAt(int fd, long offset, std::string_view bytes, const std::string& path) {
+  if (!WriteFully(fd, bytes, static_cast<off_t>(offset))) FatalSystemError("cannot write", path);
 }
 
 // Up to `length` bytes from `offset`; fewer at the end of the file.
@@ -181,7 +175,7 @@ void IndexFile::MakeWhole() {
   long whole = count_ * kRecordBytes;
   if (fileLength_ < whole) {
     long present = fileLength_ - (count_ - 1) * kRecordBytes;
-    WriteFully(fd_, fileLength_, kBlankRecord.substr(static_cast<size_t>(present)), path_);
+    WriteAt(fd_, fileLength_, kBlankRecord.substr(static_cast<size_t>(present)), path_);
   } else if (fileLength_ > whole) {
     if (ftruncate(fd_, static_cast<off_t>(whole)) != 0) FatalSystemError("cannot cut", path_);
   }
@@ -192,7 +186,7 @@ void IndexFile::Insert(int position, const IndexRecord& record) {
   WriteRemovals();
   MakeWhole();
   std::string bytes = RecordBytes(record) + ReadRecords(position, count_);
-  WriteFully(fd_, (position - 1) * kRecordBytes, bytes, path_);
+  WriteAt(fd_, (position - 1) * kRecordBytes, bytes, path_);
   ++count_;
   fileLength_ += kRecordBytes;
   cacheCount_ = 0;
@@ -216,7 +210,7 @@ void IndexFile::WriteRemovals() {
   // Reserving the space first lets the file system place the copy at once instead of flushing
   // it when it is renamed over the index. Only a hint: a real failure shows in the write.
   if (!cache_.empty()) posix_fallocate(temporary, 0, static_cast<off_t>(cache_.size()));
-  WriteFully(temporary, 0, cache_, temporaryPath_);
+  WriteAt(temporary, 0, cache_, temporaryPath_);
   if (close(temporary) != 0) FatalSystemError("cannot close", temporaryPath_);
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);
   fd_ = -1;

@@ -4,8 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/full_write.h"
 #include "platform/terminal_signals.h"
 
 namespace phonedb {
@@ -14,15 +13,8 @@ namespace {
 
 // A printer that is off line holds the write up; a stop signal (Ctrl+C) ends it as a failed
 // send, so the run goes on to the screen and the program stops at the next key wait.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (PendingStopSignal() != 0) return false;
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+bool StopPending() {
+  return PendingStopSignal() != 0;
 }
 
 }  // namespace
@@ -53,7 +45,7 @@ bool DevicePrinter::Send(std::string_view text) {
     bytes.push_back(c);
     if (c == '\r') bytes.push_back('\n');
   }
-  return WriteAll(fd_, bytes);
+  return WriteFully(fd_, bytes, -1, StopPending);
 }
 
 void DevicePrinter::Close() {
