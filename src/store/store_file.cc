@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "platform/full_write.h"
 
 namespace phonedb {
 
@@ -92,14 +93,9 @@ int StoreFile::Inspect(int64_t index, std::array<unsigned char, recordSize>& byt
 
 void StoreFile::WriteRecord(int64_t index) {
   ++counts_.writes;
-  int done = 0;
-  while (done < recordSize) {
-    ssize_t put = ::pwrite(dataFd_, buffer_.data() + done, static_cast<size_t>(recordSize - done),
-                           static_cast<off_t>(index * recordSize + done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put == 0) errno = ENOSPC;
-    if (put <= 0) FatalSystemError("cannot write", path_);
-    done += static_cast<int>(put);
+  std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), recordSize);
+  if (!WriteFully(dataFd_, bytes, static_cast<off_t>(index * recordSize))) {
+    FatalSystemError("cannot write", path_);
   }
 }
 
