@@ -7,9 +7,7 @@ namespace phonedb {
 
 void AddressExportCommand(Program& program) {
   AppendAddressBlock(program.PathOf("ADDRESS.TXT"), program.fields, program.entry);
-  ClearStatusLine(program);
-  program.console.Write("Fields put in Address.txt");
-  ReturnToEditorCursor(program);
+  ReportStatus(program, "Fields put in Address.txt");
 }
 
 }  // namespace phonedb

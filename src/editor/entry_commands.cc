@@ -17,15 +17,10 @@ struct Outcome {
 // Blanks the progress text, writes the text for `status` and, after a read that found an
 // entry, shows every value; the cursor ends at the editor cursor.
 void Report(Program& program, StoreStatus status, const Outcome& outcome, bool showEntry) {
-  ClearStatusLine(program);
-  program.console.Write(status == 0  ? outcome.success
+  ReportStatus(program, status == 0  ? outcome.success
                         : status > 0 ? outcome.notSuccessful
                                      : outcome.softwareError);
-  if (status == 0 && showEntry) {
-    ShowAllFields(program);
-  } else {
-    ReturnToEditorCursor(program);
-  }
+  if (status == 0 && showEntry) ShowAllFields(program);
 }
 
 void ReadWithMode(Program& program, int readMode, const Outcome& outcome) {
@@ -55,9 +50,7 @@ void ClearFieldsCommand(Program& program) {
   ShowStatus(program, "Clearing...");
   ClearEntryFields(program);
   ShowAllFields(program);
-  ClearStatusLine(program);
-  program.console.Write("Fields cleared");
-  ReturnToEditorCursor(program);
+  ReportStatus(program, "Fields cleared");
 }
 
 void PurgeCommand(Program& program) {

@@ -8,20 +8,13 @@ namespace phonedb {
 
 namespace {
 
-void Report(Program& program, const char* text) {
-  ClearStatusLine(program);
-  program.console.Write(text);
-  ReturnToEditorCursor(program);
-}
-
 void ShowEntryOfKey(Program& program, const std::string& key) {
   StoreStatus status = FetchEntry(program, kReadByKey, key);
   if (status == 0) {
-    ClearStatusLine(program);
-    program.console.Write("Read successful");
+    ReportStatus(program, "Read successful");
     ShowAllFields(program);
   } else {
-    Report(program, status < 0 ? "READ SOFTWARE ERROR" : "Read not successful");
+    ReportStatus(program, status < 0 ? "READ SOFTWARE ERROR" : "Read not successful");
   }
 }
 
@@ -30,17 +23,17 @@ void ShowEntryOfKey(Program& program, const std::string& key) {
 void ReadByNumberCommand(Program& program) {
   const std::string number = NormalizePhoneNumber(program.entry[0]).digits;
   if (number.size() != 10) {
-    Report(program, "10-digit area code + no?");
+    ReportStatus(program, "10-digit area code + no?");
     return;
   }
   ShowStatus(program, "Searching...");
   NumberLookup lookup = program.index.LookUpNumber(number);
   switch (lookup.status) {
     case LookupStatus::kNoNumbers:
-      Report(program, "No numbers available");
+      ReportStatus(program, "No numbers available");
       break;
     case LookupStatus::kNoSuchNumber:
-      Report(program, "No such number found");
+      ReportStatus(program, "No such number found");
       break;
     case LookupStatus::kFound:
       ShowEntryOfKey(program, lookup.key);

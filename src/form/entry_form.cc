@@ -88,6 +88,12 @@ void ShowAllFields(Program& program) {
   ReturnToEditorCursor(program);
 }
 
+void ReportStatus(Program& program, std::string_view text) {
+  ClearStatusLine(program);
+  ShowStatus(program, text);
+  ReturnToEditorCursor(program);
+}
+
 void ReturnToEditorCursor(Program& program) {
   program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
 }

@@ -37,6 +37,11 @@ void ClearStatusLine(Program& program);
 // frame. The cursor stays after the text.
 void ShowStatus(Program& program, std::string_view text);
 
+// Blanks the status line, writes `text` there and puts the cursor back at the editor cursor:
+// how a command reports its outcome. As with ShowStatus, a text longer than the status line
+// is cut at its end.
+void ReportStatus(Program& program, std::string_view text);
+
 // Puts the console cursor at the editor cursor (cursorRow, cursorColumn), where every
 // operation that writes elsewhere on the form leaves it.
 void ReturnToEditorCursor(Program& program);

@@ -13,11 +13,9 @@ namespace {
 // A check's message on the status line, then the bell; the form is redrawn where the check
 // says so, and the cursor goes back to the editor cursor.
 void ShowCheck(Program& program, const EntryCheck& check) {
-  ClearStatusLine(program);
-  program.console.Write(check.text);
+  ReportStatus(program, check.text);
   program.console.Bell();
   if (check.redraw) ShowAllFields(program);
-  ReturnToEditorCursor(program);
 }
 
 }  // namespace
