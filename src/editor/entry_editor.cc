@@ -62,8 +62,7 @@ void LoadPresetKey(Program& program) {
 // F10: every value, the key included, is blanked; nothing is stored.
 void Leave(Program& program) {
   program.editor.leaving = true;
-  program.entry[0].assign(static_cast<size_t>(program.fields[0].width), ' ');
-  ClearEntryFields(program);
+  program.entry = BlankEntry(program.fields);
 }
 
 void RunFunctionKey(Program& program, EditorKey key) {

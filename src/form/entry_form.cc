@@ -1,6 +1,7 @@
 #include "form/entry_form.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace phonedb {
 
@@ -108,9 +109,9 @@ void ShowStatus(Program& program, std::string_view text) {
 }
 
 void ClearEntryFields(Program& program) {
-  for (int field = 1; field <= program.config.lastField; ++field) {
-    program.entry[field].assign(static_cast<size_t>(program.fields[field].width), ' ');
-  }
+  std::string key = std::move(program.entry[0]);
+  program.entry = BlankEntry(program.fields);
+  program.entry[0] = std::move(key);
 }
 
 }  // namespace phonedb

@@ -1,6 +1,5 @@
 #include "output/print_entries.h"
 
-#include "form/entry_form.h"
 #include "output/listing.h"
 #include "record/entry_operations.h"
 
@@ -45,8 +44,7 @@ void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
 
 // The editor opens on an empty form after a run, whichever way it ended.
 void ResetEntry(Program& program) {
-  program.entry[0] = std::string(program.fields[0].width, ' ');
-  ClearEntryFields(program);
+  program.entry = BlankEntry(program.fields);
 }
 
 }  // namespace
