@@ -6,6 +6,7 @@
 #include "core/text_rules.h"
 #include "platform/fatal.h"
 #include "platform/full_write.h"
+#include "record/entry_image.h"
 
 namespace phonedb {
 
@@ -20,13 +21,13 @@ bool IsBlank(const FieldTable& fields, const EntryFields& entry, int field) {
 // The fields that close a line of the address part, and the labels some fields start with.
 bool ClosesLine(int field) {
   switch (field) {
-    case 8:
-    case 11:
-    case 14:
-    case 18:
-    case 28:
-    case 29:
-    case 33:
+    case kApartmentField:
+    case kMetroAreaField:
+    case kPostalCodeField:
+    case kFaxField:
+    case kLastAssociatedKeyField:
+    case kMiscField:
+    case kYearField:
       return true;
     default:
       return false;
@@ -35,11 +36,11 @@ bool ClosesLine(int field) {
 
 const char* LabelBefore(int field) {
   switch (field) {
-    case 15:
+    case kPhoneFields[0]:
       return "Phone: ";
-    case 18:
+    case kFaxField:
       return "Fax: ";
-    case 20:
+    case kFirstAssociatedKeyField:
       return "Other references: ";
     default:
       return nullptr;
@@ -47,17 +48,17 @@ const char* LabelBefore(int field) {
 }
 
 std::string ReferenceLine(const FieldTable& fields, const EntryFields& entry) {
-  std::string key = TrimBlanks(entry[0]);
+  std::string key = TrimBlanks(entry[kKeyField]);
   std::string line = "Reference: " + key;
   if (!key.empty()) line += " ";
-  if (!IsBlank(fields, entry, 19)) line += "(" + TrimBlanks(entry[19]) + ")";
+  if (!IsBlank(fields, entry, kOwnKeyField)) line += "(" + TrimBlanks(entry[kOwnKeyField]) + ")";
   return line + kLineEnd;
 }
 
 std::string NameLine(const EntryFields& entry) {
   std::string line;
   bool lineStarted = false;
-  for (int field : {2, 3, 4}) {
+  for (int field = kFirstNameField; field <= kThirdNameField; ++field) {
     std::string value = TrimBlanks(entry[field]);
     line += value;
     if (!value.empty()) {
@@ -65,7 +66,7 @@ std::string NameLine(const EntryFields& entry) {
       lineStarted = true;
     }
   }
-  std::string last = TrimBlanks(entry[1]);
+  std::string last = TrimBlanks(entry[kLastNameField]);
   line += last;
   if (!last.empty()) lineStarted = true;
   return lineStarted ? line + kLineEnd : line;
@@ -76,9 +77,9 @@ std::string NameLine(const EntryFields& entry) {
 std::string AddressLines(const FieldTable& fields, const EntryFields& entry) {
   std::string text;
   bool lineStarted = false;
-  for (int field = 5; field <= 33; ++field) {
-    if (field == 19) continue;
-    if (field == 8 && !IsBlank(fields, entry, 8)) text += "#";
+  for (int field = kBuildingField; field <= kYearField; ++field) {
+    if (field == kOwnKeyField) continue;
+    if (field == kApartmentField && !IsBlank(fields, entry, kApartmentField)) text += "#";
     if (const char* label = LabelBefore(field)) {
       text += label;
       lineStarted = true;

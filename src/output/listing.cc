@@ -1,6 +1,7 @@
 #include "output/listing.h"
 
 #include "core/text_rules.h"
+#include "record/entry_image.h"
 
 namespace phonedb {
 
@@ -9,7 +10,7 @@ namespace {
 std::string FieldPiece(const FieldTable& fields, const EntryFields& entry, int field) {
   const FieldDef& def = fields[field];
   const std::string& value = entry[field];
-  if (field == 0) return def.caption + " = " + value + "\r";
+  if (field == kKeyField) return def.caption + " = " + value + "\r";
   if (value == std::string(def.width, ' ')) return "";
   return TrimBlanks(def.caption + " = " + value) + "\r";
 }

@@ -1,6 +1,7 @@
 #include "output/print_entries.h"
 
 #include "output/listing.h"
+#include "record/entry_image.h"
 #include "record/entry_operations.h"
 
 namespace phonedb {
@@ -59,7 +60,7 @@ void PrintAllEntries(Program& program) {
 
   // The null key sorts before every key that can be typed; an entry stored under it is
   // listed first, under a name of its own.
-  const std::string nullKey(program.fields[0].width, '\0');
+  const std::string nullKey(kNullKey);
   program.entry[0] = nullKey;
   StoreStatus status = ReadEntry(program, kReadByKey, program.menuKey);
   run.lineEndPending = true;

@@ -44,6 +44,8 @@ using EntryImage = std::string;
 
 inline constexpr int kEntryImageLength = 383;
 inline constexpr int kEntryKeyLength = 10;
+// Ten zero bytes: sorts before every key that can be typed.
+inline constexpr std::string_view kNullKey{"\0\0\0\0\0\0\0\0\0\0", kEntryKeyLength};
 
 inline constexpr int kNamesAreaOffset = 0;
 inline constexpr int kNamesAreaLength = 44;
@@ -70,16 +72,20 @@ inline constexpr int kDateBytesLength = 5;  // weekday, month, day, century, yea
 // Field numbers of the entry (the rows of the field table).
 inline constexpr int kKeyField = 0;
 inline constexpr int kLastNameField = 1;
+inline constexpr int kFirstNameField = 2;
 inline constexpr int kThirdNameField = 4;
 inline constexpr int kBuildingField = 5;
 inline constexpr int kStreetNameField = 6;
 inline constexpr int kStreetTypeField = 7;
 inline constexpr int kApartmentField = 8;
 inline constexpr int kCityField = 9;
+inline constexpr int kMetroAreaField = 11;
 inline constexpr int kPostalCodeField = 14;
 inline constexpr std::array<int, 4> kPhoneFields = {15, 16, 17, 18};  // lines 1 to 3, fax
+inline constexpr int kFaxField = kPhoneFields[3];
 inline constexpr int kOwnKeyField = 19;
 inline constexpr int kFirstAssociatedKeyField = 20;
+inline constexpr int kLastAssociatedKeyField = 28;
 inline constexpr int kMiscField = 29;
 inline constexpr int kWeekdayField = 30;
 inline constexpr int kMonthField = 31;
