@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "form/frame.h"
+
 namespace phonedb {
 
 namespace {
-
-// Code page 437 box characters.
-constexpr char kTopLeft = '\xDA';
-constexpr char kTopRight = '\xBF';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4';
-constexpr char kVertical = '\xB3';
-constexpr char kBranchRight = '\xC3';
-constexpr char kBranchLeft = '\xB4';
 
 constexpr int kSeparatorRow = 5;
 constexpr int kHelpRow = 24;
@@ -26,16 +18,8 @@ void WriteAt(Console& console, int row, int column, std::string_view text) {
 }
 
 void DrawFrame(Console& console) {
-  const std::string edge(kScreenColumns - 2, kHorizontal);
-  WriteAt(console, 1, 1, kTopLeft + edge + kTopRight);
-  for (int row = 2; row < kScreenRows; ++row) WriteAt(console, row, 1, {&kVertical, 1});
-  WriteAt(console, kScreenRows, 1, {&kBottomLeft, 1});
-  for (int row = 2; row < kScreenRows; ++row) {
-    WriteAt(console, row, kScreenColumns, {&kVertical, 1});
-  }
-  // The last cell of the screen: the console does not scroll for it.
-  WriteAt(console, kScreenRows, 2, edge + kBottomRight);
-  WriteAt(console, kSeparatorRow, 1, kBranchRight + edge + kBranchLeft);
+  DrawBox(console, 1, 1, kScreenRows, kScreenColumns);
+  DrawSeparator(console, kSeparatorRow, 1, kScreenColumns);
 }
 
 void DrawCaptions(Program& program) {

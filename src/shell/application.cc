@@ -1,27 +1,18 @@
 #include "shell/application.h"
 
 #include "editor/entry_editor.h"
+#include "form/frame.h"
 #include "output/print_entries.h"
 #include "platform/fatal.h"
+#include "record/entry_image.h"
 
 namespace phonedb {
 
 namespace {
 
-constexpr int kKeyLength = 10;
-
+// The main menu's frame.
 void DrawFrame(Console& console) {
-  const std::string horizontal(26, '\xC4');
-  console.Locate(8, 27);
-  console.Write("\xDA" + horizontal + "\xBF");
-  for (int row = 9; row <= 17; ++row) {
-    console.Locate(row, 27);
-    console.Write("\xB3");
-    console.Locate(row, 54);
-    console.Write("\xB3");
-  }
-  console.Locate(18, 27);
-  console.Write("\xC0" + horizontal + "\xD9");
+  DrawBox(console, 8, 27, 18, 54);
 }
 
 // Reads items 3 to 11 and blanks the entry; a table the program cannot use ends it.
@@ -69,7 +60,7 @@ StoreStatus OpenSession(Program& program) {
   int table = program.config.tableNumber;
   status = program.store.TableDefined(table);
   if (status <= 0) return status;
-  return program.store.DefineTable(table, kKeyLength, program.config.recordLength);
+  return program.store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
 }
 
 StoreStatus CloseStore(Program& program) {
