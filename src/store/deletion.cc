@@ -90,7 +90,7 @@ StoreStatus RecordStore::CheckPurgeNeighbours() const {
     if (std::find(checked.begin(), end, neighbour) != end) return -1;
     checked[checkedCount++] = neighbour;
     if (InspectBlock(neighbour, bytes) != blockSize) return -1;
-    int neighbourCount = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    int neighbourCount = DecodeInt16(bytes.data());
     if (neighbourCount < 1 || neighbourCount > capacity) return -1;
     if (count + neighbourCount > capacity) return 0;
     count = path_.count[At(2 * level + 2)] - 1;

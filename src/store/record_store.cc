@@ -97,7 +97,7 @@ void RecordStore::CountFreeBlocks() {
     }
     seen[static_cast<size_t>(block)] = true;
     ++freeCount_;
-    block = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    block = DecodeInt16(bytes.data());
   }
 }
 

@@ -12,9 +12,7 @@ constexpr size_t maxProblems = 50;
 using Block = std::array<unsigned char, RecordStore::blockSize>;
 
 int Int16(const Block& bytes, int offset) {
-  auto low = static_cast<uint16_t>(bytes[static_cast<size_t>(offset)]);
-  auto high = static_cast<uint16_t>(bytes[static_cast<size_t>(offset) + 1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+  return DecodeInt16(bytes.data() + offset);
 }
 
 std::string Printable(const std::string& key) {

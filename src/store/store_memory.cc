@@ -26,6 +26,10 @@ std::string Numbers(std::initializer_list<std::pair<const char*, int>> items) {
 
 }  // namespace
 
+int DecodeInt16(const unsigned char* bytes) {
+  return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
 std::string Int16Bytes(int value) {
   std::string bytes(2, '\0');
   bytes[0] = static_cast<char>(value & 0xFF);
@@ -99,9 +103,7 @@ void StoreMemory::Blt(int source, int destination, int length) {
 
 int StoreMemory::Int16At(int address) const {
   if (!Inside(address, 2)) (void)ExtractString(address, 2);
-  int low = bytes_[static_cast<size_t>(address)];
-  int high = bytes_[static_cast<size_t>(address) + 1];
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+  return DecodeInt16(bytes_.data() + address);
 }
 
 void StoreMemory::PutInt16(int value, int address) {

@@ -77,4 +77,7 @@ class StoreMemory {
 // Two bytes holding `value` as a 16-bit two's complement integer, least significant first.
 std::string Int16Bytes(int value);
 
+// The 16-bit two's complement integer in bytes[0] and bytes[1], least significant first.
+int DecodeInt16(const unsigned char* bytes);
+
 }  // namespace phonedb
