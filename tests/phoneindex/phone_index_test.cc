@@ -177,6 +177,29 @@ TEST_F(PhoneIndexTest, FileWithStrayBytesIsMadeWholeWhenChanged) {
   EXPECT_EQ(Contents(), Record("4000000000", "B") + Record("3000000000", "CC"));
 }
 
+// The look-up by number without a program: what it answers and how its memory steps through
+// the records of one number, wrapping after the last.
+TEST_F(PhoneIndexTest, LookUpAnswersTheKeysOfANumberInTurn) {
+  EXPECT_EQ(index.LookUpNumber("4165551234").status, LookupStatus::kNoNumbers);
+  EXPECT_FALSE(Exists());
+  Add("AA", {"1000000000", kNone, kNone, kNone});
+  Add("BB", {"4165551234", kNone, kNone, kNone});
+  Add("CC", {"4165551234", "9000000000", kNone, kNone});
+  EXPECT_EQ(index.LookUpNumber("5000000000").status, LookupStatus::kNoSuchNumber);
+  EXPECT_EQ(index.lastLookupNumber, "");
+
+  std::vector<std::string> keys;
+  for (int i = 0; i < 4; ++i) {
+    NumberLookup lookup = index.LookUpNumber("4165551234");
+    ASSERT_EQ(lookup.status, LookupStatus::kFound);
+    keys.push_back(lookup.key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{Key("BB"), Key("CC"), Key("BB"), Key("CC")}));
+  EXPECT_EQ(index.lastLookupNumber, "4165551234");
+  EXPECT_EQ(index.LookUpNumber("9000000000").key, Key("CC"));  // another number starts afresh
+  EXPECT_EQ(index.LookUpNumber("4165551234").key, Key("BB"));
+}
+
 TEST_F(PhoneIndexTest, FullIndexTakesNoMoreRecords) {
   std::string bytes;
   for (int i = 0; i < IndexFile::kMaxRecords - 1; ++i) {
