@@ -10,11 +10,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/fatal.h"
+#include "platform/fatal_signals.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminal_view.h"
@@ -99,6 +101,23 @@ const char* Capability(const char* name) {
   return value;
 }
 
+// A capability's bytes without its padding ("$<5>"), as they are written straight to the
+// terminal without curses.
+std::string Unpadded(const char* capability) {
+  std::string bytes;
+  for (const char* c = capability; c != nullptr && *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = std::strchr(c, '>');
+      if (end != nullptr) {
+        c = end;
+        continue;
+      }
+    }
+    bytes.push_back(*c);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 TerminalConsole::~TerminalConsole() {
@@ -114,7 +133,12 @@ bool TerminalConsole::Start(std::string& problem) {
   // Only the character type: the locale's number and collation rules stay out of the
   // program's texts and files.
   std::setlocale(LC_CTYPE, "");
+  if (tcgetattr(STDIN_FILENO, &shellModes_) != 0) {
+    problem = "cannot read the terminal's modes";
+    return false;
+  }
   CatchStopSignals();
+  CatchFatalSignals();
   const char* term = std::getenv("TERM");
   std::string termName = term != nullptr ? term : "";
   screen_ = newterm(nullptr, stdout, stdin);
@@ -138,6 +162,8 @@ bool TerminalConsole::Start(std::string& problem) {
   KeepSignalKeys();
   StartColours();
   FindCursorShape();
+  PrepareFaultReset();
+  ArmFatalRestore(STDOUT_FILENO, faultReset_, shellModes_);
   started_ = true;
   activeConsole = this;
   SetRestoreHook(RestoreActiveConsole);
@@ -167,8 +193,20 @@ void TerminalConsole::FindCursorShape() {
   resetCursorShape_ = Capability("Se");
 }
 
+void TerminalConsole::PrepareFaultReset() {
+  faultReset_.clear();
+  for (const char* name : {"sgr0", "cnorm", "rmkx"}) faultReset_ += Unpadded(Capability(name));
+  if (resetCursorShape_ != nullptr) {
+    faultReset_ += Unpadded(resetCursorShape_);
+  } else if (setCursorShape_ != nullptr) {
+    faultReset_ += Unpadded(tiparm(setCursorShape_, 0));
+  }
+  faultReset_ += Unpadded(Capability("rmcup"));
+}
+
 void TerminalConsole::Restore() {
   if (!started_) return;
+  DisarmFatalRestore();
   Present();
   ShapeCursor(false);
   started_ = false;
@@ -266,8 +304,10 @@ void TerminalConsole::Suspend() {
   }
   Present();
   ShapeCursor(false);
+  DisarmFatalRestore();
   endwin();
   SuspendSelf();
+  ArmFatalRestore(STDOUT_FILENO, faultReset_, shellModes_);
   Repaint();
 }
 
