@@ -68,7 +68,7 @@ StoreStatus CheckTableShape(Program& program, std::string* problem) {
   const TableSlot& slot = program.store.Slot(table);
   if (slot.keyLength == kKeyLength && slot.recordLength == program.config.recordLength) return 0;
   if (problem != nullptr) {
-    *problem = "it is damaged: table " + std::to_string(table) + " has key length " +
+    *problem = "damaged: table " + std::to_string(table) + " has key length " +
                std::to_string(slot.keyLength) + " and record length " +
                std::to_string(slot.recordLength) + ", not " + std::to_string(kKeyLength) + " and " +
                std::to_string(program.config.recordLength);

@@ -62,7 +62,7 @@ StoreStatus RecordStore::OpenStore() {
   freeListSound_ = true;
   openProblem_.clear();
   if (!file_.Open(directory_ + "/database")) {
-    openProblem_ = "it is in use by another phonedb, which holds its lock";
+    openProblem_ = "in use by another phonedb, which holds its lock";
     return 1;
   }
   int64_t length = file_.Length();
@@ -79,7 +79,7 @@ StoreStatus RecordStore::OpenStore() {
     console_.Write("not");
     console_.WriteNumber(blockSize);
     console_.NewLine();
-    openProblem_ = "it is not a store file of 1024-byte blocks (its block size reads " +
+    openProblem_ = "not a store file of 1024-byte blocks (its block size reads " +
                    std::to_string(storedBlockSize) + ")";
     return 1;
   }
@@ -245,8 +245,8 @@ StoreStatus RecordStore::DefineTable(int tableNumber, int keyLength, int recordL
   int root = 0;
   StoreStatus status = AllocateBlock(root);
   if (status != 0) {
-    openProblem_ = status < 0 ? "it is damaged: its free-block list is broken"
-                              : "it has no block left for a new table";
+    openProblem_ =
+        status < 0 ? "damaged: its free-block list is broken" : "no block is left for a new table";
     return status < 0 ? -1 : 1;
   }
   openProblem_.clear();

@@ -107,8 +107,8 @@ class RecordStore {
   StoreStatus CloseTable();
   // Closes the store file (and gives up its lock); 0.
   StoreStatus CloseFile();
-  // Why the last OpenStore or DefineTable did not answer 0, in words for the user ("it is
-  // in use by another phonedb, ..."); empty after they succeed.
+  // Why the last OpenStore or DefineTable did not answer 0, in words for the user ("in use
+  // by another phonedb, which holds its lock"); empty after they succeed.
   const std::string& OpenProblem() const { return openProblem_; }
 
   // ---- Lower operations, for the tree operations, the store checker and tests ----------
