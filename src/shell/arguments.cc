@@ -1,7 +1,7 @@
 #include "shell/arguments.h"
 
-#ifndef PHONEDB_VERSION
-#error "PHONEDB_VERSION is set by the build from the project's version"
+#if !defined(PHONEDB_VERSION) || !defined(PHONEDB_README)
+#error "PHONEDB_VERSION and PHONEDB_README are set by the build"
 #endif
 
 namespace phonedb {
@@ -33,7 +33,8 @@ constexpr char kUsage[] =
     "  -h, --help     print this text and exit\n"
     "  -V, --version  print the version and exit\n"
     "\n"
-    "More in the manual page phonedb(1) and in README.md, at the top of phonedb's sources.\n";
+    "More in the manual page phonedb(1) and in the README: README.md in phonedb's sources,\n"
+    "installed as " PHONEDB_README ".\n";
 
 bool IsHelp(const std::string& argument) {
   return argument == "--help" || argument == "-h";

@@ -126,6 +126,21 @@ TEST_F(CommandLineTest, AnyOtherArgumentIsAOneLineUsageErrorWithStatusTwo) {
   }
 }
 
+// The manual page the help points to, as the build configured it for installing.
+TEST(ManualPageTest, IsFilledInAndCoversTheOptionsFilesAndStatuses) {
+  std::string page = ReadWhole(PHONEDB_MAN_PAGE);
+  ASSERT_FALSE(page.empty()) << PHONEDB_MAN_PAGE;
+  EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder is left";
+  EXPECT_NE(page.find(std::string("phonedb ") + PHONEDB_VERSION), std::string::npos);
+  EXPECT_NE(page.find(PHONEDB_PRINTER_DEVICE), std::string::npos);
+  EXPECT_NE(page.find(PHONEDB_README), std::string::npos);
+  for (const char* part :
+       {".SH SYNOPSIS", "\\-\\-help", "\\-\\-version", ".SH FILES", "database", "phno2key.txt",
+        "ADDRESS.TXT", ".SH EXIT STATUS", "128+n", "Database file cannot be opened", "NO_COLOR"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+}
+
 struct UnusableStore {
   const char* name;
   std::string database;    // the file's bytes
