@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -89,8 +90,9 @@ TEST(FatalSignalsDeathTest, RealFaultStillEndsByItsSignal) {
   EXPECT_EXIT(
       {
         CatchFatalSignals();
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A page that may not be touched: a fault the sanitizers do not stop first.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
         std::_Exit(0);
       },
       ::testing::KilledBySignal(SIGSEGV), "");
