@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/terminal_signals.h"
+
 namespace phonedb {
 
 namespace {
@@ -31,24 +33,14 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 }
 
 void RestoreAndDie(int signal) {
-  int savedErrno = errno;
   if (armed != 0) {
     armed = 0;
     WriteAll(restoreFd, resetBytes, resetLength);
     tcsetattr(restoreFd, TCSANOW, &restoreModes);
   }
-  errno = savedErrno;
-  // SA_RESETHAND has already made the action the default one; SA_NODEFER leaves the signal
-  // unblocked, so it ends the program here, as a fault that was never caught would have.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+  // Every call EndBySignal makes is async-signal-safe too. With SA_NODEFER the signal is not
+  // blocked in here, so it ends the program at once, as a fault never caught would have.
+  EndBySignal(signal);
 }
 
 }  // namespace

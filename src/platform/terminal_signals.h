@@ -53,7 +53,8 @@ enum class InputWait {
 // arrives before the wait starts is not missed; a pending stop comes before a suspend.
 InputWait WaitForInput(int fd);
 
-// Ends the program the way `signal` ends it by default, so the parent sees the signal.
+// Ends the program the way `signal` ends it by default, so the parent sees the signal. Only
+// async-signal-safe calls: a signal handler may end the program with it.
 [[noreturn]] void EndBySignal(int signal);
 
 }  // namespace phonedb

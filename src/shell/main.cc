@@ -2,8 +2,8 @@
 // the system clock, in the current directory.
 //
 // Exit statuses: 0 after menu choice 3; 1 when the store cannot be opened (the reason on
-// standard error); 2 for a usage error, a file-system error or a store diagnostic; 128 + n
-// after signal n.
+// standard error) or there is no usable terminal; 2 for a usage error, a file-system error
+// or a store diagnostic; 128 + n after signal n.
 #include <cstdio>
 #include <string>
 #include <vector>

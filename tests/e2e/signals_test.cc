@@ -73,5 +73,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::ValuesIn(EndingSi
                            return param.param.name;
                          });
 
+// SIGXFSZ is ignored: a write past the file-size limit fails with EFBIG and ends the program
+// as any failing write does, terminal back, the system's message, status 2.
+TEST(FileSizeLimitTest, WritePastTheLimitEndsWithTheFileSystemError) {
+  SessionOptions options;
+  options.program = "/bin/sh";
+  // 16 blocks of 512 bytes: less than the first start writes.
+  options.arguments = {"-c", "ulimit -f 16 && exec \"$0\"", PHONEDB_BINARY};
+  TmuxSession session(options);
+  ASSERT_TRUE(session.Start()) << session.Error();
+  ASSERT_EQ(session.WaitForExit(), 2) << session.Capture().Dump();
+  std::string why;
+  EXPECT_TRUE(session.TerminalRestored(why)) << why;
+  Screen after = session.Capture();
+  EXPECT_TRUE(after.Contains("phonedb: cannot write ./database: File too large")) << after.Dump();
+}
+
 }  // namespace
 }  // namespace phonedb::e2e
