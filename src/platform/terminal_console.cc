@@ -84,8 +84,9 @@ void HoldScreen() {
 }
 
 // raw() takes Ctrl+C from the terminal's signal keys; they are given back so Ctrl+C ends the
-// program through the orderly stop, while flow control (Ctrl+S) stays off. Ctrl+\ would end
-// it without giving the terminal back, so that key is switched off.
+// program through the orderly stop, while flow control (Ctrl+S) stays off. Ctrl+\ stays a
+// key, as on the console, rather than the terminal's quit: one key that ends the program is
+// enough (a SIGQUIT sent to it is still an orderly stop).
 void KeepSignalKeys() {
   struct termios modes;
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
