@@ -13,6 +13,12 @@
 // including its final byte (0x40..0x7E; the Linux console's "[[" takes one more); any other
 // printable character right after Esc, except a digit and "[" or "O", is taken as Alt with
 // it. Every one of those bytes must be consumed as part of one key or dropped.
+//
+// By hand, from the repository's root:
+//   clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -D_XOPEN_SOURCE_EXTENDED \
+//     -Isrc fuzz/terminal_keys_fuzzer.cc src/platform/terminal_keys.cc \
+//     src/platform/terminal_characters.cc src/platform/cp437.cc -o terminal_keys_fuzzer
+//   ./terminal_keys_fuzzer -max_total_time=600 corpus fuzz/corpus/terminal_keys
 #include <curses.h>
 
 #include <clocale>
