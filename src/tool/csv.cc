@@ -6,11 +6,13 @@ namespace phonedb {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Walks the text one record at a time, counting lines.
 class CsvScanner {
  public:
   explicit CsvScanner(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") position_ = 3;
+    if (text_.substr(0, 3) == kByteOrderMark) position_ = 3;
   }
 
   bool AtEnd() const { return position_ >= text_.size(); }
@@ -105,6 +107,8 @@ std::string CountOfFields(size_t count) {
 
 bool NeedsQuotes(std::string_view field) {
   if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
+  // A byte order mark at the very start of a file would be skipped by the reader.
+  if (field.substr(0, 3) == kByteOrderMark) return true;
   return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 

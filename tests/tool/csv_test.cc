@@ -92,6 +92,7 @@ TEST(CsvTest, WritesQuotesOnlyWhereNeeded) {
       {{"", ""}, ",\r\n"},
       {{""}, "\"\"\r\n"},
       {{"M\xC3\xBCller"}, "M\xC3\xBCller\r\n"},
+      {{"\xEF\xBB\xBFx"}, "\"\xEF\xBB\xBFx\"\r\n"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -106,6 +107,7 @@ TEST(CsvTest, WrittenRowsReadBackUnchanged) {
       {"SMITH", "Smith", "likes \"tea\", not coffee"},
       {"", " padded ", "two\r\nlines"},
       {"A,B", "\"", ","},
+      {"\xEF\xBB\xBF" "starts with a byte order mark", "x", "y"},
   };
   std::string text;
   for (const CsvRow& row : rows) AppendCsvRow(text, row);
@@ -114,6 +116,16 @@ TEST(CsvTest, WrittenRowsReadBackUnchanged) {
   EXPECT_EQ(file.header, rows[0]);
   ASSERT_EQ(file.records.size(), rows.size() - 1);
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(file.records[i - 1].fields, rows[i]);
+}
+
+// Found by fuzzing: a second byte order mark, kept in the first field, was written bare and
+// then skipped by the next reading.
+TEST(CsvTest, AFirstFieldStartingWithAByteOrderMarkSurvivesTheRoundTrip) {
+  CsvFile file = ReadCsv("\xEF\xBB\xBF\xEF\xBB\xBF" "e,phone\r\n1,2\r\n");
+  ASSERT_EQ(file.header, (CsvRow{"\xEF\xBB\xBF" "e", "phone"}));
+  std::string written;
+  AppendCsvRow(written, file.header);
+  EXPECT_EQ(ReadCsv(written).header, file.header);
 }
 
 TEST(CsvTest, OneColumnOfEmptyFieldsSurvivesTheRoundTrip) {
