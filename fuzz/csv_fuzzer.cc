@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file.header.empty()) return 0;
   std::string written;
   phonedb::AppendCsvRow(written, file.header);
-  for (const phonedb::CsvRecord& record : file.records) phonedb::AppendCsvRow(written, record.fields);
+  for (const phonedb::CsvRecord& record : file.records)
+    phonedb::AppendCsvRow(written, record.fields);
   phonedb::CsvFile again = phonedb::ReadCsv(written);
   if (!again.errors.empty() || again.header != file.header ||
       again.records.size() != file.records.size()) {

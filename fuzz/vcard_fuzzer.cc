@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (before.size() != after.size()) abort();
     for (size_t p = 0; p < before.size(); ++p) {
       if (before[p].group != after[p].group || before[p].name != after[p].name ||
-          before[p].value != after[p].value || before[p].parameters.size() != after[p].parameters.size()) {
+          before[p].value != after[p].value ||
+          before[p].parameters.size() != after[p].parameters.size()) {
         abort();
       }
     }

@@ -9,9 +9,10 @@ namespace {
 CLI::App* AddJob(CLI::App& app, ToolRequest& request, ToolJob job, const std::string& name,
                  const std::string& description) {
   CLI::App* command = app.add_subcommand(name, description);
-  command->add_option("--directory", request.directory,
-                      "the directory that holds database and phno2key.txt (default: the "
-                      "current directory)")
+  command
+      ->add_option("--directory", request.directory,
+                   "the directory that holds database and phno2key.txt (default: the "
+                   "current directory)")
       ->type_name("DIR");
   command->callback([&request, job] { request.job = job; });
   return command;
@@ -40,18 +41,16 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   exporter->add_option("--output", request.output, "the file to write (default: standard output)")
       ->type_name("FILE");
 
-  CLI::App* importer = AddJob(app, request, ToolJob::kImport, "import",
-                              "store the entries of a CSV or vCard file");
-  importer->add_option("FILE", request.input, "the file to read; - for standard input")
-      ->required();
+  CLI::App* importer =
+      AddJob(app, request, ToolJob::kImport, "import", "store the entries of a CSV or vCard file");
+  importer->add_option("FILE", request.input, "the file to read; - for standard input")->required();
   importer->add_flag("--replace", request.replace, "replace entries whose key exists");
   importer->add_flag("--transliterate", request.transliterate,
                      "store accented letters the entries cannot hold as their base letters");
 
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",
                             "copy database and phno2key.txt consistently");
-  backup->add_option("DEST_DIR", request.destination, "the directory to copy them to")
-      ->required();
+  backup->add_option("DEST_DIR", request.destination, "the directory to copy them to")->required();
 }
 
 bool IsJob(CLI::App& app, const std::string& name) {
@@ -60,7 +59,9 @@ bool IsJob(CLI::App& app, const std::string& name) {
 
 }  // namespace
 
-std::string ToolVersion() { return "phonedb-tool 1.0"; }
+std::string ToolVersion() {
+  return "phonedb-tool 1.0";
+}
 
 ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv, std::ostream& out,
                                        std::ostream& err) {

@@ -67,8 +67,8 @@ class CsvScanner {
     ++position_;
     while (true) {
       if (AtEnd()) {
-        return CsvError{opened, "a quoted field opened on line " + std::to_string(opened) +
-                                    " is not closed"};
+        return CsvError{
+            opened, "a quoted field opened on line " + std::to_string(opened) + " is not closed"};
       }
       char c = text_[position_];
       if (c == '"') {

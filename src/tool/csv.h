@@ -42,7 +42,8 @@ CsvFile ReadCsv(std::string_view text);
 
 // Appends `row` as one record ended by CR LF. A field is enclosed in quotes, with its
 // quotes doubled, when it holds a comma, a quote, a CR or a LF, or starts or ends with a
-// blank (so no reader trims it), or starts with a byte order mark, or is the only field of the record and empty; other fields are written as they are.
+// blank (so no reader trims it), or starts with a byte order mark, or is the only field of the
+// record and empty; other fields are written as they are.
 void AppendCsvRow(std::string& out, const CsvRow& row);
 
 }  // namespace phonedb

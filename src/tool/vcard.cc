@@ -1,6 +1,7 @@
 #include "tool/vcard.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "platform/utf8.h"
 
@@ -27,10 +28,9 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
     ++line;
     position = end;
     if (position < text.size()) {
-      position += (text[position] == '\r' && position + 1 < text.size() &&
-                   text[position + 1] == '\n')
-                      ? 2
-                      : 1;
+      position +=
+          (text[position] == '\r' && position + 1 < text.size() && text[position + 1] == '\n') ? 2
+                                                                                               : 1;
     }
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
     if (continues && !lines.empty()) {
@@ -42,7 +42,9 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
   return lines;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
@@ -152,18 +154,21 @@ class LineParser {
   }
 
   // A parameter named twice ("TYPE=HOME;TYPE=VOICE") gathers its values in one.
-  static void AddParameter(VCardProperty& property, VCardParameter parameter) {
-    for (VCardParameter& existing : property.parameters) {
-      if (existing.name == parameter.name) {
-        for (std::string& value : parameter.values) existing.values.push_back(std::move(value));
-        return;
-      }
+  void AddParameter(VCardProperty& property, VCardParameter parameter) {
+    auto [found, added] = places_.try_emplace(parameter.name, property.parameters.size());
+    if (added) {
+      property.parameters.push_back(std::move(parameter));
+      return;
     }
-    property.parameters.push_back(std::move(parameter));
+    std::vector<std::string>& values = property.parameters[found->second].values;
+    for (std::string& value : parameter.values) values.push_back(std::move(value));
   }
 
   std::string_view text_;
   size_t position_ = 0;
+  // Where each parameter name stands in the property's list, so a line of many parameters
+  // costs no more than its length.
+  std::unordered_map<std::string, size_t> places_;
 };
 
 bool IsFrame(const VCardProperty& property, std::string_view name) {
@@ -176,7 +181,8 @@ class CardReader {
   VCardFile Read(const std::vector<LogicalLine>& lines) {
     for (const LogicalLine& line : lines) Take(line);
     if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
-    if (cardCount_ == 0 && file_.errors.empty()) file_.errors.push_back({0, 1, "no card in the file"});
+    if (cardCount_ == 0 && file_.errors.empty())
+      file_.errors.push_back({0, 1, "no card in the file"});
     return std::move(file_);
   }
 
@@ -192,8 +198,8 @@ class CardReader {
     }
     if (!fault && IsFrame(property, "BEGIN")) {
       if (open_) {
-        Fail(open_->line, "no END:VCARD before the BEGIN:VCARD on line " +
-                              std::to_string(line.line));
+        Fail(open_->line,
+             "no END:VCARD before the BEGIN:VCARD on line " + std::to_string(line.line));
       }
       open_ = VCard{};
       open_->number = ++cardCount_;
@@ -273,7 +279,9 @@ std::string ContentLine(const VCardProperty& property) {
 
 }  // namespace
 
-VCardFile ReadVCards(std::string_view text) { return CardReader().Read(UnfoldLines(text)); }
+VCardFile ReadVCards(std::string_view text) {
+  return CardReader().Read(UnfoldLines(text));
+}
 
 std::string FoldVCardLine(std::string_view line) {
   std::string out;
@@ -282,7 +290,8 @@ std::string FoldVCardLine(std::string_view line) {
   do {
     size_t end = std::min(line.size(), position + room);
     // Back off to the start of a UTF-8 character.
-    while (end < line.size() && end > position && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+    while (end < line.size() && end > position &&
+           (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
       --end;
     if (position > 0) out.push_back(' ');
     out.append(line.substr(position, end - position));

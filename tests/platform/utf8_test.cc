@@ -43,7 +43,10 @@ TEST(Utf8Test, FindsTheFirstByteThatIsNotUtf8) {
       {"Latin-1 byte", "M\xFCller", 1},
       {"lone continuation", "ab\x80", 2},
       {"cut short at the end", "ab\xE2\x82", 2},
-      {"cut short by ASCII", "\xC3" "A", 0},
+      {"cut short by ASCII",
+       "\xC3"
+       "A",
+       0},
       {"overlong slash", "\xC0\xAF", 0},
       {"overlong three-byte", "\xE0\x80\xAF", 0},
       {"surrogate", "x\xED\xA0\x80", 1},

@@ -56,10 +56,12 @@ TEST(ToolCommandLineTest, KeepsOptionsAndArguments) {
   ToolRequest find = *Parse({"find", "--long", "anne", "SMITH"}).result.request;
   EXPECT_EQ(find.words, (std::vector<std::string>{"anne", "SMITH"}));
   EXPECT_TRUE(find.longListing);
-  ToolRequest exporter = *Parse({"export", "--format", "csv", "--output", "all.csv"}).result.request;
+  ToolRequest exporter =
+      *Parse({"export", "--format", "csv", "--output", "all.csv"}).result.request;
   EXPECT_EQ(exporter.format, "csv");
   EXPECT_EQ(exporter.output, "all.csv");
-  ToolRequest importer = *Parse({"import", "cards.vcf", "--replace", "--transliterate"}).result.request;
+  ToolRequest importer =
+      *Parse({"import", "cards.vcf", "--replace", "--transliterate"}).result.request;
   EXPECT_EQ(importer.input, "cards.vcf");
   EXPECT_TRUE(importer.replace);
   EXPECT_TRUE(importer.transliterate);
@@ -76,12 +78,9 @@ TEST(ToolCommandLineTest, HelpAndVersionEndWithZero) {
     std::string shown;
   };
   const Case cases[] = {
-      {{"--help"}, "rebuild-index"},
-      {{"--version"}, "phonedb-tool 1.0"},
-      {{"check", "--help"}, "--directory"},
-      {{"find", "--help"}, "--long"},
-      {{"export", "--help"}, "--format"},
-      {{"import", "--help"}, "--transliterate"},
+      {{"--help"}, "rebuild-index"},        {{"--version"}, "phonedb-tool 1.0"},
+      {{"check", "--help"}, "--directory"}, {{"find", "--help"}, "--long"},
+      {{"export", "--help"}, "--format"},   {{"import", "--help"}, "--transliterate"},
       {{"backup", "--help"}, "DEST_DIR"},
   };
   for (const Case& c : cases) {

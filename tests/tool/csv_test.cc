@@ -24,7 +24,10 @@ TEST(CsvTest, ReadsFieldsOfEveryForm) {
       {"quoted empty field", "a\r\n\"\"\r\n", {{""}}},
       {"blanks kept", "a,b\r\n x , y\r\n", {{" x ", " y"}}},
       {"empty lines skipped", "a,b\r\n\r\n1,2\r\n\r\n\r\n3,4\r\n", {{"1", "2"}, {"3", "4"}}},
-      {"byte order mark skipped", "\xEF\xBB\xBF" "a\r\n1\r\n", {{"1"}}},
+      {"byte order mark skipped",
+       "\xEF\xBB\xBF"
+       "a\r\n1\r\n",
+       {{"1"}}},
       {"bytes pass unchanged", "a\r\nM\xC3\xBCller\r\n", {{"M\xC3\xBCller"}}},
   };
   for (const Case& c : cases) {
@@ -61,8 +64,8 @@ TEST(CsvTest, ErrorsNameTheirLine) {
       {"too many fields", "a\r\n1,2\r\n", 2, "2 fields, the header has 1 field", 0},
       {"unclosed quote", "a,b\r\n1,2\r\n\"3,4\r\n5,6\r\n", 3,
        "a quoted field opened on line 3 is not closed", 1},
-      {"unclosed quote in header", "\"a,b\r\n", 1,
-       "a quoted field opened on line 1 is not closed", 0},
+      {"unclosed quote in header", "\"a,b\r\n", 1, "a quoted field opened on line 1 is not closed",
+       0},
       {"quote inside a field", "a\r\nab\"c\r\n", 2,
        "a quote inside a field that does not start with one", 0},
       {"text after the closing quote", "a,b\r\n1,2\r\n\"x\r\ny\"z,3\r\n", 4,
@@ -107,7 +110,9 @@ TEST(CsvTest, WrittenRowsReadBackUnchanged) {
       {"SMITH", "Smith", "likes \"tea\", not coffee"},
       {"", " padded ", "two\r\nlines"},
       {"A,B", "\"", ","},
-      {"\xEF\xBB\xBF" "starts with a byte order mark", "x", "y"},
+      {"\xEF\xBB\xBF"
+       "starts with a byte order mark",
+       "x", "y"},
   };
   std::string text;
   for (const CsvRow& row : rows) AppendCsvRow(text, row);
@@ -121,8 +126,12 @@ TEST(CsvTest, WrittenRowsReadBackUnchanged) {
 // Found by fuzzing: a second byte order mark, kept in the first field, was written bare and
 // then skipped by the next reading.
 TEST(CsvTest, AFirstFieldStartingWithAByteOrderMarkSurvivesTheRoundTrip) {
-  CsvFile file = ReadCsv("\xEF\xBB\xBF\xEF\xBB\xBF" "e,phone\r\n1,2\r\n");
-  ASSERT_EQ(file.header, (CsvRow{"\xEF\xBB\xBF" "e", "phone"}));
+  CsvFile file = ReadCsv(
+      "\xEF\xBB\xBF\xEF\xBB\xBF"
+      "e,phone\r\n1,2\r\n");
+  ASSERT_EQ(file.header, (CsvRow{"\xEF\xBB\xBF"
+                                 "e",
+                                 "phone"}));
   std::string written;
   AppendCsvRow(written, file.header);
   EXPECT_EQ(ReadCsv(written).header, file.header);

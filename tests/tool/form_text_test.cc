@@ -19,19 +19,42 @@ TEST(FormTextTest, MapsCharactersToTheBytesAValueHolds) {
       {"ASCII", "Smith, John", false, "Smith, John", U""},
       {"code page 437 letters", "J\xC3\xB6rg M\xC3\xBCller", false, "J\x94rg M\x81ller", U""},
       {"cp437 letters stay when transliterating", "caf\xC3\xA9", true, "caf\x82", U""},
-      {"sharp s and pound", "Stra\xC3\x9F" "e \xC2\xA3", false, "Stra\xE1" "e \x9C", U""},
-      {"letter outside cp437", "\xC5\x81\xC3\xB3" "d\xC5\xBA", false, "?\xA2" "d?",
+      {"sharp s and pound",
+       "Stra\xC3\x9F"
+       "e \xC2\xA3",
+       false,
+       "Stra\xE1"
+       "e \x9C",
+       U""},
+      {"letter outside cp437",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       false,
+       "?\xA2"
+       "d?",
        U"\u0141\u017A"},
-      {"transliterated", "\xC5\x81\xC3\xB3" "d\xC5\xBA", true, "L\xA2" "dz", U""},
+      {"transliterated",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       true,
+       "L\xA2"
+       "dz",
+       U""},
       {"ligature", "\xC5\x92uvre", true, "OEuvre", U""},
       {"typographic marks", "\xE2\x80\x9Chi\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\xA6", true,
        "\"hi\" - ...", U""},
-      {"each unheld character once", "\xE2\x82\xAC" "1 \xE2\x82\xAC" "2", false, "?1 ?2",
-       U"\u20AC"},
+      {"each unheld character once",
+       "\xE2\x82\xAC"
+       "1 \xE2\x82\xAC"
+       "2",
+       false, "?1 ?2", U"\u20AC"},
       {"euro has no transliteration", "\xE2\x82\xAC", true, "?", U"\u20AC"},
       {"line break refused", "a\nb", false, "a?b", U"\n"},
       {"line breaks as blanks", "a\r\nb\nc\rd\te", true, "a b c d e", U""},
-      {"control character", "a\x01" "b", true, "a?b", U"\u0001"},
+      {"control character",
+       "a\x01"
+       "b",
+       true, "a?b", U"\u0001"},
       {"DEL", "a\x7F", false, "a?", U"\u007F"},
       {"not UTF-8", "M\xFCller", true, "M?ller", U"\uFFFD"},
   };

@@ -34,9 +34,8 @@ TEST(KeyFromNameTest, MakesAKeyFromTheNameAndMakesItUnique) {
        "MACDONAL10"},
   };
   for (const Case& c : cases) {
-    std::string key = KeyFromName(c.lastName, c.firstName, [&](const std::string& k) {
-      return c.taken.count(k) > 0;
-    });
+    std::string key = KeyFromName(c.lastName, c.firstName,
+                                  [&](const std::string& k) { return c.taken.count(k) > 0; });
     EXPECT_EQ(key, c.key) << c.name;
   }
 }

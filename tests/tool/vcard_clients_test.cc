@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 constexpr const char* kSystemPython = "/usr/bin/python3";
 
 const std::string kNote =
-    "Met at the caf\xC3\xA9 in Montr\xC3\xA9" "al; likes tea, not coffee.\n"
+    "Met at the caf\xC3\xA9 in Montr\xC3\xA9"
+    "al; likes tea, not coffee.\n"
     "Second line, long enough that the note is folded more than once when it is written "
     "out: \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC \xC3\xA9\xC3\xA9\xC3\xA9 done";
 
@@ -35,8 +36,10 @@ VCard SampleCard() {
       {"",
        "ADR",
        {{"TYPE", {"HOME"}}},
-       JoinVCardComponents({"", "Apt 4", "12 Rue Saint-Andr\xC3\xA9", "Montr\xC3\xA9" "al", "QC",
-                            "H2X 1Y4", "Canada"})},
+       JoinVCardComponents({"", "Apt 4", "12 Rue Saint-Andr\xC3\xA9",
+                            "Montr\xC3\xA9"
+                            "al",
+                            "QC", "H2X 1Y4", "Canada"})},
       Text("TEL", "514-555-1234", {{"TYPE", {"HOME", "VOICE"}}}),
       Text("TEL", "514-555-2000", {{"TYPE", {"WORK", "VOICE"}}}),
       Text("TEL", "514-555-3000", {{"TYPE", {"CELL", "VOICE"}}}),
@@ -92,31 +95,36 @@ print('AKEY', card.contents['x-phonedb-associated-key'][0].value, sep='|')
   EXPECT_EQ(result.out,
             "N|M\xC3\xBCller|J\xC3\xB6rg|Anna\n"
             "FN|J\xC3\xB6rg Anna M\xC3\xBCller\n"
-            "ADR|HOME|Apt 4|12 Rue Saint-Andr\xC3\xA9|Montr\xC3\xA9" "al|QC|H2X 1Y4|Canada\n"
+            "ADR|HOME|Apt 4|12 Rue Saint-Andr\xC3\xA9|Montr\xC3\xA9"
+            "al|QC|H2X 1Y4|Canada\n"
             "TEL|HOME,VOICE|514-555-1234\n"
             "TEL|WORK,VOICE|514-555-2000\n"
             "TEL|CELL,VOICE|514-555-3000\n"
             "TEL|FAX|514-555-9999\n"
-            "NOTE|" + note + "\n"
-            "REV|1995-03-15\n"
-            "KEY|MULLER\n"
-            "AKEY|SMITH\n");
+            "NOTE|" +
+                note +
+                "\n"
+                "REV|1995-03-15\n"
+                "KEY|MULLER\n"
+                "AKEY|SMITH\n");
 }
 
 TEST_F(VCardClientTest, AbookConvertsNameAddressAndNumbers) {
   if (FindProgram("abook").empty()) GTEST_SKIP() << "abook is not installed";
-  CommandResult result =
-      RunCommand({"abook", "--convert", "--informat", "vcard", "--infile", cardFile_.string(),
-                  "--outformat", "abook", "--outfile", "-"},
-                 "", "", {"HOME=" + directory_.string()});
+  CommandResult result = RunCommand({"abook", "--convert", "--informat", "vcard", "--infile",
+                                     cardFile_.string(), "--outformat", "abook", "--outfile", "-"},
+                                    "", "", {"HOME=" + directory_.string()});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   for (std::string_view line :
        {"name=J\xC3\xB6rg Anna M\xC3\xBCller", "address=12 Rue Saint-Andr\xC3\xA9",
-        "address2=Apt 4", "city=Montr\xC3\xA9" "al", "state=QC", "zip=H2X 1Y4",
-        "country=Canada", "phone=514-555-1234", "workphone=514-555-2000",
+        "address2=Apt 4",
+        "city=Montr\xC3\xA9"
+        "al",
+        "state=QC", "zip=H2X 1Y4", "country=Canada", "phone=514-555-1234", "workphone=514-555-2000",
         "mobile=514-555-3000", "fax=514-555-9999"}) {
     EXPECT_NE(result.out.find("\n" + std::string(line) + "\n"), std::string::npos)
-        << line << " not in:\n" << result.out;
+        << line << " not in:\n"
+        << result.out;
   }
 }
 
@@ -143,13 +151,18 @@ TEST_F(VCardClientTest, KhardListsNameAddressAndNumbers) {
   std::string addresses = khard({"postaddress", "--parsable"});
   for (std::string_view part :
        {"'extended': 'Apt 4'", "'street': '12 Rue Saint-Andr\xC3\xA9'", "'code': 'H2X 1Y4'",
-        "'city': 'Montr\xC3\xA9" "al'", "'region': 'QC'", "'country': 'Canada'"}) {
+        "'city': 'Montr\xC3\xA9"
+        "al'",
+        "'region': 'QC'", "'country': 'Canada'"}) {
     EXPECT_NE(addresses.find(part), std::string::npos) << part << " not in:\n" << addresses;
   }
   std::string shown = khard({"show", "--format", "yaml", "M\xC3\xBCller"});
   EXPECT_NE(shown.find("First name: J\xC3\xB6rg\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Last name: M\xC3\xBCller\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Montr\xC3\xA9" "al; likes tea, not coffee."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Montr\xC3\xA9"
+                       "al; likes tea, not coffee."),
+            std::string::npos)
+      << shown;
 }
 
 }  // namespace

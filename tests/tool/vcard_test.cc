@@ -31,7 +31,7 @@ TEST(VCardFoldTest, FoldsAtSeventyFiveOctetsWithoutSplittingACharacter) {
     std::string line;
     std::vector<size_t> pieceOctets;  // with the leading blank of continuations
   };
-  const std::string e = "\xC3\xA9";        // é, 2 octets
+  const std::string e = "\xC3\xA9";         // é, 2 octets
   const std::string euro = "\xE2\x82\xAC";  // €, 3 octets
   const std::string emoji = "\xF0\x9F\x98\x80";
   const Case cases[] = {
@@ -44,11 +44,13 @@ TEST(VCardFoldTest, FoldsAtSeventyFiveOctetsWithoutSplittingACharacter) {
       {"two-octet char ending at 75", std::string(73, 'a') + e + "b", {75, 2}},
       {"three-octet char across 75", std::string(73, 'a') + euro, {73, 4}},
       {"four-octet char across 75", std::string(72, 'a') + emoji + "z", {72, 6}},
-      {"all two-octet chars", [&] {
+      {"all two-octet chars",
+       [&] {
          std::string s;
          for (int i = 0; i < 100; ++i) s += e;
          return s;
-       }(), {74, 75, 53}},
+       }(),
+       {74, 75, 53}},
   };
   for (const Case& c : cases) {
     std::string folded = FoldVCardLine(c.line);
@@ -154,16 +156,15 @@ TEST(VCardReadTest, ReadsPropertiesGroupsAndParameters) {
   EXPECT_TRUE(HasVCardParameter(card.properties[2], "TYPE", "fax"));
   EXPECT_TRUE(HasVCardParameter(card.properties[2], "TYPE", "home"));
   EXPECT_EQ(UnescapeVCardText(card.properties[3].value), "a, b");
-  EXPECT_EQ(card.properties[4].parameters[0].values,
-            (std::vector<std::string>{"a:b;c", "plain"}));
+  EXPECT_EQ(card.properties[4].parameters[0].values, (std::vector<std::string>{"a:b;c", "plain"}));
   EXPECT_EQ(card.properties[4].value, "v:w");
   EXPECT_EQ(card.properties[5].parameters[0].values[0], "say \"hi\" ^ \n");
 }
 
 TEST(VCardReadTest, UnfoldsContinuationLinesOfEveryLineEnd) {
   for (std::string end : {"\r\n", "\n", "\r"}) {
-    std::string text = "BEGIN:VCARD" + end + "VERSION:3.0" + end + "NOTE:one" + end +
-                       " two" + end + "\tthree" + end + "END:VCARD" + end;
+    std::string text = "BEGIN:VCARD" + end + "VERSION:3.0" + end + "NOTE:one" + end + " two" + end +
+                       "\tthree" + end + "END:VCARD" + end;
     VCardFile file = ReadVCards(text);
     ASSERT_EQ(file.cards.size(), 1u);
     EXPECT_EQ(file.cards[0].properties[0].value, "onetwothree");
@@ -196,11 +197,10 @@ TEST(VCardReadTest, ProblemsNameTheirCardAndLine) {
       {"empty file", "", 0, 1, "no card in the file", 0},
       {"no END at the end", good + "BEGIN:VCARD\r\nFN:Lost\r\n", 2, 5,
        "no END:VCARD before the end of the file", 1},
-      {"no END before the next card",
-       "BEGIN:VCARD\r\nFN:Lost\r\n" + good, 1, 1,
+      {"no END before the next card", "BEGIN:VCARD\r\nFN:Lost\r\n" + good, 1, 1,
        "no END:VCARD before the BEGIN:VCARD on line 3", 1},
-      {"a byte that is not UTF-8", good + "BEGIN:VCARD\r\nFN:M\xFCller\r\nEND:VCARD\r\n" + good,
-       2, 6, "a byte that is not UTF-8 (0xFC)", 2},
+      {"a byte that is not UTF-8", good + "BEGIN:VCARD\r\nFN:M\xFCller\r\nEND:VCARD\r\n" + good, 2,
+       6, "a byte that is not UTF-8 (0xFC)", 2},
       {"no colon", "BEGIN:VCARD\r\nFN Ann\r\nEND:VCARD\r\n" + good, 1, 2,
        "no colon after the name and parameters of FN", 1},
       {"no name", "BEGIN:VCARD\r\n:Ann\r\nEND:VCARD\r\n", 1, 2,
@@ -223,8 +223,7 @@ TEST(VCardReadTest, ProblemsNameTheirCardAndLine) {
 TEST(VCardWriteTest, WritesAFramedFoldedVersionThreeCard) {
   VCard card;
   card.properties.push_back(Property("", "N", {}, JoinVCardComponents({"Smith", "Ann"})));
-  card.properties.push_back(
-      Property("", "TEL", {{"TYPE", {"HOME", "VOICE"}}}, "416-555-1234"));
+  card.properties.push_back(Property("", "TEL", {{"TYPE", {"HOME", "VOICE"}}}, "416-555-1234"));
   card.properties.push_back(Property("item1", "X-LABEL", {{"X-P", {"a;b"}}}, "v"));
   card.properties.push_back(Property("", "NOTE", {}, EscapeVCardText(std::string(80, 'x'))));
   EXPECT_EQ(WriteVCard(card),
@@ -232,14 +231,16 @@ TEST(VCardWriteTest, WritesAFramedFoldedVersionThreeCard) {
             "N:Smith;Ann\r\n"
             "TEL;TYPE=HOME,VOICE:416-555-1234\r\n"
             "item1.X-LABEL;X-P=\"a;b\":v\r\n"
-            "NOTE:" + std::string(70, 'x') + "\r\n " + std::string(10, 'x') + "\r\n"
-            "END:VCARD\r\n");
+            "NOTE:" +
+                std::string(70, 'x') + "\r\n " + std::string(10, 'x') +
+                "\r\n"
+                "END:VCARD\r\n");
 }
 
 TEST(VCardWriteTest, WrittenCardsReadBackUnchanged) {
   VCard card;
-  const std::string note = "Line one, with; marks\\ and \xC3\xA9\xE2\x82\xAC\nline two " +
-                           std::string(200, 'z');
+  const std::string note =
+      "Line one, with; marks\\ and \xC3\xA9\xE2\x82\xAC\nline two " + std::string(200, 'z');
   card.properties.push_back(Property("", "FN", {}, EscapeVCardText("J\xC3\xB6rg M\xC3\xBCller")));
   card.properties.push_back(Property("", "NOTE", {}, EscapeVCardText(note)));
   card.properties.push_back(Property("g", "X-PHONEDB-KEY", {}, "MULLER"));
