@@ -1,6 +1,7 @@
 // The vCards the tool writes, read by the programs users read them with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -125,6 +126,45 @@ TEST_F(VCardClientTest, AbookConvertsNameAddressAndNumbers) {
     EXPECT_NE(result.out.find("\n" + std::string(line) + "\n"), std::string::npos)
         << line << " not in:\n"
         << result.out;
+  }
+}
+
+// abook writes 2.1-style cards: no VERSION, bare parameters (TEL;HOME:), raw UTF-8.
+TEST_F(VCardClientTest, CardsAbookWritesAreRead) {
+  if (FindProgram("abook").empty()) GTEST_SKIP() << "abook is not installed";
+  const std::vector<std::string> env = {"HOME=" + directory_.string()};
+  const std::string native = (directory_ / "addressbook").string();
+  ASSERT_EQ(RunCommand({"abook", "--convert", "--informat", "vcard", "--infile", cardFile_.string(),
+                        "--outformat", "abook", "--outfile", native},
+                       "", "", env)
+                .exitStatus,
+            0);
+  CommandResult written = RunCommand({"abook", "--convert", "--informat", "abook", "--infile",
+                                      native, "--outformat", "vcard", "--outfile", "-"},
+                                     "", "", env);
+  ASSERT_EQ(written.exitStatus, 0) << written.err;
+  VCardFile file = ReadVCards(written.out);
+  ASSERT_TRUE(file.errors.empty()) << file.errors[0].message << "\n" << written.out;
+  ASSERT_EQ(file.cards.size(), 1u) << written.out;
+  std::vector<std::string> found;
+  for (const VCardProperty& property : file.cards[0].properties) {
+    std::string type = HasVCardParameter(property, "TYPE", "HOME")   ? "HOME"
+                       : HasVCardParameter(property, "TYPE", "WORK") ? "WORK"
+                       : HasVCardParameter(property, "TYPE", "CELL") ? "CELL"
+                       : HasVCardParameter(property, "TYPE", "FAX")  ? "FAX"
+                                                                     : "";
+    std::string line = property.name + "/" + type + ":";
+    for (const std::string& part : SplitVCardComponents(property.value)) line += part + "|";
+    found.push_back(line);
+  }
+  for (std::string_view expected :
+       {"FN/:J\xC3\xB6rg Anna M\xC3\xBCller|", "TEL/HOME:514-555-1234|", "TEL/WORK:514-555-2000|",
+        "TEL/CELL:514-555-3000|", "TEL/FAX:514-555-9999|",
+        "ADR/:|Apt 4|12 Rue Saint-Andr\xC3\xA9|Montr\xC3\xA9"
+        "al|QC|H2X 1Y4|Canada|"}) {
+    EXPECT_NE(std::find(found.begin(), found.end(), expected), found.end())
+        << expected << " not in:\n"
+        << written.out;
   }
 }
 
