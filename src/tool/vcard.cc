@@ -17,6 +17,18 @@ struct LogicalLine {
   int line = 0;
 };
 
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+bool EndsInSoftBreak(const std::string& line);
+
 std::vector<LogicalLine> UnfoldLines(std::string_view text) {
   std::vector<LogicalLine> lines;
   size_t position = 0;
@@ -33,23 +45,16 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
                                                                                                : 1;
     }
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    if (continues && !lines.empty()) {
+    if (!lines.empty() && EndsInSoftBreak(lines.back().text)) {
+      lines.back().text.pop_back();
+      lines.back().text.append(physical);
+    } else if (continues && !lines.empty()) {
       lines.back().text.append(physical.substr(1));
     } else if (!physical.empty()) {
       lines.push_back({std::string(physical), line});
     }
   }
   return lines;
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -120,8 +125,11 @@ class LineParser {
     std::string name = TakeName();
     if (name.empty()) return "a parameter without a name";
     if (!Peek('=')) {
-      // 2.1's bare parameter ("TEL;HOME:") names a type.
-      parameter.name = "TYPE";
+      // 2.1's bare parameter names a type ("TEL;HOME:") or an encoding.
+      const std::string upper = UpperCase(name);
+      const bool encoding =
+          upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT";
+      parameter.name = encoding ? "ENCODING" : "TYPE";
       parameter.values.push_back(name);
       return std::nullopt;
     }
@@ -171,6 +179,69 @@ class LineParser {
   std::unordered_map<std::string, size_t> places_;
 };
 
+// Whether a 2.1 line in quoted-printable goes on on the next line: its value ends in "=".
+bool EndsInSoftBreak(const std::string& line) {
+  if (line.empty() || line.back() != '=') return false;
+  VCardProperty property;
+  if (LineParser(line).Parse(property)) return false;
+  return HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE");
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '=' && i + 2 < value.size() && HexValue(value[i + 1]) >= 0 &&
+        HexValue(value[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(value[i]);
+    }
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+// 2.1's quoted-printable values decoded (from ISO-8859-1 when the CHARSET says so), so the
+// value stands as a 3.0 or 4.0 card would hold it. Answers a fault when the result is not
+// UTF-8.
+std::optional<std::string> DecodeValue(VCardProperty& property) {
+  if (!HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) return std::nullopt;
+  std::string value = DecodeQuotedPrintable(property.value);
+  bool latin1 = HasVCardParameter(property, "CHARSET", "ISO-8859-1") ||
+                HasVCardParameter(property, "CHARSET", "LATIN1");
+  if (latin1) value = Latin1ToUtf8(value);
+  if (FindInvalidUtf8(value) != std::string::npos) {
+    return "a quoted-printable value that is not UTF-8";
+  }
+  // The value keeps the escaped form of 3.0's values: line breaks as "\n".
+  property.value.clear();
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' || value[i] == '\n') {
+      if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+      property.value += "\\n";
+    } else {
+      property.value.push_back(value[i]);
+    }
+  }
+  std::erase_if(property.parameters, [](const VCardParameter& parameter) {
+    return parameter.name == "ENCODING" || parameter.name == "CHARSET";
+  });
+  return std::nullopt;
+}
+
 bool IsFrame(const VCardProperty& property, std::string_view name) {
   return property.name == name && EqualsIgnoringCase(property.value, "VCARD");
 }
@@ -195,6 +266,7 @@ class CardReader {
       fault = "a byte that is not UTF-8 (" + Hex(line.text[invalid]) + ")";
     } else {
       fault = LineParser(line.text).Parse(property);
+      if (!fault) fault = DecodeValue(property);
     }
     if (!fault && IsFrame(property, "BEGIN")) {
       if (open_) {

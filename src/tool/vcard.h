@@ -55,6 +55,10 @@ struct VCardFile {
 // next card: a line that is not a content line, a byte that is not UTF-8, a card without
 // END:VCARD (before the next BEGIN:VCARD or the end of the file). Text outside the cards is
 // reported as card 0. A file with no card at all gives the error "no card in the file".
+// 2.1's forms are read as well: a bare parameter is a TYPE value ("TEL;HOME;FAX:") or an
+// ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, from
+// ISO-8859-1 when its CHARSET says so, and then stands, with its line breaks as "\n", without
+// ENCODING and CHARSET.
 VCardFile ReadVCards(std::string_view text);
 
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values

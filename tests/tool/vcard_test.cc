@@ -171,6 +171,36 @@ TEST(VCardReadTest, UnfoldsContinuationLinesOfEveryLineEnd) {
   }
 }
 
+TEST(VCardReadTest, DecodesVersionTwoQuotedPrintable) {
+  const std::string text =
+      "BEGIN:VCARD\r\n"
+      "VERSION:2.1\r\n"
+      "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=B6rg\r\n"
+      "NOTE;QUOTED-PRINTABLE:first line=0D=0Asecond =\r\n"
+      "line, 50=25 off\r\n"
+      "FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:J=F6rg\r\n"
+      "X-ODD;ENCODING=QUOTED-PRINTABLE:a=ZZb=2\r\n"
+      "END:VCARD\r\n"
+      "BEGIN:VCARD\r\n"
+      "FN;ENCODING=QUOTED-PRINTABLE:M=FCller\r\n"
+      "END:VCARD\r\n";
+  VCardFile file = ReadVCards(text);
+  ASSERT_EQ(file.cards.size(), 1u);
+  const std::vector<VCardProperty>& properties = file.cards[0].properties;
+  ASSERT_EQ(properties.size(), 4u);
+  EXPECT_EQ(SplitVCardComponents(properties[0].value),
+            (std::vector<std::string>{"M\xC3\xBCller", "J\xC3\xB6rg"}));
+  EXPECT_TRUE(properties[0].parameters.empty());
+  EXPECT_EQ(properties[1].value, "first line\\nsecond line, 50% off");
+  EXPECT_EQ(UnescapeVCardText(properties[1].value), "first line\nsecond line, 50% off");
+  EXPECT_EQ(properties[2].value, "J\xC3\xB6rg");
+  EXPECT_EQ(properties[3].value, "a=ZZb=2");
+  ASSERT_EQ(file.errors.size(), 1u);
+  EXPECT_EQ(file.errors[0].card, 2);
+  EXPECT_EQ(file.errors[0].line, 10);
+  EXPECT_EQ(file.errors[0].message, "a quoted-printable value that is not UTF-8");
+}
+
 TEST(VCardReadTest, CardsKeepTheirNumbersAndLines) {
   const std::string text =
       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEND:VCARD\r\n"
