@@ -1,6 +1,7 @@
 // phonedb-tool: the command-line companion of phonedb.
 #include <iostream>
 
+#include "platform/system_clock.h"
 #include "tool/command_line.h"
 #include "tool/run_tool.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
   phonedb::ParsedCommandLine parsed =
       phonedb::ParseToolCommandLine(argc, argv, std::cout, std::cerr);
   if (!parsed.request) return parsed.exitStatus;
-  return phonedb::RunTool(*parsed.request, std::cout, std::cerr);
+  phonedb::SystemClock clock;
+  return phonedb::RunTool(*parsed.request, std::cout, std::cerr, clock);
 }

@@ -3,12 +3,16 @@
 
 #include <ostream>
 
+#include "platform/clock.h"
 #include "tool/command_line.h"
 
 namespace phonedb {
 
-// Runs `request`, writing results to `out` and messages (each starting with
-// "phonedb-tool: ") to `err`; answers the exit status: 0 done, 1 problems found or failed.
-int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err);
+// Runs `request` on its directory under the lock the job needs (shared for check, find,
+// show, export and backup; exclusive for import and rebuild-index), with `clock` giving
+// today's date to the writes. Writes results to `out` and messages (each starting with
+// "phonedb-tool: ") to `err`; answers the exit status: 0 done, 1 problems found or failed
+// (another program holds the directory, there is no store to read, ...).
+int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock);
 
 }  // namespace phonedb

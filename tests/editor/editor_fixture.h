@@ -15,8 +15,8 @@
 #include "core/program.h"
 #include "editor/entry_editor.h"
 #include "platform/screen_buffer.h"
+#include "record/configuration_table.h"
 #include "shell/application.h"
-#include "shell/configuration.h"
 #include "support/fakes.h"
 #include "support/program_fixture.h"
 
