@@ -27,7 +27,7 @@ IncomingEntry AbookEntry(const CsvRecord& record, size_t fieldCount) {
   incoming.texts.resize(fieldCount);
   incoming.where = Where(record.line);
   SplitFullName(record.fields[0], incoming.texts);
-  incoming.texts[static_cast<size_t>(kPhoneFields[0])] = TrimBlanks(record.fields[2]);
+  incoming.texts[static_cast<size_t>(kPhoneFields[0])] = ImportedNumber(record.fields[2]);
   incoming.texts[kMiscField] = record.fields[3];
   if (!TrimBlanks(record.fields[1]).empty()) incoming.leftOut.push_back("the email address");
   if (!TrimBlanks(record.fields[4]).empty()) incoming.leftOut.push_back("the nick");

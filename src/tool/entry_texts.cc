@@ -82,4 +82,12 @@ void SplitFullName(const std::string& name, EntryTexts& texts) {
   texts[kFirstNameField] = TrimBlanks(trimmed.substr(0, last));
 }
 
+std::string ImportedNumber(const std::string& text) {
+  std::string number = TrimBlanks(text);
+  if (number.rfind("tel:", 0) == 0) number = number.substr(4);
+  if (number.rfind("+1", 0) == 0) number = TrimBlanks(number.substr(2));
+  if (!number.empty() && (number[0] == '-' || number[0] == '.')) number = number.substr(1);
+  return number;
+}
+
 }  // namespace phonedb

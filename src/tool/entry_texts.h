@@ -39,4 +39,9 @@ std::string FullName(const EntryTexts& texts);
 // before it the first name ("Anna Maria Smith": LAST NAME Smith, FIRST NAME Anna Maria).
 void SplitFullName(const std::string& name, EntryTexts& texts);
 
+// A telephone number as another program wrote it, in the form the entry takes: without a
+// vCard 4.0 "tel:" before it and without the country code +1 (the entry's numbers are ten
+// digits: "+1 416 555 1234" gives "416 555 1234"); blanks around it dropped.
+std::string ImportedNumber(const std::string& text);
+
 }  // namespace phonedb

@@ -27,13 +27,10 @@ bool IsVCardFile(std::string_view text) {
   return head == "BEGIN:VCARD";
 }
 
-struct ReadFile {
-  std::vector<IncomingEntry> entries;
-  std::vector<std::string> errors;  // each with its place
-};
+}  // namespace
 
-ReadFile ReadEntries(const std::string& text, const FieldTable& fields) {
-  ReadFile read;
+ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
+  ImportFile read;
   if (IsVCardFile(text)) {
     VCardFile file = ReadVCards(text);
     for (const VCardError& error : file.errors) {
@@ -53,6 +50,8 @@ ReadFile ReadEntries(const std::string& text, const FieldTable& fields) {
   read.entries = std::move(csv.entries);
   return read;
 }
+
+namespace {
 
 // A character a value cannot hold, as a message names it.
 std::string Named(const std::string& character) {
@@ -153,18 +152,11 @@ class Importer {
 
 }  // namespace
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const std::string& text,
+ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
                             std::ostream& err, bool showProgress) {
-  ReadFile read = ReadEntries(text, program.fields);
-  Importer importer(program, request, err, showProgress, static_cast<long>(read.entries.size()));
-  if (!read.errors.empty()) {
-    for (const std::string& error : read.errors) importer.Problem(error);
-    importer.Problem("not imported: nothing was written");
-    importer.summary.refused = static_cast<long>(read.entries.size() + read.errors.size());
-    return importer.summary;
-  }
+  Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
   long done = 0;
-  for (const IncomingEntry& incoming : read.entries) {
+  for (const IncomingEntry& incoming : file.entries) {
     importer.Import(incoming);
     importer.Progress(++done);
   }
@@ -172,14 +164,29 @@ ImportSummary ImportEntries(Program& program, const ToolRequest& request, const 
   return importer.summary;
 }
 
-int RunImport(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err) {
   std::string text;
   std::string problem = ReadWholeFile(request.input, text);
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
-  ImportSummary summary = ImportEntries(program, request, text, err, IsTerminal(2));
+  const std::string source = request.input == "-" ? "stdin" : request.input;
+  ImportFile file = ReadImportFile(text, session.program().fields);
+  if (!file.errors.empty()) {
+    for (const std::string& error : file.errors) {
+      err << kToolMessagePrefix << source << ": " << error << "\n";
+    }
+    err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
+    return kToolProblems;
+  }
+  problem = session.Open(JobAccess::kWrite);
+  if (!problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
+    return kToolProblems;
+  }
+  ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;

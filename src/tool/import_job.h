@@ -6,6 +6,8 @@
 
 #include "core/program.h"
 #include "tool/command_line.h"
+#include "tool/incoming_entry.h"
+#include "tool/tool_session.h"
 
 namespace phonedb {
 
@@ -16,10 +18,17 @@ struct ImportSummary {
   long refused = 0;  // a check, a character or a length the entry cannot take
 };
 
-// Imports `text` (a vCard file when its first line is BEGIN:VCARD, CSV otherwise) into the
-// open store, which must be open for writing:
-// - a file the readers cannot read whole is not imported at all: every problem is reported
-//   with its line (and card) and nothing is written;
+// The entries of an imported file's `text`: a vCard file when its first line is BEGIN:VCARD,
+// CSV otherwise (csv_entries.h, vcard_entries.h). `errors` holds each problem that keeps the
+// file from being read whole, with its line (and card).
+struct ImportFile {
+  std::vector<IncomingEntry> entries;
+  std::vector<std::string> errors;
+};
+ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
+
+// Writes the entries of `file` (read without errors) into the store, which must be open for
+// writing:
 // - each entry is put into the form's fields and written by WriteEntry, after the checks of
 //   PackEntry (a refusal is reported with the check's text) and these of its own: a text
 //   longer than its field, characters no value can hold (with --transliterate accented
@@ -28,11 +37,14 @@ struct ImportSummary {
 //   a key that exists is reported and skipped unless request.replace;
 // - what the file holds that no field takes is reported per entry and left out.
 // Messages go to `err`, a progress bar too when `showProgress`.
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const std::string& text,
+ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
                             std::ostream& err, bool showProgress);
 
-// Reads request.input (or standard input for "-"), runs ImportEntries and writes its summary
-// ("written 12, skipped 1, refused 2") to `out`. 0 when nothing was skipped or refused.
-int RunImport(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err);
+// Reads request.input (or standard input for "-"). A file that cannot be read whole is
+// reported and nothing is written, the store not even opened; otherwise opens the session's
+// store for writing, runs ImportEntries and writes its summary ("written 12, skipped 1,
+// refused 2") to `out`. 0 when nothing was skipped or refused.
+int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace phonedb

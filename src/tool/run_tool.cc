@@ -23,10 +23,9 @@ int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std:
       return RunShow(program, request, out, err);
     case ToolJob::kExport:
       return RunExport(program, request, out, err);
-    case ToolJob::kImport:
-      return RunImport(program, request, out, err);
     case ToolJob::kBackup:
       return RunBackup(program, request, out, err);
+    case ToolJob::kImport:
     case ToolJob::kCheck:
     case ToolJob::kRebuildIndex:
       break;
@@ -39,6 +38,8 @@ int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std:
 
 int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock) {
   ToolSession session(request.directory, clock);
+  // The import reads its file before it takes the lock and opens (or makes) the store.
+  if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
   std::string problem = session.Open(AccessOf(request.job));
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";

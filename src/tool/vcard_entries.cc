@@ -170,8 +170,7 @@ int PhoneSlot(const VCardProperty& property, const EntryTexts& texts) {
 }
 
 void ReadPhone(const VCardProperty& property, EntryTexts& texts, IncomingEntry& incoming) {
-  std::string number = TrimBlanks(UnescapeVCardText(property.value));
-  if (number.rfind("tel:", 0) == 0) number = number.substr(4);
+  std::string number = ImportedNumber(UnescapeVCardText(property.value));
   int slot = PhoneSlot(property, texts);
   if (slot < 0) {
     incoming.leftOut.push_back("the telephone number " + number);

@@ -18,7 +18,7 @@
 // Only fields that are not blank are written. Reading takes these back, and from cards
 // other programs wrote: FN alone split into first and last name, the street of ADR split
 // into a leading building number and the street name, a TEL by its types (FAX; CELL line 3;
-// WORK line 2; HOME or none the first free line), a vCard 4.0 "tel:" number without it.
+// WORK line 2; HOME or none the first free line) in the form ImportedNumber gives it.
 #pragma once
 
 #include "tool/entry_texts.h"
