@@ -27,7 +27,7 @@ class EntryOperationsTest : public ::testing::Test {
     program().entry = BlankEntry(program().fields);
     f.screen.Clear();
   }
-  Program& program() { return *f.program; }
+  Program& program() { return f.program; }
   std::string KeyOnScreen() const { return f.screen.Text(3, 8, 10); }
 
   ProgramFixture f;

@@ -3,31 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen_buffer.h"
-#include "support/fakes.h"
+#include "support/program_fixture.h"
 
 namespace phonedb {
 namespace {
 
-using testing::FixedClock;
-using testing::MemoryPrinter;
-using testing::ScriptedKeyboard;
-using testing::TempDir;
+using testing::ProgramFixture;
 
 class ApplicationTest : public ::testing::Test {
  protected:
   // Runs the whole program on `keys` and keeps a copy of the screen as it stood at each wait.
   int Run(const std::vector<std::string>& keys) {
-    keyboard.Add(keys);
-    keyboard.OnWait([this](int) { screens.push_back(screen); });
-    Program program({screen, keyboard, printer, clock, dir.path()});
-    return RunApplication(program);
+    f.keyboard.Add(keys);
+    f.beforeKey = [this](size_t) { screens.push_back(screen); };
+    return RunApplication(f.program);
   }
 
-  TempDir dir;
-  ScreenBuffer screen;
-  ScriptedKeyboard keyboard;
-  MemoryPrinter printer;
-  FixedClock clock;
+  ProgramFixture f{ProgramFixture::Unconfigured{}};
+  ScreenBuffer& screen = f.screen;
+  const testing::TempDir& dir = f.dir;
   std::vector<ScreenBuffer> screens;
 };
 
@@ -72,7 +66,7 @@ TEST_F(ApplicationTest, ExitLeavesABlankScreenInPlainColour) {
   EXPECT_EQ(screen.Cell(1, 1).colour, 7);
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  EXPECT_EQ(keyboard.Exhausted(), 0);
+  EXPECT_EQ(f.keyboard.Exhausted(), 0);
 }
 
 TEST_F(ApplicationTest, ChoicesOneAndTwoRedrawTheMenuAfterEchoingTheDigit) {
