@@ -9,6 +9,7 @@
 #include "editor/read_by_number_command.h"
 #include "form/entry_form.h"
 #include "shell/application.h"
+#include "support/named_case.h"
 
 namespace phonedb::testing {
 namespace {
@@ -22,8 +23,7 @@ std::string Padded(const std::string& text, size_t width) {
 }
 
 // Where the editor stands after a key sequence, and optionally the value of one field.
-struct KeyCase {
-  const char* name;
+struct KeyCase : testing::NamedCase {
   Keys keys;
   int field;
   int position;
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Stands("AptPosition6", Seq({Times(8, kDown), Typed("12345")}), 8, 6, 9, 79, 8, "12345"),
         Stands("AptTypingPastTheEnd", Seq({Times(8, kDown), Typed("123456")}), 8, 6, 9, 79, 8,
                "12345")),
-    [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST(EntryEditorTest, CharacterAtMiscPosition71IsWrittenInColumn79) {
   EditorFixture form;
