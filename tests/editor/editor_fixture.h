@@ -1,5 +1,5 @@
-// The whole program of the editor tests: the program fixture with its store open, come from
-// the main menu's choice 1, and a run of the entry editor on a script of keys.
+// The whole program of the editor tests: the program fixture with its store open, and a run
+// of the entry editor on a script of keys.
 #pragma once
 
 #include <string>
@@ -20,7 +20,6 @@ class EditorFixture : public ProgramFixture {
       : ProgramFixture(items) {
     keyboard.SetFallback({FunctionKey(10), "3"});
     OpenStore();
-    program.menuKey = "1";
   }
 
   // Runs the editor from the menu's colour on `keys` and then F10. Answers the moments of

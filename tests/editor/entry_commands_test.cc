@@ -18,10 +18,7 @@ using testing::ProgramFixture;
 
 class StoreCommandsTest : public ::testing::Test {
  protected:
-  StoreCommandsTest() {
-    f.OpenStore();
-    f.program.menuKey = "1";
-  }
+  StoreCommandsTest() { f.OpenStore(); }
   ~StoreCommandsTest() override { EXPECT_EQ(DirectoryProblems(f.program), ""); }
 
   std::string Status() const { return f.screen.Text(3, 55, 25); }
@@ -310,7 +307,6 @@ TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbe
   testing::ProgramFixture f;
   f.OpenStore();
   Program& program = f.program;
-  program.menuKey = "1";
   f.SetField(0, "K1");
   f.SetField(15, "4165551234");
   WriteCommand(program);

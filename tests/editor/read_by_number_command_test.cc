@@ -20,10 +20,7 @@ using testing::ReadFile;
 
 class ReadByNumberTest : public ::testing::Test {
  protected:
-  ReadByNumberTest() {
-    f.OpenStore();
-    f.program.menuKey = "1";
-  }
+  ReadByNumberTest() { f.OpenStore(); }
   void Write(const std::string& key, const std::string& phone, int phoneField = 15) {
     Program& program = f.program;
     program.entry = BlankEntry(program.fields);

@@ -26,7 +26,6 @@ class PrintEntriesTest : public ::testing::Test {
 
   void Write(const std::string& key, int field = 0, const std::string& value = "") {
     Program& program = f.program;
-    program.menuKey = "1";
     program.entry = BlankEntry(program.fields);
     f.SetField(0, key);
     if (field != 0) f.SetField(field, value);
@@ -35,7 +34,6 @@ class PrintEntriesTest : public ::testing::Test {
   }
   void Print(const std::vector<std::string>& keys = {"\r"}) {
     f.keyboard.Add(keys);
-    f.program.menuKey = "2";
     f.screen.Clear();
     PrintAllEntries(f.program);
   }
