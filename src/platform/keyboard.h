@@ -24,7 +24,9 @@ inline constexpr int kDelete = 83;
 inline std::string ExtendedKey(int scanCode) {
   return std::string(1, '\0') + static_cast<char>(scanCode);
 }
-inline std::string FunctionKey(int n) { return ExtendedKey(scan::kF1 + n - 1); }
+inline std::string FunctionKey(int n) {
+  return ExtendedKey(scan::kF1 + n - 1);
+}
 
 class Keyboard {
  public:

@@ -10,11 +10,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/fatal.h"
+#include "platform/fatal_signals.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminal_view.h"
@@ -82,8 +84,9 @@ void HoldScreen() {
 }
 
 // raw() takes Ctrl+C from the terminal's signal keys; they are given back so Ctrl+C ends the
-// program through the orderly stop, while flow control (Ctrl+S) stays off. Ctrl+\ would end
-// it without giving the terminal back, so that key is switched off.
+// program through the orderly stop, while flow control (Ctrl+S) stays off. Ctrl+\ stays a
+// key, as on the console, rather than the terminal's quit: one key that ends the program is
+// enough (a SIGQUIT sent to it is still an orderly stop).
 void KeepSignalKeys() {
   struct termios modes;
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
@@ -97,6 +100,23 @@ const char* Capability(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
+}
+
+// A capability's bytes without its padding ("$<5>"), as they are written straight to the
+// terminal without curses.
+std::string Unpadded(const char* capability) {
+  std::string bytes;
+  for (const char* c = capability; c != nullptr && *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = std::strchr(c, '>');
+      if (end != nullptr) {
+        c = end;
+        continue;
+      }
+    }
+    bytes.push_back(*c);
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -114,7 +134,12 @@ bool TerminalConsole::Start(std::string& problem) {
   // Only the character type: the locale's number and collation rules stay out of the
   // program's texts and files.
   std::setlocale(LC_CTYPE, "");
+  if (tcgetattr(STDIN_FILENO, &shellModes_) != 0) {
+    problem = "cannot read the terminal's modes";
+    return false;
+  }
   CatchStopSignals();
+  CatchFatalSignals();
   const char* term = std::getenv("TERM");
   std::string termName = term != nullptr ? term : "";
   screen_ = newterm(nullptr, stdout, stdin);
@@ -138,6 +163,8 @@ bool TerminalConsole::Start(std::string& problem) {
   KeepSignalKeys();
   StartColours();
   FindCursorShape();
+  PrepareFaultReset();
+  ArmFatalRestore(STDOUT_FILENO, faultReset_, shellModes_);
   started_ = true;
   activeConsole = this;
   SetRestoreHook(RestoreActiveConsole);
@@ -167,8 +194,20 @@ void TerminalConsole::FindCursorShape() {
   resetCursorShape_ = Capability("Se");
 }
 
+void TerminalConsole::PrepareFaultReset() {
+  faultReset_.clear();
+  for (const char* name : {"sgr0", "cnorm", "rmkx"}) faultReset_ += Unpadded(Capability(name));
+  if (resetCursorShape_ != nullptr) {
+    faultReset_ += Unpadded(resetCursorShape_);
+  } else if (setCursorShape_ != nullptr) {
+    faultReset_ += Unpadded(tiparm(setCursorShape_, 0));
+  }
+  faultReset_ += Unpadded(Capability("rmcup"));
+}
+
 void TerminalConsole::Restore() {
   if (!started_) return;
+  DisarmFatalRestore();
   Present();
   ShapeCursor(false);
   started_ = false;
@@ -266,8 +305,10 @@ void TerminalConsole::Suspend() {
   }
   Present();
   ShapeCursor(false);
+  DisarmFatalRestore();
   endwin();
   SuspendSelf();
+  ArmFatalRestore(STDOUT_FILENO, faultReset_, shellModes_);
   Repaint();
 }
 

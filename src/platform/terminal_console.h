@@ -3,6 +3,8 @@
 // bytes are shown as their Unicode characters, the console colours as the terminal's.
 #pragma once
 
+#include <termios.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +26,9 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Takes over the terminal on standard input and output: full screen, keys unechoed and
-  // unbuffered, colours unless NO_COLOR is set, SIGINT/SIGTERM/SIGHUP and SIGTSTP noted for
-  // the key wait, and the restore hook of FatalError installed. Answers false with the reason
+  // unbuffered, colours unless NO_COLOR is set, the stop signals and SIGTSTP noted for the
+  // key wait, the restore hook of FatalError installed, and the fatal signals armed to give
+  // the terminal back before the program dies by them. Answers false with the reason
   // when there is no usable terminal; the console then only keeps its model.
   bool Start(std::string& problem);
   // Shows the model's last state, gives the terminal back as it was and prints again, on the
@@ -69,6 +72,9 @@ class TerminalConsole : public Console {
  private:
   void StartColours();
   void FindCursorShape();
+  // The bytes a fatal signal writes to give the terminal back: attributes, cursor, keypad,
+  // cursor shape and the alternate screen, as the terminal description spells them.
+  void PrepareFaultReset();
   void Paint();
   void PaintRow(int row, int line);
   void PaintTooSmall();
@@ -87,6 +93,8 @@ class TerminalConsole : public Console {
   bool thinBarShown_ = false;
   const char* setCursorShape_ = nullptr;    // the terminal's Ss capability, if any
   const char* resetCursorShape_ = nullptr;  // its Se
+  struct termios shellModes_ {};            // the terminal's modes as the program found them
+  std::string faultReset_;
 };
 
 }  // namespace phonedb

@@ -13,7 +13,20 @@ namespace {
 volatile sig_atomic_t pendingStop = 0;
 volatile sig_atomic_t pendingSuspend = 0;
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::vector<int> MakeStopSignals() {
+  std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO};
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  // The real-time signals end a program by default too; those below SIGRTMIN belong to the
+  // C library.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
 
 void NoteSignal(int signal) {
   pendingStop = signal;
@@ -31,25 +44,38 @@ void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-void CatchSuspend() {
+// A signal ignored when the program started stays ignored: that is what the program's
+// starter asked for (a shell without job control ignores SIGTSTP, and SIGINT and SIGQUIT of
+// a command in the background).
+void CatchUnlessIgnored(int signal, void (*handler)(int)) {
   struct sigaction current {};
-  sigaction(SIGTSTP, nullptr, &current);
-  if (current.sa_handler != SIG_IGN) Handle(SIGTSTP, NoteSuspend);
+  sigaction(signal, nullptr, &current);
+  if (current.sa_handler != SIG_IGN) Handle(signal, handler);
 }
 
 sigset_t WaitSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kStopSignals) sigaddset(&set, signal);
+  for (int signal : StopSignals()) sigaddset(&set, signal);
   sigaddset(&set, SIGTSTP);
   return set;
 }
 
 }  // namespace
 
+const std::vector<int>& StopSignals() {
+  static const std::vector<int> signals = MakeStopSignals();
+  return signals;
+}
+
 void CatchStopSignals() {
-  for (int signal : kStopSignals) Handle(signal, NoteSignal);
-  CatchSuspend();
+  for (int signal : StopSignals()) CatchUnlessIgnored(signal, NoteSignal);
+  CatchUnlessIgnored(SIGTSTP, NoteSuspend);
+}
+
+void IgnoreWriteSignals() {
+  Handle(SIGPIPE, SIG_IGN);
+  Handle(SIGXFSZ, SIG_IGN);
 }
 
 int PendingStopSignal() {

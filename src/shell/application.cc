@@ -52,15 +52,37 @@ void RunMainMenu(Program& program) {
   }
 }
 
+// A table defined with other lengths than the configuration's would have every write put
+// the entry image over its neighbours' bytes: such a store is taken as damaged.
+StoreStatus CheckTableShape(Program& program, std::string* problem) {
+  int table = program.config.tableNumber;
+  const TableSlot& slot = program.store.Slot(table);
+  if (slot.keyLength == kEntryKeyLength && slot.recordLength == program.config.recordLength) return 0;
+  if (problem != nullptr) {
+    *problem = "damaged: table " + std::to_string(table) + " has key length " +
+               std::to_string(slot.keyLength) + " and record length " +
+               std::to_string(slot.recordLength) + ", not " + std::to_string(kEntryKeyLength) + " and " +
+               std::to_string(program.config.recordLength);
+  }
+  return -1;
+}
+
 }  // namespace
 
-StoreStatus OpenSession(Program& program) {
-  StoreStatus status = program.store.OpenStore();
-  if (status != 0) return status;
+StoreStatus OpenSession(Program& program, std::string* problem) {
+  RecordStore& store = program.store;
   int table = program.config.tableNumber;
-  status = program.store.TableDefined(table);
-  if (status <= 0) return status;
-  return program.store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+  StoreStatus status = store.OpenStore();
+  if (status == 0) {
+    status = store.TableDefined(table);
+    if (status == 0) return CheckTableShape(program, problem);
+    if (status > 0) status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+  }
+  if (problem != nullptr && status != 0) {
+    *problem = store.OpenProblem().empty() ? "the store answered " + std::to_string(status)
+                                           : store.OpenProblem();
+  }
+  return status;
 }
 
 StoreStatus CloseStore(Program& program) {
@@ -98,7 +120,8 @@ void Shutdown(Program& program) {
   if (status > 0) console.WriteLine("Database file not closed properly");
 }
 
-int RunApplication(Program& program, const std::vector<std::string>& items) {
+int RunApplication(Program& program, const std::vector<std::string>& items,
+                   std::string* openProblem) {
   Console& console = program.console;
   ConfigReader reader(items);
   if (!ReadColours(reader, program.config)) {
@@ -111,13 +134,13 @@ int RunApplication(Program& program, const std::vector<std::string>& items) {
   console.Write("INITIALIZING...");
   ReadConfiguration(program, reader);
 
-  StoreStatus status = OpenSession(program);
+  StoreStatus status = OpenSession(program, openProblem);
   if (status != 0) {
     console.Clear();
     console.Locate(1, 1);
     console.WriteLine(status < 0 ? "OPEN SOFTWARE ERROR DETECTED"
                                  : "Database file cannot be opened");
-    return 0;
+    return kOpenFailedStatus;
   }
   if (!ReadTitle(reader, program.config)) {
     FatalError("unusable configuration table: " + reader.Error());

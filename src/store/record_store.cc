@@ -60,7 +60,11 @@ StoreStatus RecordStore::OpenStore() {
   slots_.fill(TableSlot{});
   freeCount_ = 0;
   freeListSound_ = true;
-  if (!file_.Open(directory_ + "/database")) return 1;
+  openProblem_.clear();
+  if (!file_.Open(directory_ + "/database")) {
+    openProblem_ = "in use by another phonedb, which holds its lock";
+    return 1;
+  }
   int64_t length = file_.Length();
   blockCount_ = (length + blockSize - 1) / blockSize;
   if (blockCount_ == 0) {
@@ -75,6 +79,8 @@ StoreStatus RecordStore::OpenStore() {
     console_.Write("not");
     console_.WriteNumber(blockSize);
     console_.NewLine();
+    openProblem_ = "not a store file of 1024-byte blocks (its block size reads " +
+                   std::to_string(storedBlockSize) + ")";
     return 1;
   }
   CountFreeBlocks();
@@ -227,6 +233,8 @@ void RecordStore::SetHeight(int height) {
 }
 
 StoreStatus RecordStore::DefineTable(int tableNumber, int keyLength, int recordLength) {
+  openProblem_ = "table " + std::to_string(tableNumber) + " cannot be defined with key length " +
+                 std::to_string(keyLength) + " and record length " + std::to_string(recordLength);
   if (tableNumber > tableLimit || tableNumber <= 0) return 1;
   if (keyLength == 0 && recordLength == 0) return 1;
   if (keyLength < 0 || recordLength < 0) return 1;
@@ -236,7 +244,12 @@ StoreStatus RecordStore::DefineTable(int tableNumber, int keyLength, int recordL
   memory_.PutInt16(0, StoreMemory::nodeArea);
   int root = 0;
   StoreStatus status = AllocateBlock(root);
-  if (status != 0) return status < 0 ? -1 : 1;
+  if (status != 0) {
+    openProblem_ =
+        status < 0 ? "damaged: its free-block list is broken" : "no block is left for a new table";
+    return status < 0 ? -1 : 1;
+  }
+  openProblem_.clear();
   WriteBlock(root, StoreMemory::nodeArea);
   slots_[static_cast<size_t>(tableNumber)] = TableSlot{root, keyLength, recordLength, 0};
   return SaveDirectory();

@@ -107,6 +107,9 @@ class RecordStore {
   StoreStatus CloseTable();
   // Closes the store file (and gives up its lock); 0.
   StoreStatus CloseFile();
+  // Why the last OpenStore or DefineTable did not answer 0, in words for the user ("in use
+  // by another phonedb, which holds its lock"); empty after they succeed.
+  const std::string& OpenProblem() const { return openProblem_; }
 
   // ---- Lower operations, for the tree operations, the store checker and tests ----------
 
@@ -223,6 +226,7 @@ class RecordStore {
   int64_t freeCount_ = 0;
   bool freeListSound_ = true;
   std::vector<int>* writeLog_ = nullptr;
+  std::string openProblem_;
 };
 
 }  // namespace phonedb

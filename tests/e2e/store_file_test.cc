@@ -79,12 +79,14 @@ TEST_F(StoreFileEndToEnd, SecondProgramOnTheSameFilesIsRefusedAndChangesNothing)
   TmuxSession second(options_);
   ASSERT_TRUE(second.Start()) << second.Error();
   ASSERT_TRUE(second.WaitForText(kRefused)) << second.Capture().Dump();
-  ASSERT_EQ(second.WaitForExit(), 0);
+  ASSERT_EQ(second.WaitForExit(), 1);
   std::string why;
   EXPECT_TRUE(second.TerminalRestored(why)) << why;
-  // Printed again on the restored terminal, so it can still be read.
+  // Printed again on the restored terminal, so it can still be read, with the reason.
   Screen after = second.Capture();
   EXPECT_TRUE(after.Contains(kRefused)) << after.Dump();
+  EXPECT_TRUE(after.Contains("phonedb: cannot open database: in use by another phonedb"))
+      << after.Dump();
   EXPECT_FALSE(after.Contains("DATABASE MANAGER")) << after.Dump();
   EXPECT_EQ(Database(), before);
 

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace phonedb {
 namespace {
@@ -16,7 +22,10 @@ namespace {
 class TerminalSignalsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 4; ++i) sigaction(kCaught[i], nullptr, &saved_[i]);
+    caught_ = StopSignals();
+    caught_.push_back(SIGTSTP);
+    saved_.resize(caught_.size());
+    for (size_t i = 0; i < caught_.size(); ++i) sigaction(caught_[i], nullptr, &saved_[i]);
     struct sigaction caught {};
     caught.sa_handler = SIG_DFL;
     sigaction(SIGTSTP, &caught, nullptr);  // as a shell with job control starts the program
@@ -28,7 +37,7 @@ class TerminalSignalsTest : public ::testing::Test {
   void TearDown() override {
     NoteStopSignal(0);
     TakeSuspendRequest();
-    for (int i = 0; i < 4; ++i) sigaction(kCaught[i], &saved_[i], nullptr);
+    for (size_t i = 0; i < caught_.size(); ++i) sigaction(caught_[i], &saved_[i], nullptr);
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
   }
@@ -37,9 +46,8 @@ class TerminalSignalsTest : public ::testing::Test {
     fds_[1] = -1;
   }
 
-  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-  static constexpr int kCaught[4] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
-  struct sigaction saved_[4];
+  std::vector<int> caught_;
+  std::vector<struct sigaction> saved_;
   int fds_[2] = {-1, -1};
 };
 
@@ -72,8 +80,8 @@ TEST_F(TerminalSignalsTest, ClosedInputIsAHangUp) {
   EXPECT_EQ(WaitForInput(fds_[0]), InputWait::kHangUp);
 }
 
-TEST_F(TerminalSignalsTest, SignalDuringTheWaitEndsIt) {
-  for (int signal : kSignals) {
+TEST_F(TerminalSignalsTest, EveryStopSignalDuringTheWaitEndsIt) {
+  for (int signal : StopSignals()) {
     NoteStopSignal(0);
     EXPECT_EQ(WaitWhileSignalled(fds_[0], signal), InputWait::kStopped) << signal;
     EXPECT_EQ(PendingStopSignal(), signal);
@@ -92,14 +100,53 @@ TEST_F(TerminalSignalsTest, CtrlZEndsTheWaitAsASuspendRequestTakenOnce) {
   EXPECT_EQ(WaitForInput(fds_[0]), InputWait::kStopped);
 }
 
-TEST_F(TerminalSignalsTest, IgnoredCtrlZStaysIgnored) {
+TEST_F(TerminalSignalsTest, SignalsIgnoredAtTheStartStayIgnored) {
   struct sigaction ignored {};
   ignored.sa_handler = SIG_IGN;
-  sigaction(SIGTSTP, &ignored, nullptr);
+  for (int signal : {SIGTSTP, SIGINT, SIGQUIT}) sigaction(signal, &ignored, nullptr);
   CatchStopSignals();
-  struct sigaction now {};
-  sigaction(SIGTSTP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  for (int signal : {SIGTSTP, SIGINT, SIGQUIT}) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << signal;
+  }
+  struct sigaction term {};
+  sigaction(SIGTERM, nullptr, &term);
+  EXPECT_NE(term.sa_handler, SIG_IGN);
+  EXPECT_NE(term.sa_handler, SIG_DFL);
+}
+
+TEST_F(TerminalSignalsTest, StopSignalsAreTheEndingOnesButFaultsAndWriteSignals) {
+  const std::vector<int>& stops = StopSignals();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                     SIGPROF, SIGRTMIN, SIGRTMAX}) {
+    EXPECT_NE(std::find(stops.begin(), stops.end(), signal), stops.end()) << signal;
+  }
+  for (int signal : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGABRT, SIGKILL, SIGCHLD, SIGWINCH, SIGTSTP}) {
+    EXPECT_EQ(std::find(stops.begin(), stops.end(), signal), stops.end()) << signal;
+  }
+}
+
+// Under a file-size limit of 1024 bytes, a write of 2048 bytes and then another; ends with
+// status 7 when the second failed with EFBIG.
+[[noreturn]] void WriteBeyondTheLimit() {
+  IgnoreWriteSignals();
+  struct rlimit limit {};
+  limit.rlim_cur = 1024;
+  limit.rlim_max = 1024;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  char path[] = "/tmp/phonedb-fsize-XXXXXX";
+  int fd = mkstemp(path);
+  unlink(path);
+  std::string bytes(2048, 'x');
+  ssize_t written = write(fd, bytes.data(), bytes.size());  // the first 1024 fit
+  errno = 0;
+  written = write(fd, bytes.data(), bytes.size());
+  std::_Exit(written < 0 && errno == EFBIG ? 7 : 8);
+}
+
+TEST(WriteSignalsDeathTest, AWriteBeyondTheFileSizeLimitFailsWithEfbig) {
+  EXPECT_EXIT(WriteBeyondTheLimit(), ::testing::ExitedWithCode(7), "");
 }
 
 TEST(TerminalSignalsDeathTest, EndBySignalEndsByThatSignal) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen_buffer.h"
+#include "store/record_store.h"
+#include "support/named_case.h"
 #include "support/program_fixture.h"
 
 namespace phonedb {
@@ -78,20 +80,93 @@ TEST_F(ApplicationTest, ChoicesOneAndTwoRedrawTheMenuAfterEchoingTheDigit) {
   }
 }
 
-// A store file whose block size is not 1024 cannot be used: the program says so on a cleared
-// screen and ends without showing the menu or asking for a key, and the file stays as it was.
-TEST_F(ApplicationTest, StoreThatCannotBeOpenedEndsTheRunWithItsMessage) {
-  std::string directory(1024, '\0');
-  directory[5] = '\x08';  // slot 0's block size: 2048
-  testing::WriteFile(dir.File("database"), directory);
-  ASSERT_EQ(Run({"1"}), 0);
+// A directory slot's bytes: four int16 values, least significant byte first.
+std::string Slot(int a, int b, int c, int d) {
+  std::string bytes;
+  for (int value : {a, b, c, d}) {
+    bytes.push_back(static_cast<char>(value & 0xFF));
+    bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+// A store of one directory block: slot 0 and slot 1 as given, the rest zero.
+std::string DirectoryBlock(const std::string& slot0, const std::string& slot1) {
+  std::string block = slot0 + slot1;
+  block.resize(1024, '\0');
+  return block;
+}
+
+// A directory block and an empty leaf for table 1, with the lengths given.
+std::string StoreWithTableOne(int keyLength, int recordLength) {
+  return DirectoryBlock(Slot(0, 0, 1024, 0), Slot(1, keyLength, recordLength, 0)) +
+         std::string(1024, '\0');
+}
+
+struct OpenFailure : testing::NamedCase {
+  std::string database;    // the file's bytes; empty: a fresh store another program holds
+  const char* screenLine;  // what the cleared screen says
+  const char* reason;      // a part of the reason given for standard error
+};
+
+class OpenFailureTest : public ApplicationTest,
+                        public ::testing::WithParamInterface<OpenFailure> {};
+
+// A store that cannot be used: the program says so on a cleared screen and ends with status 1
+// without showing the menu or asking for a key, gives the reason, and leaves the file as it
+// was.
+TEST_P(OpenFailureTest, EndsTheRunWithItsMessageAndReasonAndChangesNothing) {
+  const OpenFailure& failure = GetParam();
+  ScreenBuffer otherScreen;
+  RecordStore holder(otherScreen, dir.path());
+  if (failure.database.empty()) {
+    ASSERT_EQ(holder.OpenStore(), 0);
+  } else {
+    testing::WriteFile(dir.File("database"), failure.database);
+  }
+  std::string before = testing::ReadFile(dir.File("database"));
+
+  f.keyboard.Add({"1"});
+  f.beforeKey = [this](size_t) { screens.push_back(screen); };
+  std::string problem;
+  ASSERT_EQ(RunApplication(f.program, ShippedConfigurationItems(), &problem), kOpenFailedStatus);
+
   EXPECT_TRUE(screens.empty());
-  EXPECT_EQ(screen.TrimmedRow(1), "Database file cannot be opened");
+  EXPECT_EQ(screen.TrimmedRow(1), failure.screenLine);
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen.TrimmedRow(row), "") << row;
   EXPECT_EQ(screen.Cell(1, 1).colour, 3);
   EXPECT_EQ(screen.CursorRow(), 2);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  EXPECT_EQ(testing::ReadFile(dir.File("database")), directory);
+  EXPECT_NE(problem.find(failure.reason), std::string::npos) << problem;
+  EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+  EXPECT_EQ(testing::ReadFile(dir.File("database")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, OpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"HeldByAnotherProgram", "", "Database file cannot be opened",
+                    "in use by another phonedb"},
+        OpenFailure{"BlockSize2048", DirectoryBlock(Slot(0, 0, 2048, 0), Slot(0, 0, 0, 0)),
+                    "Database file cannot be opened", "not a store file of 1024-byte blocks"},
+        OpenFailure{"TextFile", std::string(3000, 'x'), "Database file cannot be opened",
+                    "not a store file of 1024-byte blocks"},
+        OpenFailure{"FreeListOutsideTheFile", DirectoryBlock(Slot(0, 5, 1024, 0), Slot(0, 0, 0, 0)),
+                    "OPEN SOFTWARE ERROR DETECTED", "damaged"},
+        OpenFailure{"RecordLengthOne", StoreWithTableOne(10, 1), "OPEN SOFTWARE ERROR DETECTED",
+                    "damaged: table 1 has key length 10 and record length 1, not 10 and 393"},
+        OpenFailure{"RecordLengthLonger", StoreWithTableOne(10, 400),
+                    "OPEN SOFTWARE ERROR DETECTED", "record length 400, not 10 and 393"},
+        OpenFailure{"KeyLengthNine", StoreWithTableOne(9, 393), "OPEN SOFTWARE ERROR DETECTED",
+                    "key length 9 and record length 393"}),
+    testing::CaseName());
+
+TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {
+  testing::WriteFile(dir.File("database"), StoreWithTableOne(10, 393));
+  testing::LoadConfiguration(f.program, ShippedConfigurationItems());
+  std::string problem = "unset";
+  EXPECT_EQ(OpenSession(f.program, &problem), 0);
+  EXPECT_EQ(problem, "unset");
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// vCard files (RFC 2426 for version 3.0, RFC 6350 for 4.0; the 2.1 forms other programs still
+// write are read as well): cards framed by BEGIN:VCARD and END:VCARD, each a list of content
+// lines "[group.]NAME[;PARAM=value[,value]...]:value". A line longer than 75 octets is folded
+// onto continuation lines that start with a blank; readers unfold them. In text values a
+// backslash, comma and semicolon are escaped with a backslash and a line break is "\n";
+// structured values (N, ADR) separate their components by unescaped semicolons. A parameter
+// value holding ":", ";" or "," is enclosed in double quotes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace phonedb {
+
+struct VCardParameter {
+  std::string name;  // upper case
+  // The values in order: "TYPE=HOME,VOICE", "TYPE=HOME;TYPE=VOICE" and 4.0's
+  // TYPE="home,voice" all give HOME and VOICE (each as written).
+  std::vector<std::string> values;
+};
+
+struct VCardProperty {
+  std::string group;  // as written; empty when the line has none
+  std::string name;   // upper case
+  std::vector<VCardParameter> parameters;
+  // The value as it stands on the unfolded line, escapes included: see UnescapeVCardText
+  // and SplitVCardComponents.
+  std::string value;
+};
+
+struct VCard {
+  std::string version;  // the VERSION property's value; empty when the card has none
+  // Every property but BEGIN, END and VERSION, in order.
+  std::vector<VCardProperty> properties;
+  int number = 0;  // from 1, counting every BEGIN:VCARD of the file
+  int line = 0;    // the line of its BEGIN:VCARD, from 1
+};
+
+// A problem of a file. `card` is the number of the card it belongs to, 0 for text outside
+// every card; `line` the line (from 1) where it was found.
+struct VCardError {
+  int card = 0;
+  int line = 0;
+  std::string message;
+};
+
+struct VCardFile {
+  std::vector<VCard> cards;  // the cards read without a problem, in file order
+  std::vector<VCardError> errors;
+};
+
+// Reads every card of `text`. Line ends are CR LF, LF or a lone CR; empty lines are
+// skipped. A card with a problem is left out and reported, and the reading goes on with the
+// next card: a line that is not a content line, a byte that is not UTF-8, a card without
+// END:VCARD (before the next BEGIN:VCARD or the end of the file). Text outside the cards is
+// reported as card 0. A file with no card at all gives the error "no card in the file".
+// 2.1's forms are read as well: a bare parameter is a TYPE value ("TEL;HOME;FAX:") or an
+// ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, from
+// ISO-8859-1 when its CHARSET says so, and then stands, with its line breaks as "\n", without
+// ENCODING and CHARSET.
+VCardFile ReadVCards(std::string_view text);
+
+// The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
+// as they stand, already escaped) and END:VCARD, each line folded and ended by CR LF.
+// `version`, `number` and `line` are not written. Parameter values holding ":", ";" or ","
+// are quoted; a double quote or line break in one is written as RFC 6868's ^' and ^n.
+std::string WriteVCard(const VCard& card);
+
+// One content line (without line end) folded: pieces of at most 75 octets, each ended by
+// CR LF, every piece after the first starting with one blank. A UTF-8 character is never
+// split between two pieces.
+std::string FoldVCardLine(std::string_view line);
+
+// A text escaped for a value: "\" as "\\", "," as "\,", ";" as "\;", a line break (CR LF,
+// LF or CR) as "\n".
+std::string EscapeVCardText(std::string_view text);
+
+// A value's text with its escapes undone: "\\", "\,", "\;", "\:" give the character,
+// "\n" and "\N" a line feed; a backslash before any other character, or at the end, stays.
+std::string UnescapeVCardText(std::string_view value);
+
+// The components of a structured value (N, ADR) escaped and joined by ";".
+std::string JoinVCardComponents(const std::vector<std::string>& components);
+
+// A structured value split at its unescaped semicolons, each component unescaped. An empty
+// value gives one empty component.
+std::vector<std::string> SplitVCardComponents(std::string_view value);
+
+// Whether a parameter `name` of the property has `value` among its values, both compared
+// without regard to case; a value holding commas counts as the values between them.
+bool HasVCardParameter(const VCardProperty& property, std::string_view name,
+                       std::string_view value);
+
+}  // namespace phonedb

@@ -1,0 +1,25 @@
+// The matching of find: which entries hold every word the user gave.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace phonedb {
+
+// The values of one entry that find searches.
+struct SearchableEntry {
+  // Stored bytes (code page 437): names, street, places, remark, key and associated keys.
+  std::vector<std::string> texts;
+  // Each telephone number's digits (empty for none).
+  std::vector<std::string> phoneDigits;
+};
+
+// Whether `entry` holds every one of `words` (UTF-8, as typed). A word is held when it
+// stands inside one of the texts, letters compared without regard to case or accents (é, É
+// and e are the same letter, ß is SS); or, for a word with
+// digits and no letters ("416", "555-1234", "(416) 555"), when its digits stand inside
+// one telephone number's digits. A word with a character the entries cannot hold matches
+// through the numbers only. No words: every entry matches.
+bool HoldsEveryWord(const SearchableEntry& entry, const std::vector<std::string>& words);
+
+}  // namespace phonedb
