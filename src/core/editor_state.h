@@ -11,10 +11,7 @@ struct EditorState {
   int position = 1;      // character position in the current value, 1..width + 1
   int cursorRow = 3;     // screen position of the editor cursor, derived from the two above
   int cursorColumn = 8;
-  int lineLength = 72;  // 80 - valueColumn of the current field
-  // Code and length of the key handled last; the opening counts as F1 (code 59, length 2).
-  int lastKeyCode = 59;
-  int lastKeyLength = 2;
+  int lineLength = 72;    // 80 - valueColumn of the current field
   bool firstPass = true;  // until the preset key has been loaded
   bool leaving = false;   // set by F10; the loop then ends
 };

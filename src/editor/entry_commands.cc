@@ -25,7 +25,7 @@ void Report(Program& program, StoreStatus status, const Outcome& outcome, bool s
 
 void ReadWithMode(Program& program, int readMode, const Outcome& outcome) {
   ShowStatus(program, "Searching...");
-  Report(program, ReadEntry(program, readMode, program.menuKey), outcome, true);
+  Report(program, ReadEntry(program, readMode), outcome, true);
 }
 
 }  // namespace

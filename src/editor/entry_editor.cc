@@ -99,20 +99,18 @@ void HandleKey(Program& program, EditorKey key) {
 
 // A command's message stays on the status line until the next key arrives, of any kind;
 // "New record" is blanked by the first key because the opening counts as F1.
-void BlankMessageOfLastCommand(Program& program) {
-  EditorKey last{program.editor.lastKeyLength, program.editor.lastKeyCode};
+void BlankMessageOfLastCommand(Program& program, EditorKey last) {
   if (!IsCommandKey(last) || !IsLive(program, last)) return;
   ClearStatusLine(program);
   ReturnToEditorCursor(program);
 }
 
-// Waits for one key and handles it.
-void RunPass(Program& program) {
+// Waits for one key and handles it; `last`, the key handled before, becomes this one.
+void RunPass(Program& program, EditorKey& last) {
   ReturnToEditorCursor(program);
   EditorKey key = DecodeKey(program.keyboard.WaitKey());
-  BlankMessageOfLastCommand(program);
-  program.editor.lastKeyCode = key.code;
-  program.editor.lastKeyLength = key.length;
+  BlankMessageOfLastCommand(program, last);
+  last = key;
   HandleKey(program, key);
 }
 
@@ -121,12 +119,13 @@ void RunPass(Program& program) {
 void RunEntryEditor(Program& program) {
   OpenEditor(program);
   EditorState& editor = program.editor;
+  EditorKey lastKey{2, scan::kF1};  // the opening counts as F1
   while (!editor.leaving) {
     if (editor.firstPass && program.config.presetKeyOption == 1) {
       editor.firstPass = false;
       LoadPresetKey(program);
     } else {
-      RunPass(program);
+      RunPass(program, lastKey);
     }
   }
   program.console.SetColour(program.config.normalColour);

@@ -17,7 +17,7 @@ void EndLineIfPending(Console& console, PrintRun& run) {
 // ended the walk (1 when every entry was listed) or 0 when the user quit at a prompt.
 StoreStatus ListFollowingEntries(Program& program, PrintRun& run) {
   for (;;) {
-    StoreStatus status = ReadEntry(program, kReadNextKey, program.menuKey);
+    StoreStatus status = FetchEntry(program, kReadNextKey, program.entry[kKeyField]);
     if (status != 0) return status;
     run.listingChunks = BuildListing(program.fields, program.entry);
     EndLineIfPending(program.console, run);
@@ -62,7 +62,7 @@ void PrintAllEntries(Program& program) {
   // listed first, under a name of its own.
   const std::string nullKey(kNullKey);
   program.entry[0] = nullKey;
-  StoreStatus status = ReadEntry(program, kReadByKey, program.menuKey);
+  StoreStatus status = FetchEntry(program, kReadByKey, program.entry[kKeyField]);
   run.lineEndPending = true;
   bool quit = false;
   if (status == 0) {

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/fatal.h"
+#include "platform/full_read.h"
 #include "platform/full_write.h"
 
 namespace phonedb {
@@ -57,18 +58,11 @@ void WriteAt(int fd, long offset, std::string_view bytes, const std::string& pat
 }
 
 // Up to `length` bytes from `offset`; fewer at the end of the file.
-std::string ReadUpTo(int fd, long offset, long length, const std::string& path) {
+std::string ReadBytes(int fd, long offset, long length, const std::string& path) {
   std::string bytes(static_cast<size_t>(length), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done,
-                        static_cast<off_t>(offset + static_cast<long>(done)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FatalSystemError("cannot read", path);
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  bytes.resize(done);
+  ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  if (got < 0) FatalSystemError("cannot read", path);
+  bytes.resize(static_cast<size_t>(got));
   return bytes;
 }
 
@@ -109,7 +103,7 @@ std::string IndexFile::ReadRecords(int first, int last) const {
   if (last < first) return "";
   long offset = (first - 1) * kRecordBytes;
   long length = (last - first + 1) * kRecordBytes;
-  std::string bytes = ReadUpTo(fd_, offset, length, path_);
+  std::string bytes = ReadBytes(fd_, offset, length, path_);
   // A record the file holds only in part takes the rest from a blank record.
   while (static_cast<long>(bytes.size()) < length) {
     bytes.push_back(kBlankRecord[bytes.size() % kBlankRecord.size()]);

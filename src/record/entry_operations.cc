@@ -18,11 +18,9 @@ void ShowKey(Program& program) {
   ReturnToEditorCursor(program);
 }
 
-StoreStatus ReadEntry(Program& program, int readMode, const std::string& menuKey) {
-  if (menuKey != "2") {
-    program.entry[kKeyField] = EntryKey(program.entry[kKeyField]);
-    ShowKey(program);
-  }
+StoreStatus ReadEntry(Program& program, int readMode) {
+  program.entry[kKeyField] = EntryKey(program.entry[kKeyField]);
+  ShowKey(program);
   return FetchEntry(program, readMode, program.entry[kKeyField]);
 }
 

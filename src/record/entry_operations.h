@@ -10,10 +10,9 @@ namespace phonedb {
 inline constexpr int kReadByKey = 0;    // the entry whose key equals the search key
 inline constexpr int kReadNextKey = 1;  // the entry with the smallest key above it
 
-// Upper-cases the key in field 0 and shows it, then runs FetchEntry under field 0. Under
-// `menuKey` "2" (the entries being printed) field 0 is neither changed nor shown: the listing
-// reads under it as it stands.
-StoreStatus ReadEntry(Program& program, int readMode, const std::string& menuKey);
+// Upper-cases the key in field 0 and shows it, then runs FetchEntry under field 0. (The
+// listing reads under field 0 as it stands, showing nothing: FetchEntry itself.)
+StoreStatus ReadEntry(Program& program, int readMode);
 
 // Reads the entry under `searchKey` (read mode 0) or the one after it in key order (read mode
 // 1). On success fills fields 1..18 and 20..33 from the stored image, field 19 with the key

@@ -22,7 +22,7 @@ constexpr char kUsage[] =
     "Entry form: F1 read the entry whose KEY is typed, F2 write it (adds or replaces),\n"
     "F3 clear the fields (the key stays), F4 purge the entry, F5 read the next entry,\n"
     "F6 find by the telephone number typed into KEY, F7 append the address to ADDRESS.TXT,\n"
-    "F10 back to the menu. Arrows, Enter, Home, End, Backspace and Delete edit. Where the\n"
+    "F10 back to the menu. Arrows, Enter, Backspace and Delete edit. Where the\n"
     "terminal keeps a function key, Esc or Alt with a digit gives F1 to F9 (0: F10).\n"
     "\n"
     "Exit status: 0 after menu choice 3; 1 when the store cannot be opened (the reason\n"

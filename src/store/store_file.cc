@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "platform/full_read.h"
 #include "platform/full_write.h"
 
 namespace phonedb {
@@ -71,17 +72,11 @@ int64_t StoreFile::Length() const {
 }
 
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
-  int held = 0;
-  while (held < recordSize) {
-    ssize_t got = ::pread(dataFd_, bytes + held, static_cast<size_t>(recordSize - held),
-                          static_cast<off_t>(index * recordSize + held));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FatalSystemError("cannot read", path_);
-    if (got == 0) break;
-    held += static_cast<int>(got);
-  }
+  ssize_t held = ReadUpTo(dataFd_, bytes, static_cast<size_t>(recordSize),
+                          static_cast<off_t>(index * recordSize));
+  if (held < 0) FatalSystemError("cannot read", path_);
   if (held < recordSize) std::memset(bytes + held, 0, static_cast<size_t>(recordSize - held));
-  return held;
+  return static_cast<int>(held);
 }
 
 int StoreFile::ReadRecord(int64_t index) {

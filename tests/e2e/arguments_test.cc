@@ -15,6 +15,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/named_case.h"
 
 extern char** environ;
 
@@ -141,8 +142,7 @@ TEST(ManualPageTest, IsFilledInAndCoversTheOptionsFilesAndStatuses) {
   }
 }
 
-struct UnusableStore {
-  const char* name;
+struct UnusableStore : testing::NamedCase {
   std::string database;    // the file's bytes
   int status;              // the exit status
   const char* screenLine;  // the program's own message on the cleared screen
@@ -199,9 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "OPEN SOFTWARE ERROR DETECTED",
                       "cannot open database: damaged: table 1 has key length 10 and record "
                       "length 1, not 10 and 393"}),
-    [](const ::testing::TestParamInfo<UnusableStore>& param) {
-      return std::string(param.param.name);
-    });
+    testing::CaseName());
 
 // A file-system error ends the program as it always did: terminal back, the message, status 2.
 TEST_F(CommandLineTest, FileSystemErrorEndsWithStatusTwoAndTheSystemsMessage) {

@@ -4,6 +4,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/named_case.h"
 
 namespace phonedb::e2e {
 namespace {
@@ -95,8 +96,7 @@ TEST(EntryFormEndToEndTest, CheckMessageRungInWithTheBellStaysLongEnoughToRead) 
 }
 
 // F10 as the terminal of each kind sends it, and as Esc 0 where the terminal keeps F10.
-struct LeaveKey {
-  const char* name;
+struct LeaveKey : testing::NamedCase {
   const char* term;
   std::vector<std::string> keys;  // tmux key names, when not raw bytes
   const char* bytes;
@@ -122,13 +122,13 @@ TEST_P(LeaveFormTest, ReturnsToTheMenu) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, LeaveFormTest,
-    ::testing::Values(LeaveKey{"XtermF10", "xterm", {"F10"}, nullptr},
-                      LeaveKey{"LinuxConsoleF10", "linux", {}, "\x1b[21~"},
-                      LeaveKey{"EscapeZero", "xterm", {"Escape", "0"}, nullptr},
-                      LeaveKey{"AltZero", "xterm", {"M-0"}, nullptr}),
-    [](const ::testing::TestParamInfo<LeaveKey>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, LeaveFormTest,
+                         ::testing::Values(LeaveKey{"XtermF10", "xterm", {"F10"}, nullptr},
+                                           LeaveKey{"LinuxConsoleF10", "linux", {}, "\x1b[21~"},
+                                           LeaveKey{
+                                               "EscapeZero", "xterm", {"Escape", "0"}, nullptr},
+                                           LeaveKey{"AltZero", "xterm", {"M-0"}, nullptr}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace phonedb::e2e

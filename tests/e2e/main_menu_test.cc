@@ -6,6 +6,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/named_case.h"
 
 namespace phonedb::e2e {
 namespace {
@@ -122,13 +123,7 @@ TEST_P(MenuOnTerminalTest, ThreeEndsTheProgramAndRestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminalTest,
                          ::testing::Values("xterm", "xterm-256color", "linux"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         testing::CaseName());
 
 TEST(MenuScreenTest, TwentyFourLinesShowRowsTwoToTwentyFive) {
   SessionOptions options;
@@ -216,8 +211,7 @@ TEST(MenuScreenTest, TerminalThatCannotShowTheScreenIsRefusedWithTheReason) {
   }
 }
 
-struct StopCase {
-  const char* name;
+struct StopCase : testing::NamedCase {
   int signal;          // sent to the program; 0: Ctrl+C typed
   int expectedStatus;  // as the shell reports an end by that signal
 };
@@ -243,9 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
                                            StopCase{"HangUp", SIGHUP, 128 + SIGHUP},
                                            StopCase{"Interrupt", SIGINT, 128 + SIGINT},
                                            StopCase{"CtrlC", 0, 128 + SIGINT}),
-                         [](const ::testing::TestParamInfo<StopCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace phonedb::e2e

@@ -11,12 +11,12 @@
 #include "e2e/program_steps.h"
 #include "e2e/store_on_disk.h"
 #include "e2e/tmux_session.h"
+#include "support/named_case.h"
 
 namespace phonedb::e2e {
 namespace {
 
-struct SignalCase {
-  std::string name;
+struct SignalCase : testing::NamedCase {
   int signal;
 };
 
@@ -69,9 +69,7 @@ TEST_P(EndingSignalTest, LeavesTheTerminalRestoredAndTheStoreSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::ValuesIn(EndingSignals()),
-                         [](const ::testing::TestParamInfo<SignalCase>& param) {
-                           return param.param.name;
-                         });
+                         testing::CaseName());
 
 // SIGXFSZ is ignored: a write past the file-size limit fails with EFBIG and ends the program
 // as any failing write does, terminal back, the system's message, status 2.

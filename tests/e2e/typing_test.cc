@@ -5,6 +5,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/named_case.h"
 
 namespace phonedb::e2e {
 namespace {
@@ -34,13 +35,7 @@ TEST_P(ForeignInputTest, TakesNoKeysWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ForeignInputTest, ::testing::Values("C.UTF-8", "C"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                           std::string name = param.param;
-                           for (char& c : name) {
-                             if (c == '.' || c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace phonedb::e2e

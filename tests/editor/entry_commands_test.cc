@@ -18,11 +18,8 @@ using testing::ProgramFixture;
 
 class StoreCommandsTest : public ::testing::Test {
  protected:
-  StoreCommandsTest() {
-    f.OpenStore();
-    f.program->menuKey = "1";
-  }
-  ~StoreCommandsTest() override { EXPECT_EQ(DirectoryProblems(*f.program), ""); }
+  StoreCommandsTest() { f.OpenStore(); }
+  ~StoreCommandsTest() override { EXPECT_EQ(DirectoryProblems(f.program), ""); }
 
   std::string Status() const { return f.screen.Text(3, 55, 25); }
   std::string StatusText() const {
@@ -31,14 +28,14 @@ class StoreCommandsTest : public ::testing::Test {
   }
   // Fills the form with an entry under `key` and writes it with F2.
   void WriteSample(const std::string& key, const std::string& phone = "") {
-    f.program->entry = BlankEntry(f.program->fields);
+    f.program.entry = BlankEntry(f.program.fields);
     f.SetField(0, key);
     f.SetField(1, "Name of " + key);
     f.SetField(15, phone);
-    WriteCommand(*f.program);
+    WriteCommand(f.program);
     ASSERT_EQ(StatusText(), "Written");
   }
-  Program& program() { return *f.program; }
+  Program& program() { return f.program; }
 
   ProgramFixture f;
 };
@@ -309,8 +306,7 @@ namespace {
 TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbers) {
   testing::ProgramFixture f;
   f.OpenStore();
-  Program& program = *f.program;
-  program.menuKey = "1";
+  Program& program = f.program;
   f.SetField(0, "K1");
   f.SetField(15, "4165551234");
   WriteCommand(program);

@@ -9,6 +9,7 @@
 #include "editor/read_by_number_command.h"
 #include "form/entry_form.h"
 #include "shell/application.h"
+#include "support/named_case.h"
 
 namespace phonedb::testing {
 namespace {
@@ -22,8 +23,7 @@ std::string Padded(const std::string& text, size_t width) {
 }
 
 // Where the editor stands after a key sequence, and optionally the value of one field.
-struct KeyCase {
-  const char* name;
+struct KeyCase : testing::NamedCase {
   Keys keys;
   int field;
   int position;
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Stands("AptPosition6", Seq({Times(8, kDown), Typed("12345")}), 8, 6, 9, 79, 8, "12345"),
         Stands("AptTypingPastTheEnd", Seq({Times(8, kDown), Typed("123456")}), 8, 6, 9, 79, 8,
                "12345")),
-    [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST(EntryEditorTest, CharacterAtMiscPosition71IsWrittenInColumn79) {
   EditorFixture form;
@@ -156,7 +156,7 @@ TEST(EntryEditorTest, OnlyALiveFunctionKeyLetsTheNextKeyBlankTheStatusLine) {
       bool& live = form.program.config.softKeyLive[c.flippedKey];
       live = !live;
     }
-    form.keyboard.beforeKey = [&](size_t index) {
+    form.beforeKey = [&](size_t index) {
       if (index == 2) ShowStatus(form.program, "Message");
     };
     std::vector<Moment> moments = form.Run({"a", c.key, "b"});
@@ -319,10 +319,10 @@ TEST(EntryEditorTest, PresetKeyIsLoadedAgainAtTheNextOpening) {
 
 TEST(EntryEditorTest, F10BlanksEveryValueAndLeaves) {
   EditorFixture form;
-  form.keyboard.keys = Seq({Typed("key"), {kDown}, Typed("Jones"), {FunctionKey(10), "z"}});
+  form.keyboard.Add(Seq({Typed("key"), {kDown}, Typed("Jones"), {FunctionKey(10), "z"}}));
   form.screen.SetColour(3);
   RunEntryEditor(form.program);
-  EXPECT_EQ(form.keyboard.keys, Keys{"z"});
+  EXPECT_EQ(form.keyboard.Pending(), Keys{"z"});
   for (int field = 0; field <= 33; ++field) {
     EXPECT_EQ(form.program.entry[field], std::string(form.program.fields[field].width, ' '));
   }
@@ -346,24 +346,24 @@ TEST(EntryEditorTest, NextOpeningShowsAnEmptyFormAtTheKey) {
 
 TEST(EntryEditorTest, MenuChoiceOneOpensTheEditorAndTheMenuComesBack) {
   EditorFixture form;
-  form.keyboard.keys = {"1", "a", FunctionKey(10), "3"};
+  form.keyboard.Add({"1", "a", FunctionKey(10), "3"});
   EXPECT_EQ(RunApplication(form.program), 0);
-  const std::vector<Moment>& moments = form.keyboard.moments;
+  const std::vector<Moment>& moments = form.moments;
   ASSERT_EQ(moments.size(), 4u);
   EXPECT_EQ(moments[1].rows[2].substr(2, 4), "KEY:");
   EXPECT_EQ(moments[1].Status(), Padded("New record", 25));
   EXPECT_EQ(moments[3].rows[3].substr(32, 16), "DATABASE MANAGER");
   EXPECT_EQ(moments[3].rows[2], std::string(80, ' '));
-  EXPECT_EQ(form.keyboard.exhausted, 0);
+  EXPECT_EQ(form.keyboard.Exhausted(), 0);
 }
 
 TEST(EntryEditorTest, MenuChoiceOneDoesNothingWhenTheEditorIsDisabled) {
   std::vector<std::string> items = ShippedConfigurationItems();
   items[2] = "0";
   EditorFixture form(items);
-  form.keyboard.keys = {"1", "3"};
+  form.keyboard.Add({"1", "3"});
   EXPECT_EQ(RunApplication(form.program, items), 0);
-  const std::vector<Moment>& moments = form.keyboard.moments;
+  const std::vector<Moment>& moments = form.moments;
   ASSERT_EQ(moments.size(), 2u);
   EXPECT_EQ(moments[1].rows[3].substr(32, 16), "DATABASE MANAGER");
 }

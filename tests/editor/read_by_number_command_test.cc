@@ -20,12 +20,9 @@ using testing::ReadFile;
 
 class ReadByNumberTest : public ::testing::Test {
  protected:
-  ReadByNumberTest() {
-    f.OpenStore();
-    f.program->menuKey = "1";
-  }
+  ReadByNumberTest() { f.OpenStore(); }
   void Write(const std::string& key, const std::string& phone, int phoneField = 15) {
-    Program& program = *f.program;
+    Program& program = f.program;
     program.entry = BlankEntry(program.fields);
     f.SetField(0, key);
     f.SetField(1, "Name of " + key);
@@ -36,7 +33,7 @@ class ReadByNumberTest : public ::testing::Test {
   // Types `typed` into KEY and presses F6; answers the status line.
   std::string LookUp(const std::string& typed) {
     f.SetField(0, typed);
-    ReadByNumberCommand(*f.program);
+    ReadByNumberCommand(f.program);
     return Status();
   }
   std::string Status() const {
@@ -92,10 +89,10 @@ TEST_F(ReadByNumberTest, AnIndexLineNamingAPurgedKeyLeavesTheFormAsItWas) {
   // Five digit pairs 32 pack to five blanks, so the purge cannot take the line out.
   Write("GHOST", "3232323232");
   f.SetField(0, "GHOST");
-  PurgeCommand(*f.program);
+  PurgeCommand(f.program);
   ASSERT_EQ(Status(), "Record purged.");
   ASSERT_NE(ReadFile(f.dir.File("phno2key.txt")).find("3232323232 GHOST"), std::string::npos);
-  f.program->entry = BlankEntry(f.program->fields);
+  f.program.entry = BlankEntry(f.program.fields);
   f.SetField(1, "kept");
   EXPECT_EQ(LookUp("3232323232"), "Read not successful");
   EXPECT_EQ(f.Field(1), "kept");
@@ -107,7 +104,7 @@ TEST_F(ReadByNumberTest, AnIndexLineNamingAPurgedKeyLeavesTheFormAsItWas) {
 TEST_F(ReadByNumberTest, OnlyWritesAndRemovalsOfNumbersEmptyTheLookUpMemory) {
   const std::string number = "4165551234";
   for (const char* key : {"K1", "K2", "K3"}) Write(key, number);
-  Program& program = *f.program;
+  Program& program = f.program;
   auto purge = [&](const std::string& key) {
     f.SetField(0, key);
     PurgeCommand(program);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editor_fixture.h"
+#include "support/program_fixture.h"
 
 namespace phonedb::testing {
 namespace {
@@ -19,7 +19,7 @@ class EntryFormTest : public ::testing::Test {
     }
   }
 
-  EditorFixture form;
+  ProgramFixture form;
   ScreenBuffer& screen = form.screen;
   Program& program = form.program;
 };
@@ -85,7 +85,7 @@ TEST_F(EntryFormTest, NewRecordInHighlightLeavesThatColour) {
 }
 
 TEST(EntryFormPresetTest, NoNewRecordWithPresetKeyOption) {
-  EditorFixture form(PresetKeyItems("SMITH"));
+  ProgramFixture form(PresetKeyItems("SMITH"));
   form.screen.SetColour(3);
   DrawEntryForm(form.program);
   EXPECT_EQ(form.screen.Text(3, 55), std::string(25, ' ') + "\xB3");
@@ -141,7 +141,7 @@ TEST_F(EntryFormTest, ShowAllFieldsWritesEveryValueAndPutsTheCursorBack) {
   program.editor.cursorColumn = 79;
   DrawEntryForm(program);
   ShowAllFields(program);
-  Moment moment = form.keyboard.Record();
+  Moment moment = form.Record();
   for (int field = 0; field <= program.config.lastField; ++field) {
     EXPECT_EQ(form.ValueOnScreen(moment, field), program.entry[field]) << field;
     const FieldDef& def = program.fields[field];
@@ -181,13 +181,13 @@ TEST_F(EntryFormTest, ClearEntryFieldsKeepsTheKeyAndTheScreen) {
   for (std::string& value : program.entry.values) value.assign(value.size(), 'x');
   DrawEntryForm(program);
   ShowAllFields(program);
-  Moment before = form.keyboard.Record();
+  Moment before = form.Record();
   ClearEntryFields(program);
   EXPECT_EQ(program.entry[0], std::string(10, 'x'));
   for (int field = 1; field <= program.config.lastField; ++field) {
     EXPECT_EQ(program.entry[field], std::string(program.fields[field].width, ' ')) << field;
   }
-  EXPECT_EQ(form.keyboard.Record().rows, before.rows);
+  EXPECT_EQ(form.Record().rows, before.rows);
 }
 
 }  // namespace

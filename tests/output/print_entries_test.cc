@@ -25,8 +25,7 @@ class PrintEntriesTest : public ::testing::Test {
   PrintEntriesTest() { f.OpenStore(); }
 
   void Write(const std::string& key, int field = 0, const std::string& value = "") {
-    Program& program = *f.program;
-    program.menuKey = "1";
+    Program& program = f.program;
     program.entry = BlankEntry(program.fields);
     f.SetField(0, key);
     if (field != 0) f.SetField(field, value);
@@ -35,9 +34,8 @@ class PrintEntriesTest : public ::testing::Test {
   }
   void Print(const std::vector<std::string>& keys = {"\r"}) {
     f.keyboard.Add(keys);
-    f.program->menuKey = "2";
     f.screen.Clear();
-    PrintAllEntries(*f.program);
+    PrintAllEntries(f.program);
   }
   // The screen's rows from the first one, trailing blanks removed, up to the last non-empty.
   std::vector<std::string> ScreenLines() const {
@@ -130,9 +128,9 @@ TEST_F(PrintEntriesTest, XAtAPromptEndsTheRunAndTheNextRunTriesThePrinterAgain) 
 TEST(ListingTest, ChunksHoldAtMost255CharactersAndEndWithALoneCarriageReturn) {
   ProgramFixture f;
   for (int field = 0; field <= 33; ++field) {
-    f.SetField(field, std::string(static_cast<size_t>(f.program->fields[field].width), 'x'));
+    f.SetField(field, std::string(static_cast<size_t>(f.program.fields[field].width), 'x'));
   }
-  const std::vector<std::string> chunks = BuildListing(f.program->fields, f.program->entry);
+  const std::vector<std::string> chunks = BuildListing(f.program.fields, f.program.entry);
   ASSERT_EQ(chunks.size(), 7u);
   std::string joined;
   for (const std::string& chunk : chunks) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/scripted_terminal_input.h"
+#include "support/named_case.h"
 
 namespace phonedb {
 namespace {
@@ -38,8 +39,7 @@ std::vector<int> AllUnits(ScriptedInput& input) {
   return units;
 }
 
-struct BytesCase {
-  const char* name;
+struct BytesCase : testing::NamedCase {
   const char* locale;
   std::string bytes;
   std::vector<int> units;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Zo\xC3\xAB"
                   "e\xE9",
                   {'Z', 'o', 'e'}}),
-    [](const ::testing::TestParamInfo<BytesCase>& c) { return std::string(c.param.name); });
+    testing::CaseName());
 
 TEST(CharacterReaderTimingTest, WaitsBrieflyForTheRestOfACharacterAndKeepsWhatCutsItShort) {
   LocaleScope locale("C.UTF-8");

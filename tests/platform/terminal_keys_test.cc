@@ -7,6 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/scripted_terminal_input.h"
+#include "support/named_case.h"
 
 namespace phonedb {
 namespace {
@@ -25,8 +26,7 @@ std::string F(int n) {
   return FunctionKey(n);
 }
 
-struct SequenceCase {
-  const char* name;
+struct SequenceCase : testing::NamedCase {
   const char* bytes;
   std::vector<std::string> keys;
 };
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"b"}},
         SequenceCase{
             "OverlongSequenceIsReadToItsEnd", "\x1b[1111111111111111111111111111111111~3", {"3"}}),
-    [](const ::testing::TestParamInfo<SequenceCase>& c) { return std::string(c.param.name); });
+    testing::CaseName());
 
 TEST(KeyDecoderTest, OrdinaryKeysAndTheirAliases) {
   ScriptedInput input;

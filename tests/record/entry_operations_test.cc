@@ -18,7 +18,6 @@ class EntryOperationsTest : public ::testing::Test {
   EntryOperationsTest() {
     f.OpenStore();
     for (const char* key : {"ALPHA", "BRAVO"}) {
-      program().menuKey = "1";
       program().entry = BlankEntry(program().fields);
       f.SetField(0, key);
       f.SetField(1, std::string("Name of ") + key);
@@ -27,35 +26,33 @@ class EntryOperationsTest : public ::testing::Test {
     program().entry = BlankEntry(program().fields);
     f.screen.Clear();
   }
-  Program& program() { return *f.program; }
+  Program& program() { return f.program; }
   std::string KeyOnScreen() const { return f.screen.Text(3, 8, 10); }
 
   ProgramFixture f;
 };
 
-TEST_F(EntryOperationsTest, WhilePrintingTheKeyIsUsedAsItStandsAndNotShown) {
-  program().menuKey = "2";
+// The listing fetches under field 0 as it stands; the editor's read upper-cases and shows it.
+TEST_F(EntryOperationsTest, FetchUsesTheKeyAsItStandsAndReadUpperCasesAndShowsIt) {
   f.SetField(0, "alpha");
-  EXPECT_GT(ReadEntry(program(), kReadByKey, program().menuKey), 0);  // stored as ALPHA
+  EXPECT_GT(FetchEntry(program(), kReadByKey, program().entry[kKeyField]), 0);  // stored as ALPHA
   EXPECT_EQ(f.Field(0), "alpha");
 
   program().entry[kKeyField] = NullKey();
-  EXPECT_GT(ReadEntry(program(), kReadByKey, program().menuKey), 0);
-  EXPECT_EQ(ReadEntry(program(), kReadNextKey, program().menuKey), 0);
+  EXPECT_GT(FetchEntry(program(), kReadByKey, program().entry[kKeyField]), 0);
+  EXPECT_EQ(FetchEntry(program(), kReadNextKey, program().entry[kKeyField]), 0);
   EXPECT_EQ(f.Field(0), "ALPHA");
   EXPECT_EQ(f.Field(19), "ALPHA");
   EXPECT_EQ(f.Field(1), "Name of ALPHA");
   EXPECT_EQ(KeyOnScreen(), std::string(10, ' '));
 
-  program().menuKey = "1";
   f.SetField(0, "bravo");
-  EXPECT_EQ(ReadEntry(program(), kReadByKey, program().menuKey), 0);
+  EXPECT_EQ(ReadEntry(program(), kReadByKey), 0);
   EXPECT_EQ(f.Field(0), "BRAVO");
   EXPECT_EQ(KeyOnScreen(), "BRAVO     ");
 }
 
 TEST_F(EntryOperationsTest, LookUpFindsTheUpperCaseKeyAndChangesNothing) {
-  program().menuKey = "1";
   f.SetField(0, "bravo");
   f.SetField(1, "typed");
   EXPECT_EQ(LookUpEntry(program()), 0);

@@ -4,32 +4,26 @@
 
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
-#include "support/fakes.h"
+#include "support/named_case.h"
 #include "support/program_fixture.h"
 
 namespace phonedb {
 namespace {
 
-using testing::FixedClock;
-using testing::MemoryPrinter;
-using testing::ScriptedKeyboard;
-using testing::TempDir;
+using testing::ProgramFixture;
 
 class ApplicationTest : public ::testing::Test {
  protected:
   // Runs the whole program on `keys` and keeps a copy of the screen as it stood at each wait.
   int Run(const std::vector<std::string>& keys) {
-    keyboard.Add(keys);
-    keyboard.OnWait([this](int) { screens.push_back(screen); });
-    Program program({screen, keyboard, printer, clock, dir.path()});
-    return RunApplication(program);
+    f.keyboard.Add(keys);
+    f.beforeKey = [this](size_t) { screens.push_back(screen); };
+    return RunApplication(f.program);
   }
 
-  TempDir dir;
-  ScreenBuffer screen;
-  ScriptedKeyboard keyboard;
-  MemoryPrinter printer;
-  FixedClock clock;
+  ProgramFixture f{ProgramFixture::Unconfigured{}};
+  ScreenBuffer& screen = f.screen;
+  const testing::TempDir& dir = f.dir;
   std::vector<ScreenBuffer> screens;
 };
 
@@ -74,7 +68,7 @@ TEST_F(ApplicationTest, ExitLeavesABlankScreenInPlainColour) {
   EXPECT_EQ(screen.Cell(1, 1).colour, 7);
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 1);
-  EXPECT_EQ(keyboard.Exhausted(), 0);
+  EXPECT_EQ(f.keyboard.Exhausted(), 0);
 }
 
 TEST_F(ApplicationTest, ChoicesOneAndTwoRedrawTheMenuAfterEchoingTheDigit) {
@@ -109,8 +103,7 @@ std::string StoreWithTableOne(int keyLength, int recordLength) {
          std::string(1024, '\0');
 }
 
-struct OpenFailure {
-  const char* name;
+struct OpenFailure : testing::NamedCase {
   std::string database;    // the file's bytes; empty: a fresh store another program holds
   const char* screenLine;  // what the cleared screen says
   const char* reason;      // a part of the reason given for standard error
@@ -133,11 +126,10 @@ TEST_P(OpenFailureTest, EndsTheRunWithItsMessageAndReasonAndChangesNothing) {
   }
   std::string before = testing::ReadFile(dir.File("database"));
 
-  keyboard.Add({"1"});
-  keyboard.OnWait([this](int) { screens.push_back(screen); });
-  Program program({screen, keyboard, printer, clock, dir.path()});
+  f.keyboard.Add({"1"});
+  f.beforeKey = [this](size_t) { screens.push_back(screen); };
   std::string problem;
-  ASSERT_EQ(RunApplication(program, ShippedConfigurationItems(), &problem), kOpenFailedStatus);
+  ASSERT_EQ(RunApplication(f.program, ShippedConfigurationItems(), &problem), kOpenFailedStatus);
 
   EXPECT_TRUE(screens.empty());
   EXPECT_EQ(screen.TrimmedRow(1), failure.screenLine);
@@ -167,16 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "OPEN SOFTWARE ERROR DETECTED", "record length 400, not 10 and 393"},
         OpenFailure{"KeyLengthNine", StoreWithTableOne(9, 393), "OPEN SOFTWARE ERROR DETECTED",
                     "key length 9 and record length 393"}),
-    [](const ::testing::TestParamInfo<OpenFailure>& param) {
-      return std::string(param.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {
   testing::WriteFile(dir.File("database"), StoreWithTableOne(10, 393));
-  Program program({screen, keyboard, printer, clock, dir.path()});
-  testing::LoadConfiguration(program, ShippedConfigurationItems());
+  testing::LoadConfiguration(f.program, ShippedConfigurationItems());
   std::string problem = "unset";
-  EXPECT_EQ(OpenSession(program, &problem), 0);
+  EXPECT_EQ(OpenSession(f.program, &problem), 0);
   EXPECT_EQ(problem, "unset");
 }
 

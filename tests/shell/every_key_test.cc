@@ -57,8 +57,8 @@ const StoredFiles& Files() {
       std::vector<Moment> moments = form.Run({FunctionKey(2)});
       EXPECT_EQ(moments.back().Status().substr(0, 7), "Written") << stored.key;
     }
-    return StoredFiles{ReadFile(form.directory.File("database")),
-                       ReadFile(form.directory.File("phno2key.txt"))};
+    return StoredFiles{ReadFile(form.dir.File("database")),
+                       ReadFile(form.dir.File("phno2key.txt"))};
   }();
   return files;
 }
@@ -68,11 +68,11 @@ class CopiedProgram : public EditorFixture {
  public:
   CopiedProgram() {
     program.store.CloseFile();  // the fixture opened a store of its own; replace its files
-    WriteFile(directory.File("database"), Files().database);
-    WriteFile(directory.File("phno2key.txt"), Files().index);
+    WriteFile(dir.File("database"), Files().database);
+    WriteFile(dir.File("phno2key.txt"), Files().index);
   }
-  std::string Database() const { return ReadFile(directory.File("database")); }
-  std::string Index() const { return ReadFile(directory.File("phno2key.txt")); }
+  std::string Database() const { return ReadFile(dir.File("database")); }
+  std::string Index() const { return ReadFile(dir.File("phno2key.txt")); }
 };
 
 std::vector<std::string> EveryKey() {
@@ -105,7 +105,7 @@ TEST(EveryKeyTest, AtTheMainMenuNoKeyChangesTheFiles) {
     CopiedProgram copy;
     // After the key the keyboard answers F10 and "3" in turn: back from the editor or the
     // listing, and out of the menu.
-    copy.keyboard.keys = {key};
+    copy.keyboard.Add({key});
     ASSERT_EQ(RunApplication(copy.program), 0) << Shown(key);
     EXPECT_EQ(copy.Database(), Files().database) << Shown(key);
     EXPECT_EQ(copy.Index(), Files().index) << Shown(key);

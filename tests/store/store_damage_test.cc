@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store_test_support.h"
+#include "support/named_case.h"
 
 namespace phonedb::testing {
 namespace {
@@ -32,16 +33,11 @@ FileImage SoundImage() {
   return image;
 }
 
-struct Fault {
-  const char* name;
+struct Fault : testing::NamedCase {
   std::function<void(FileImage&)> plant;
   int key;              // a key whose descent meets the fault
   const char* problem;  // words of the checker's report
 };
-
-void PrintTo(const Fault& fault, std::ostream* out) {
-  *out << fault.name;
-}
 
 class TreeFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
 
@@ -100,9 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NegativeHeight", [](FileImage& i) { i.Slot(1, 1, 10, 393, -1); }, 30, "height -1"},
         Fault{"ImpossibleLengths", [](FileImage& i) { i.Slot(1, 1, 2000, 393, 1); }, 30,
               "which no block can hold"}),
-    [](const ::testing::TestParamInfo<Fault>& faultInfo) {
-      return std::string(faultInfo.param.name);
-    });
+    testing::CaseName());
 
 class FreeListFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
 
@@ -142,9 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
               "free block 3 is also a node of table 1"},
         Fault{"PartialFreeBlock", [](FileImage& i) { Truncate(i, 5 * 1024 + 10); }, 0,
               "free block 5 is held by the file only in part"}),
-    [](const ::testing::TestParamInfo<Fault>& faultInfo) {
-      return std::string(faultInfo.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   FileImage image = SoundImage();
@@ -200,15 +192,10 @@ void MoveToTheEndAndCut(FileImage& image, int block, int parent, int entry) {
   bytes.resize(last * 1024 + 500);
 }
 
-struct NeighbourFault {
-  const char* name;
+struct NeighbourFault : testing::NamedCase {
   int leaf;  // the leaf (0 to 60) whose first entry is purged
   std::function<void(FileImage&)> plant;
 };
-
-void PrintTo(const NeighbourFault& fault, std::ostream* out) {
-  *out << fault.name;
-}
 
 class NeighbourFaultTest : public StoreTest,
                            public ::testing::WithParamInterface<NeighbourFault> {};
@@ -267,9 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         // entries into it, and the merge above would then read them as index entries.
         NeighbourFault{"OneBlockTheNeighbourOfTwoLevels", 19,
                        [](FileImage& i) { i.PutInt16(3, 2 + 10, 2); }}),
-    [](const ::testing::TestParamInfo<NeighbourFault>& faultInfo) {
-      return std::string(faultInfo.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(StoreTest, APurgeWhoseIndexNeighbourHasAnImpossibleCountChangesNothing) {
   // The application's table: root 1 over index nodes 2 and 3 of 43 entries each, over

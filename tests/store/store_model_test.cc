@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store_test_support.h"
+#include "support/named_case.h"
 
 namespace phonedb::testing {
 namespace {
@@ -24,8 +25,7 @@ struct Mix {
   int read;
 };
 
-struct ModelShape {
-  const char* name;
+struct ModelShape : testing::NamedCase {
   int keyLength;
   int recordLength;
   int keySpace;  // keys drawn from this many; 0: any bytes, so nearly every key is new
@@ -254,9 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, StoreModelTest,
                              // Long keys: 5 entries per index node and 2 per leaf; the tree grows
                              // to the highest level the descent path holds.
                              ModelShape{"LongKeys", 200, 300, 0, 99, 16000, {90, 0, 5}, true}),
-                         [](const ::testing::TestParamInfo<ModelShape>& shapeInfo) {
-                           return std::string(shapeInfo.param.name);
-                         });
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace phonedb::testing

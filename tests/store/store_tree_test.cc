@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store_test_support.h"
+#include "support/named_case.h"
 
 namespace phonedb::testing {
 namespace {
@@ -171,8 +172,7 @@ struct PlantedTree {
   static int Blocks(int leftEntries, int rightEntries) { return 4 + leftEntries + rightEntries; }
 };
 
-struct RebalanceCase {
-  const char* name;
+struct RebalanceCase : testing::NamedCase {
   int leftCount, rightCount;
   bool purgeUnderLeft;  // the purged leaf hangs under A (then B is the neighbour)
   bool merges;
@@ -230,9 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RebalanceCase{"LeftNeighbourOf50Shares", 50, 43, false, false},
                       RebalanceCase{"FirstChildMergesWithTheRightNeighbour", 43, 43, true, true},
                       RebalanceCase{"FirstChildSharesWithTheRightNeighbour", 43, 50, true, false}),
-    [](const ::testing::TestParamInfo<RebalanceCase>& caseInfo) {
-      return std::string(caseInfo.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(TreeTest, PurgingTheOnlyEntryOfALeafRootLeavesAnEmptyLeaf) {
   WriteAll({1});

@@ -10,22 +10,6 @@
 
 namespace phonedb::testing {
 
-void ScriptedKeyboard::Type(const std::string& text) {
-  for (char c : text) keys_.emplace_back(1, c);
-}
-
-std::string ScriptedKeyboard::WaitKey() {
-  if (onWait_) onWait_(handedOut_);
-  ++handedOut_;
-  if (keys_.empty()) {
-    ++exhausted_;
-    return fallback_;
-  }
-  std::string key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
 void MemoryPrinter::Open() {
   ++opens;
   sentThisRun_ = 0;

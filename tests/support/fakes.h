@@ -1,44 +1,15 @@
-// Test doubles for the platform services: scripted keys, a fixed date, a printer that keeps
-// what it is sent (and can be made to fail), and a temporary directory.
+// Test doubles for the platform services: a fixed date, a printer that keeps what it is sent
+// (and can be made to fail), and a temporary directory. The scripted keyboard has a header of
+// its own: support/scripted_keyboard.h.
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "platform/printer.h"
 
 namespace phonedb::testing {
-
-// Hands out the scripted keys in order; once they are used up it answers `fallback` (by
-// default "3", which ends the main menu) and counts how often it had to.
-class ScriptedKeyboard : public Keyboard {
- public:
-  ScriptedKeyboard() = default;
-  explicit ScriptedKeyboard(std::vector<std::string> keys) { Add(keys); }
-  void Add(const std::vector<std::string>& keys) {
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
-  }
-  // Every character of `text` as its own key.
-  void Type(const std::string& text);
-  std::string WaitKey() override;
-  void SetFallback(std::string key) { fallback_ = std::move(key); }
-  // Runs before every key is handed out, with the number of keys handed out so far; tests
-  // use it to look at the screen while the program waits.
-  void OnWait(std::function<void(int)> hook) { onWait_ = std::move(hook); }
-  int Exhausted() const { return exhausted_; }
-  size_t Remaining() const { return keys_.size(); }
-
- private:
-  std::deque<std::string> keys_;
-  std::string fallback_ = "3";
-  int exhausted_ = 0;
-  int handedOut_ = 0;
-  std::function<void(int)> onWait_;
-};
 
 class FixedClock : public Clock {
  public:
