@@ -1,5 +1,7 @@
 #include "tool/import_job.h"
 
+#include <set>
+
 #include "core/text_rules.h"
 #include "platform/utf8.h"
 #include "record/entry_image.h"
@@ -74,7 +76,13 @@ class Importer {
  public:
   Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
            long total)
-      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {}
+      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {
+    // The stored keys once, so that finding out whether a key is taken costs no reading of
+    // the store per entry.
+    std::string key = NullKey();
+    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+  }
 
   void Import(const IncomingEntry& incoming) {
     EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
@@ -119,6 +127,7 @@ class Importer {
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
+    keys_.insert(key);
     ++summary.written;
   }
 
@@ -132,9 +141,7 @@ class Importer {
   ImportSummary summary;
 
  private:
-  bool Exists(const std::string& key) {
-    return program_.store.ReadRecord(program_.config.tableNumber, key) == 0;
-  }
+  bool Exists(const std::string& key) const { return keys_.count(key) > 0; }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
   void Say(const IncomingEntry& incoming, const std::string& message) {
     Problem(incoming.where + ": " + message);
@@ -148,6 +155,7 @@ class Importer {
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
+  std::set<std::string> keys_;  // every key the store holds
 };
 
 }  // namespace
