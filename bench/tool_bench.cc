@@ -31,7 +31,6 @@
 #include "record/entry_image.h"
 #include "record/open_session.h"
 #include "record/write_entry.h"
-#include "tool/command_line.h"
 #include "tool/run_tool.h"
 
 namespace {
@@ -124,17 +123,10 @@ std::vector<std::string> StoredRecords(const std::string& directory) {
 }
 
 // Runs the tool's command line in this process.
-std::string RunTool(const std::vector<std::string>& args, Clock& clock) {
-  std::vector<const char*> argv = {"phonedb-tool"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
+void RunTool(const std::vector<std::string>& args, Clock& clock) {
   std::ostringstream out;
   std::ostringstream err;
-  ParsedCommandLine parsed =
-      ParseToolCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  if (!parsed.request || RunTool(*parsed.request, out, err, clock) != 0) {
-    Fail(args[0] + " failed: " + err.str());
-  }
-  return out.str();
+  if (RunToolCommandLine(args, out, err, clock) != 0) Fail(args[0] + " failed: " + err.str());
 }
 
 }  // namespace

@@ -48,4 +48,14 @@ int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Cl
   return RunJob(session.program(), request, out, err);
 }
 
+int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                       std::ostream& err, Clock& clock) {
+  std::vector<const char*> argv = {"phonedb-tool"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  ParsedCommandLine parsed =
+      ParseToolCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  if (!parsed.request) return parsed.exitStatus;
+  return RunTool(*parsed.request, out, err, clock);
+}
+
 }  // namespace phonedb

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "tool/command_line.h"
@@ -14,5 +16,10 @@ namespace phonedb {
 // "phonedb-tool: ") to `err`; answers the exit status: 0 done, 1 problems found or failed
 // (another program holds the directory, there is no store to read, ...).
 int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock);
+
+// The whole of phonedb-tool: reads the command line `arguments` (without the program's name;
+// see ParseToolCommandLine) and runs the request with RunTool. Answers the exit status.
+int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                       std::ostream& err, Clock& clock);
 
 }  // namespace phonedb

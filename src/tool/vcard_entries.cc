@@ -83,45 +83,30 @@ void AddAddress(VCard& card, const EntryTexts& texts) {
   card.properties.push_back({"", "ADR", {{"TYPE", {"HOME"}}}, JoinVCardComponents(parts)});
 }
 
-// A structured value's raw component split at its unescaped commas, each part unescaped.
-std::vector<std::string> SplitAtCommas(std::string_view component) {
+// `text` split at each `separator` that no backslash escapes; the escapes stay in the parts.
+std::vector<std::string> SplitUnescaped(std::string_view text, char separator) {
   std::vector<std::string> parts(1);
-  for (size_t i = 0; i < component.size(); ++i) {
-    if (component[i] == '\\' && i + 1 < component.size()) {
-      parts.back() += component.substr(i, 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      parts.back() += text.substr(i, 2);
       ++i;
-    } else if (component[i] == ',') {
+    } else if (text[i] == separator) {
       parts.emplace_back();
     } else {
-      parts.back() += component[i];
-    }
-  }
-  for (std::string& part : parts) part = UnescapeVCardText(part);
-  return parts;
-}
-
-// The raw components of a structured value (escapes kept), split at unescaped semicolons.
-std::vector<std::string> RawComponents(std::string_view value) {
-  std::vector<std::string> parts(1);
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\\' && i + 1 < value.size()) {
-      parts.back() += value.substr(i, 2);
-      ++i;
-    } else if (value[i] == ';') {
-      parts.emplace_back();
-    } else {
-      parts.back() += value[i];
+      parts.back() += text[i];
     }
   }
   return parts;
 }
 
 void ReadName(const VCardProperty& property, EntryTexts& texts) {
-  std::vector<std::string> parts = RawComponents(property.value);
+  // The additional names are a list: split at the commas before the escapes are undone.
+  std::vector<std::string> parts = SplitUnescaped(property.value, ';');
   parts.resize(5);
   texts[kLastNameField] = UnescapeVCardText(parts[0]);
   texts[kFirstNameField] = UnescapeVCardText(parts[1]);
-  std::vector<std::string> more = SplitAtCommas(parts[2]);
+  std::vector<std::string> more = SplitUnescaped(parts[2], ',');
+  for (std::string& name : more) name = UnescapeVCardText(name);
   texts[kSecondNameField] = TrimBlanks(more[0]);
   std::string third;
   for (size_t i = 1; i < more.size(); ++i) third = Joined({third, TrimBlanks(more[i])});

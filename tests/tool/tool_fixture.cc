@@ -11,7 +11,6 @@
 #include "record/write_entry.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
-#include "tool/command_line.h"
 #include "tool/run_tool.h"
 
 namespace phonedb::testing {
@@ -94,15 +93,10 @@ std::vector<std::string> StoredRecords(const std::string& directory, bool withou
 }
 
 CommandResult RunToolHere(const std::vector<std::string>& args, FixedClock& clock) {
-  std::vector<const char*> argv = {"phonedb-tool"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
   std::ostringstream out;
   std::ostringstream err;
-  ParsedCommandLine parsed =
-      ParseToolCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
   CommandResult result;
-  result.exitStatus =
-      parsed.request ? RunTool(*parsed.request, out, err, clock) : parsed.exitStatus;
+  result.exitStatus = RunToolCommandLine(args, out, err, clock);
   result.out = out.str();
   result.err = err.str();
   return result;
