@@ -117,5 +117,33 @@ TEST(EntryExportTest, OutputFileIsReplacedWholeAndEmptyStoreGivesNoEntries) {
       << result.err;
 }
 
+// A store whose tree cannot be read gives no export at all, and find and show say why.
+TEST(EntryExportTest, DamagedStoreIsReportedAndNothingWritten) {
+  TempDir dir;
+  FixedClock clock;
+  WriteEntries(dir.path(), SampleEntries(), clock);
+  std::string bytes = ReadFile(dir.File("database"));
+  const size_t root = 1024u * static_cast<unsigned char>(bytes[8]);
+  bytes[root] = '\xFF';  // the root leaf's count: -1
+  bytes[root + 1] = '\xFF';
+  WriteFile(dir.File("database"), bytes);
+  const std::string message =
+      "phonedb-tool: the store cannot be read (status -1): run "
+      "phonedb-tool check\n";
+  for (std::vector<std::string> job :
+       {std::vector<std::string>{"export", "--format", "csv", "--output", dir.File("out.csv")},
+        {"find", "smith"}}) {
+    SCOPED_TRACE(job[0]);
+    job.insert(job.begin() + 1, {"--directory", dir.path()});
+    CommandResult result = RunToolHere(job, clock);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, message);
+  }
+  EXPECT_FALSE(FileExists(dir.File("out.csv")));
+  CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "SMITH"}, clock);
+  EXPECT_EQ(shown.exitStatus, 1);
+  EXPECT_EQ(shown.err, message);
+}
+
 }  // namespace
 }  // namespace phonedb::testing
