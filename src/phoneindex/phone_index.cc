@@ -1,6 +1,8 @@
 #include "phoneindex/phone_index.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace phonedb {
 
@@ -21,13 +23,12 @@ std::string IndexKey(const std::string& key) {
 }  // namespace
 
 void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std::string& key) {
-  int n = file.RecordCount();
+  int64_t n = file.RecordCount();
   if (n == 0) {
     file.Insert(1, {number, key});
     return;
   }
-  if (n >= IndexFile::kMaxRecords) return;
-  int position = file.FindNumber(number);
+  int64_t position = file.FindNumber(number);
   if (file.Current().Holds(number, key)) return;
   // Back to before the number's run, then forward past every record that is not larger, unless
   // the pair turns up on the way.
@@ -41,9 +42,9 @@ void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std
 }
 
 void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const std::string& key) {
-  int n = file.RecordCount();
+  int64_t n = file.RecordCount();
   if (n == 0) return;
-  int position = file.FindNumber(number);
+  int64_t position = file.FindNumber(number);
   // Back to the first record of the number's run, then forward to this key's record.
   while (file.Current().number == number && position > 1) file.Read(--position);
   if (file.Current().number != number && position < n) file.Read(++position);
@@ -87,6 +88,25 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
       if (IsTenDigits(number)) RemoveNumber(file, number, entryKey);
     }
   }
+  file.Close();
+}
+
+void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
+  std::stable_sort(records.begin(), records.end(), [](const IndexRecord& a, const IndexRecord& b) {
+    return a.number < b.number;
+  });
+  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<IndexRecord> kept;
+  for (IndexRecord& record : records) {
+    record.key = IndexKey(record.key);
+    if (IsTenDigits(record.number) && seen.emplace(record.number, record.key).second) {
+      kept.push_back(std::move(record));
+    }
+  }
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  IndexFile file = Open();
+  file.ReplaceAll(kept);
   file.Close();
 }
 
