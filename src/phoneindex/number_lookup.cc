@@ -16,8 +16,7 @@ int64_t FirstOfRun(IndexFile& file, const std::string& number, int64_t position)
 
 }  // namespace
 
-int64_t PhoneIndex::ChooseRecord(IndexFile& file, const std::string& number,
-                                 int64_t position) {
+int64_t PhoneIndex::ChooseRecord(IndexFile& file, const std::string& number, int64_t position) {
   if (number != lastLookupNumber) {
     lastLookupNumber = number;
     lastLookupPosition = position;

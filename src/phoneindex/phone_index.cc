@@ -57,7 +57,7 @@ void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const 
 PhoneIndex::PhoneIndex(std::string directory) : directory_(std::move(directory)) {}
 
 IndexFile PhoneIndex::Open() const {
-  return IndexFile(directory_ + "/phno2key.txt", directory_ + "/phno2key.tmp");
+  return IndexFile(FilePath(), TemporaryFilePath());
 }
 
 IndexFile PhoneIndex::OpenForLookup() const {
@@ -92,9 +92,8 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
 }
 
 void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
-  std::stable_sort(records.begin(), records.end(), [](const IndexRecord& a, const IndexRecord& b) {
-    return a.number < b.number;
-  });
+  std::stable_sort(records.begin(), records.end(),
+                   [](const IndexRecord& a, const IndexRecord& b) { return a.number < b.number; });
   std::set<std::pair<std::string, std::string>> seen;
   std::vector<IndexRecord> kept;
   for (IndexRecord& record : records) {

@@ -31,6 +31,10 @@ class PhoneIndex {
   // passes ".".
   explicit PhoneIndex(std::string directory);
 
+  // Where the index lives: "phno2key.txt" and the temporary "phno2key.tmp" in the directory.
+  std::string FilePath() const { return directory_ + "/phno2key.txt"; }
+  std::string TemporaryFilePath() const { return directory_ + "/phno2key.tmp"; }
+
   // Opens the index for a look-up by number (an absent file reads as empty). See IndexFile for
   // the search and the reads.
   IndexFile OpenForLookup() const;
@@ -41,7 +45,8 @@ class PhoneIndex {
   // number keep the order they were added in. `key` is the entry key (upper case; cut or
   // blank-filled to 10). Each number is ten digits or ten blanks; blanks, and anything that
   // is not ten digits, add nothing. A number the same entry repeats is added once. The index
-  // takes any number of records. Creates the file when needed and leaves none behind when the index stays empty.
+  // takes any number of records. Creates the file when needed and leaves none behind when the index
+  // stays empty.
   void AddEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
 
   // Removes the record (number, key) of each of the four numbers (phone lines 1 to 3, then
