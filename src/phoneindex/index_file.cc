@@ -75,6 +75,11 @@ std::string ReadUpTo(int fd, int64_t offset, int64_t length, const std::string& 
 
 }  // namespace
 
+bool IsIndexNumber(std::string_view number) {
+  return number.size() == static_cast<size_t>(IndexFile::kNumberLength) &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 IndexFile::IndexFile(std::string path, std::string temporaryPath)
     : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), current_(BlankRecord()) {
   OpenIndex();

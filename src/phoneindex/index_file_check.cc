@@ -17,14 +17,6 @@ namespace {
 constexpr size_t kContentLength = IndexFile::kRecordLength - 2;  // without CR LF
 constexpr size_t kKeyOffset = IndexFile::kNumberLength + 1;
 
-bool IsTenDigits(std::string_view number) {
-  if (number.size() != static_cast<size_t>(IndexFile::kNumberLength)) return false;
-  for (char c : number) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 std::string LineName(int64_t line) {
   return "line " + std::to_string(line);
 }
@@ -66,7 +58,7 @@ class ContentCheck {
     std::string number(content.substr(0, IndexFile::kNumberLength));
     std::string key(content.substr(kKeyOffset, IndexFile::kKeyLength));
     std::string name = LineName(line);
-    if (!IsTenDigits(number)) {
+    if (!IsIndexNumber(number)) {
       report_.problems.Add("numbers that are not ten digits",
                            name + ": the number " + Quoted(number) + " is not ten digits");
       return;

@@ -8,11 +8,6 @@ namespace phonedb {
 
 namespace {
 
-bool IsTenDigits(const std::string& number) {
-  return number.size() == static_cast<size_t>(IndexFile::kNumberLength) &&
-         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The key as the index holds it: cut or blank-filled to its width.
 std::string IndexKey(const std::string& key) {
   std::string fitted = key.substr(0, IndexFile::kKeyLength);
@@ -69,14 +64,15 @@ void PhoneIndex::AddEntryNumbers(const std::string& key,
   std::string entryKey = IndexKey(key);
   IndexFile file = Open();
   for (const std::string& number : numbers) {
-    if (IsTenDigits(number)) AddNumber(file, number, entryKey);
+    if (IsIndexNumber(number)) AddNumber(file, number, entryKey);
   }
   file.Close();
 }
 
 void PhoneIndex::RemoveEntryNumbers(const std::string& key,
                                     const std::array<std::string, 4>& numbers) {
-  bool any = std::any_of(numbers.begin(), numbers.end(), IsTenDigits);
+  bool any = std::any_of(numbers.begin(), numbers.end(),
+                         [](const std::string& number) { return IsIndexNumber(number); });
   if (!any) return;
   lastLookupNumber.clear();
   std::string entryKey = IndexKey(key);
@@ -85,7 +81,7 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
     // The whole file is read once; the removals are made in memory and written once.
     file.LoadAll();
     for (const std::string& number : numbers) {
-      if (IsTenDigits(number)) RemoveNumber(file, number, entryKey);
+      if (IsIndexNumber(number)) RemoveNumber(file, number, entryKey);
     }
   }
   file.Close();
@@ -98,7 +94,7 @@ void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
   std::vector<IndexRecord> kept;
   for (IndexRecord& record : records) {
     record.key = IndexKey(record.key);
-    if (IsTenDigits(record.number) && seen.emplace(record.number, record.key).second) {
+    if (IsIndexNumber(record.number) && seen.emplace(record.number, record.key).second) {
       kept.push_back(std::move(record));
     }
   }
