@@ -42,11 +42,23 @@ void CheckLineForm(int64_t line, std::string_view content, std::string_view end,
     problems.Add("lines that end with LF alone", name + " ends with LF alone, not CR LF");
     return;
   }
-  if (content.size() + end.size() != static_cast<size_t>(IndexFile::kRecordLength)) {
+  size_t length = content.size() + end.size();
+  if (length != static_cast<size_t>(IndexFile::kRecordLength)) {
     problems.Add("lines of a wrong length", name + (last ? ", the last," : "") + " is " +
-                                                std::to_string(content.size() + end.size()) +
-                                                " bytes long, not 23");
+                                                std::to_string(length) + " bytes long, not 23");
+    return;
   }
+  if (end != "\r\n") {
+    problems.Add(
+        "lines that do not end with CR LF",
+        name + " ends with " + Quoted(content.substr(kContentLength)) + " and LF, not CR LF");
+  }
+}
+
+// Whether a line holds a record's number and key in its first 21 bytes: a line of 21 bytes
+// before its line end, or one of 23 bytes whose line end is wrong.
+bool ReadsAsRecord(std::string_view content, std::string_view end) {
+  return content.size() == kContentLength || (end == "\n" && content.size() == kContentLength + 1);
 }
 
 // The content checks of a line that has the length of one: number, separator, order, pairs.
@@ -126,7 +138,7 @@ IndexFileReport CheckIndexFile(const PhoneIndex& index) {
                                                   : "";
     text.remove_suffix(end.size());
     CheckLineForm(line, text, end, next == all.size(), report.problems);
-    if (text.size() == kContentLength) content.Check(line, text);
+    if (ReadsAsRecord(text, end)) content.Check(line, text.substr(0, kContentLength));
     start = next;
   }
   return report;
