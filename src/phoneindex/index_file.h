@@ -30,10 +30,10 @@ bool IsIndexNumber(std::string_view number);
 //
 //   IndexFile file = index.OpenForLookup();
 //   if (file.RecordCount() >= 1) {
-//     int64_t position = file.FindNumber(number);     // file.Current() is record `position`
-//     if (file.Current().number == number) ...    // file.Read(p) to step through the run
+//     int64_t position = file.FindNumber(number);  // file.Current() is record `position`
+//     if (file.Current().number == number) ...     // file.Read(p) to step through the run
 //   }
-//   file.Close();                                 // or let it go out of scope
+//   file.Close();                                  // or let it go out of scope
 //
 // A failing file-system call ends the program (FatalSystemError).
 class IndexFile {
