@@ -110,6 +110,11 @@ IndexFileReport CheckIndexFile(const PhoneIndex& index) {
   }
   const std::string path = index.FilePath();
   if (!Exists(path)) return report;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    report.problems.Add("files that cannot be read", "phno2key.txt is not a plain file");
+    return report;
+  }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream contents;
   if (in) contents << in.rdbuf();

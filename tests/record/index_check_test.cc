@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -105,6 +106,20 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
          }
        },
        {"phno2key.txt exists but holds no records (an empty index has no file)"}},
+      {"an index that is not a plain file",
+       [&] {
+         std::remove(IndexPath().c_str());
+         std::filesystem::create_directory(IndexPath());
+       },
+       {"phno2key.txt is not a plain file",
+        "the entry \"AA        \" holds PHONE LINE 1 4165551234, which the index does not hold "
+        "under its key",
+        "the entry \"AA        \" holds PHONE LINE 2 9055550000, which the index does not hold "
+        "under its key",
+        "the entry \"BB        \" holds PHONE LINE 1 4165551234, which the index does not hold "
+        "under its key",
+        "the entry \"CC        \" holds PHONE LINE 1 6135550101, which the index does not hold "
+        "under its key"}},
       {"a temporary file left behind",
        [&] { WriteFile(f.dir.File("phno2key.tmp"), Line(1)); },
        {"phno2key.tmp is left behind by a rewrite of the index that did not end"}},
@@ -120,6 +135,7 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Every case starts from the sound directory.
+    std::filesystem::remove(IndexPath());
     for (const char* key : {"AA", "BB", "CC"}) program().store.PurgeRecord(Table(), EntryKey(key));
     Write("AA", {"4165551234", "9055550000", "", ""});
     Write("BB", {"4165551234", "", "", "4165551234"});
