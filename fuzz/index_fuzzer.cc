@@ -118,7 +118,7 @@ void SearchEveryLine(PhoneIndex& index, const IndexFileReport& report, bool soun
     Require(n == 0 ? position == 0 : position >= 1 && position <= n);
     if (sound && n > 0) {
       bool present = false;
-      for (const IndexLine& line : report.lines) present = present || line.number == number;
+      for (const IndexFileLine& line : report.lines) present = present || line.number == number;
       Require((file.Current().number == number) == present);
     }
   }
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(Sound(index));
     Require(!Holds(index, newNumber, newKey, report.lines.size() + 2));
     bool hadOld = false;
-    for (const IndexLine& line : report.lines) hadOld = hadOld || line.key == newKey;
+    for (const IndexFileLine& line : report.lines) hadOld = hadOld || line.key == newKey;
     if (!hadOld) Require(ReadAll(path) == before);
   }
   index.RemoveEntryNumbers(oldKey, {oldNumber, kNone, kNone, kNone});

@@ -15,7 +15,7 @@ namespace phonedb {
 
 // One line of the file that reads as a number and a key: ten digits, then (after the byte that
 // should be a blank) ten bytes of key.
-struct IndexLine {
+struct IndexFileLine {
   int64_t line = 0;  // counted from 1
   std::string number;
   std::string key;
@@ -25,7 +25,7 @@ struct IndexFileReport {
   // Every line whose first 21 bytes give a number of ten digits and a key, in file order; also
   // those with a wrong line end (LF alone, another byte before the LF, none on the last line) or
   // a wrong separator, whose content can still be read.
-  std::vector<IndexLine> lines;
+  std::vector<IndexFileLine> lines;
   ProblemList problems;
 };
 

@@ -65,9 +65,9 @@ void CheckEntriesAreIndexed(const std::vector<StoredPhoneAreas>& entries,
   }
 }
 
-void CheckLinesNameEntries(const std::vector<IndexLine>& lines,
+void CheckLinesNameEntries(const std::vector<IndexFileLine>& lines,
                            const std::map<std::string, StoredEntry>& byKey, ProblemList& problems) {
-  for (const IndexLine& line : lines) {
+  for (const IndexFileLine& line : lines) {
     std::string name = "line " + std::to_string(line.line);
     auto entry = byKey.find(line.key);
     if (entry == byKey.end()) {
@@ -95,7 +95,7 @@ StoreStatus CheckIndex(RecordStore& store, const PhoneIndex& index, int tableNum
                         "table is not defined): the index was checked on its own");
   } else {
     std::set<std::pair<std::string, std::string>> indexed;
-    for (const IndexLine& line : report.lines) indexed.emplace(line.number, line.key);
+    for (const IndexFileLine& line : report.lines) indexed.emplace(line.number, line.key);
     std::map<std::string, StoredEntry> byKey = NumbersByKey(entries, report.problems);
     CheckEntriesAreIndexed(entries, indexed, report.problems);
     CheckLinesNameEntries(report.lines, byKey, report.problems);
