@@ -1,9 +1,10 @@
 // The phone-number index against a record-at-a-time version of the same algorithms.
 //
-// Usage: index_bench [records]   (default 32000, at most 32000)
+// Usage: index_bench [records]   (default 32000, at most 1000000)
 //
 // Builds an index of that many records by AddEntryNumbers in random order, one number per
-// entry. At 1,000, 8,000 and the full count (the sizes below it that apply) it copies the index
+// entry. At 1,000, 8,000, 32,000 and the full count (the sizes below it that apply; past 32,767
+// records a 16-bit count would have ended the index) it copies the index
 // twice and runs, on one copy with PhoneIndex and on the other with the baseline, the same
 // additions of new numbers, then looks up every indexed number, then removes entries; the two
 // copies must end byte for byte equal. Finally every entry's numbers are removed again, which
@@ -43,7 +44,8 @@ using phonedb::PhoneIndex;
 
 constexpr int kRecord = IndexFile::kRecordLength;
 constexpr int kSampleOperations = 40;
-constexpr int kMaxCount = 32000;
+constexpr int kDefaultCount = 32000;
+constexpr int kMaxCount = 1000000;
 const std::string kNone(10, ' ');
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -301,7 +303,7 @@ void PrintTable(const std::vector<Figures>& all) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = argc > 1 ? std::atoi(argv[1]) : kMaxCount;
+  int count = argc > 1 ? std::atoi(argv[1]) : kDefaultCount;
   count = std::clamp(count, 1, kMaxCount);
   std::mt19937_64 random(20240511);
   std::vector<Entry> entries = MakeEntries(count + kSampleOperations, random);
@@ -315,7 +317,7 @@ int main(int argc, char** argv) {
   PhoneIndex index((root / "main").string());
 
   std::vector<int> checkpoints;
-  for (int size : {1000, 8000}) {
+  for (int size : {1000, 8000, 32000}) {
     if (size < count) checkpoints.push_back(size);
   }
   checkpoints.push_back(count);

@@ -8,10 +8,11 @@
 //       21      2  carriage return and line feed (0x0D 0x0A)
 //
 // The records are sorted by number in ascending byte order; records with the same number follow
-// one another in the order they were added, and no two records hold the same number and key.
+// one another in the order they were added (after a rebuild from the store: in key order), and
+// no two records hold the same number and key. There is no limit on the number of records.
 // The file exists only while it holds records. "phno2key.tmp", in the same format, exists only
-// while a removal rewrites the index; it is renamed over the index, so the old index stays in
-// place until the new one has wholly taken its name.
+// while a removal or a rebuild rewrites the index; it is renamed over the index, so the old
+// index stays in place until the new one has wholly taken its name.
 #include "phoneindex/index_file.h"
 
 #include <fcntl.h>
@@ -36,9 +37,9 @@ static_assert(kBlankRecord.size() == IndexFile::kRecordLength);
 
 // Records read around a probe in one call: 4 KiB. The last steps of a search fall inside one
 // such window.
-constexpr int kWindowRecords = 178;
+constexpr int64_t kWindowRecords = 178;
 
-constexpr long kRecordBytes = IndexFile::kRecordLength;
+constexpr int64_t kRecordBytes = IndexFile::kRecordLength;
 
 IndexRecord BlankRecord() {
   return {std::string(IndexFile::kNumberLength, ' '), std::string(IndexFile::kKeyLength, ' ')};
@@ -53,12 +54,12 @@ std::string RecordBytes(const IndexRecord& record) {
   return record.number + " " + record.key + "\r\n";
 }
 
-void WriteAt(int fd, long offset, std::string_view bytes, const std::string& path) {
+void WriteAt(int fd, int64_t offset, std::string_view bytes, const std::string& path) {
   if (!WriteFully(fd, bytes, static_cast<off_t>(offset))) FatalSystemError("cannot write", path);
 }
 
 // Up to `length` bytes from `offset`; fewer at the end of the file.
-std::string ReadBytes(int fd, long offset, long length, const std::string& path) {
+std::string ReadBytes(int fd, int64_t offset, int64_t length, const std::string& path) {
   std::string bytes(static_cast<size_t>(length), '\0');
   ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
   if (got < 0) FatalSystemError("cannot read", path);
@@ -67,6 +68,11 @@ std::string ReadBytes(int fd, long offset, long length, const std::string& path)
 }
 
 }  // namespace
+
+bool IsIndexNumber(std::string_view number) {
+  return number.size() == static_cast<size_t>(IndexFile::kNumberLength) &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 IndexFile::IndexFile(std::string path, std::string temporaryPath)
     : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), current_(BlankRecord()) {
@@ -84,7 +90,7 @@ IndexFile::IndexFile(IndexFile&& other) noexcept
       cacheFirst_(other.cacheFirst_),
       cacheCount_(other.cacheCount_),
       wholeFileCached_(other.wholeFileCached_),
-      removalsPending_(std::exchange(other.removalsPending_, false)) {}
+      rewritePending_(std::exchange(other.rewritePending_, false)) {}
 
 IndexFile::~IndexFile() {
   Close();
@@ -95,31 +101,31 @@ void IndexFile::OpenIndex() {
   if (fd_ < 0) FatalSystemError("cannot open", path_);
   struct stat info;
   if (fstat(fd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
-  fileLength_ = static_cast<long>(info.st_size);
-  count_ = static_cast<int>((fileLength_ + kRecordBytes / 2) / kRecordBytes);
+  fileLength_ = static_cast<int64_t>(info.st_size);
+  count_ = (fileLength_ + kRecordBytes / 2) / kRecordBytes;
 }
 
-std::string IndexFile::ReadRecords(int first, int last) const {
+std::string IndexFile::ReadRecords(int64_t first, int64_t last) const {
   if (last < first) return "";
-  long offset = (first - 1) * kRecordBytes;
-  long length = (last - first + 1) * kRecordBytes;
+  int64_t offset = (first - 1) * kRecordBytes;
+  int64_t length = (last - first + 1) * kRecordBytes;
   std::string bytes = ReadBytes(fd_, offset, length, path_);
   // A record the file holds only in part takes the rest from a blank record.
-  while (static_cast<long>(bytes.size()) < length) {
+  while (static_cast<int64_t>(bytes.size()) < length) {
     bytes.push_back(kBlankRecord[bytes.size() % kBlankRecord.size()]);
   }
   return bytes;
 }
 
-void IndexFile::CacheWindowAround(int position) {
-  int first = (position - 1) / kWindowRecords * kWindowRecords + 1;
-  int last = std::min(count_, first + kWindowRecords - 1);
+void IndexFile::CacheWindowAround(int64_t position) {
+  int64_t first = (position - 1) / kWindowRecords * kWindowRecords + 1;
+  int64_t last = std::min(count_, first + kWindowRecords - 1);
   cache_ = ReadRecords(first, last);
   cacheFirst_ = first;
   cacheCount_ = last - first + 1;
 }
 
-void IndexFile::Read(int position) {
+void IndexFile::Read(int64_t position) {
   if (position < 1 || position > count_) {
     current_ = BlankRecord();
     return;
@@ -130,8 +136,8 @@ void IndexFile::Read(int position) {
   current_ = RecordAt(cache_, static_cast<size_t>(position - cacheFirst_) * kRecordBytes);
 }
 
-int IndexFile::FindNumber(std::string_view number) {
-  int n = count_;
+int64_t IndexFile::FindNumber(std::string_view number) {
+  int64_t n = count_;
   if (n < 1) {
     current_ = BlankRecord();
     return 0;
@@ -140,10 +146,10 @@ int IndexFile::FindNumber(std::string_view number) {
   if (current_.number == number || number < current_.number) return 1;
   Read(n);
   if (current_.number == number || number > current_.number) return n;
-  int lo = 1;
-  int hi = n;
-  int step = (n - 1) / 2;
-  int position = n;
+  int64_t lo = 1;
+  int64_t hi = n;
+  int64_t step = (n - 1) / 2;
+  int64_t position = n;
   while (current_.number != number && hi > lo) {
     position = lo + step;
     Read(position);
@@ -152,7 +158,7 @@ int IndexFile::FindNumber(std::string_view number) {
     } else if (number < current_.number) {
       hi = position - 1;
     }
-    step = std::max(1, (step - 1) / 2);
+    step = std::max<int64_t>(1, (step - 1) / 2);
   }
   return position;
 }
@@ -166,9 +172,9 @@ void IndexFile::LoadAll() {
 }
 
 void IndexFile::MakeWhole() {
-  long whole = count_ * kRecordBytes;
+  int64_t whole = count_ * kRecordBytes;
   if (fileLength_ < whole) {
-    long present = fileLength_ - (count_ - 1) * kRecordBytes;
+    int64_t present = fileLength_ - (count_ - 1) * kRecordBytes;
     WriteAt(fd_, fileLength_, kBlankRecord.substr(static_cast<size_t>(present)), path_);
   } else if (fileLength_ > whole) {
     if (ftruncate(fd_, static_cast<off_t>(whole)) != 0) FatalSystemError("cannot cut", path_);
@@ -176,8 +182,8 @@ void IndexFile::MakeWhole() {
   fileLength_ = whole;
 }
 
-void IndexFile::Insert(int position, const IndexRecord& record) {
-  WriteRemovals();
+void IndexFile::Insert(int64_t position, const IndexRecord& record) {
+  WriteRewrite();
   MakeWhole();
   std::string bytes = RecordBytes(record) + ReadRecords(position, count_);
   WriteAt(fd_, (position - 1) * kRecordBytes, bytes, path_);
@@ -188,17 +194,29 @@ void IndexFile::Insert(int position, const IndexRecord& record) {
   current_ = record;
 }
 
-void IndexFile::Remove(int position) {
+void IndexFile::Remove(int64_t position) {
   LoadAll();
   cache_.erase(static_cast<size_t>(position - 1) * kRecordBytes, kRecordBytes);
   --count_;
   cacheCount_ = count_;
-  removalsPending_ = true;
+  rewritePending_ = true;
   current_ = BlankRecord();
 }
 
-void IndexFile::WriteRemovals() {
-  if (!removalsPending_) return;
+void IndexFile::ReplaceAll(const std::vector<IndexRecord>& records) {
+  cache_.clear();
+  cache_.reserve(records.size() * kRecordBytes);
+  for (const IndexRecord& record : records) cache_ += RecordBytes(record);
+  count_ = static_cast<int64_t>(records.size());
+  cacheFirst_ = 1;
+  cacheCount_ = count_;
+  wholeFileCached_ = true;
+  rewritePending_ = true;
+  current_ = BlankRecord();
+}
+
+void IndexFile::WriteRewrite() {
+  if (!rewritePending_) return;
   int temporary = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (temporary < 0) FatalSystemError("cannot create", temporaryPath_);
   // Reserving the space first lets the file system place the copy at once instead of flushing
@@ -211,13 +229,13 @@ void IndexFile::WriteRemovals() {
   if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
     FatalSystemError("cannot rename " + temporaryPath_ + " to", path_);
   }
-  removalsPending_ = false;
+  rewritePending_ = false;
   OpenIndex();
 }
 
 void IndexFile::Close() {
   if (fd_ < 0) return;
-  WriteRemovals();
+  WriteRewrite();
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);
   fd_ = -1;
   if (count_ == 0 && unlink(path_.c_str()) != 0 && errno != ENOENT) {

@@ -2,8 +2,10 @@
 // index maintenance makes. The format is described at the top of index_file.cc.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace phonedb {
 
@@ -17,6 +19,9 @@ struct IndexRecord {
   }
 };
 
+// Whether `number` is what a record's number must be: ten ASCII digits "0" to "9".
+bool IsIndexNumber(std::string_view number);
+
 // The index file while one operation works on it. Opening creates an absent file empty; closing
 // deletes the file when it then holds no records, so an absent file and an empty index are the
 // same. Records are numbered from 1. Numbers and keys compare byte by byte.
@@ -25,10 +30,10 @@ struct IndexRecord {
 //
 //   IndexFile file = index.OpenForLookup();
 //   if (file.RecordCount() >= 1) {
-//     int position = file.FindNumber(number);     // file.Current() is record `position`
-//     if (file.Current().number == number) ...    // file.Read(p) to step through the run
+//     int64_t position = file.FindNumber(number);  // file.Current() is record `position`
+//     if (file.Current().number == number) ...     // file.Read(p) to step through the run
 //   }
-//   file.Close();                                 // or let it go out of scope
+//   file.Close();                                  // or let it go out of scope
 //
 // A failing file-system call ends the program (FatalSystemError).
 class IndexFile {
@@ -36,8 +41,6 @@ class IndexFile {
   static constexpr int kRecordLength = 23;
   static constexpr int kNumberLength = 10;
   static constexpr int kKeyLength = 10;
-  // Record counts and positions are 16-bit numbers in the file's design: additions stop here.
-  static constexpr int kMaxRecords = 32767;
 
   // Opens the index at `path`; `temporaryPath` is where a removal builds the new file.
   IndexFile(std::string path, std::string temporaryPath);
@@ -52,12 +55,13 @@ class IndexFile {
   // the file holds only in part (12 to 22 bytes) counts and reads as if the missing bytes were
   // those of a blank record ("          ", a blank, "          ", CR LF); fewer than 12 bytes
   // after the last whole record are not a record and are ignored. Any change written to the file
-  // first makes the file whole that way.
-  int RecordCount() const { return count_; }
+  // first makes the file whole that way. Counts and positions are 64-bit: the format sets no
+  // limit on the number of records.
+  int64_t RecordCount() const { return count_; }
 
   // Makes record `position` the current record. A position outside 1..N reads as a blank record
   // (ten blanks as number and key).
-  void Read(int position);
+  void Read(int64_t position);
   const IndexRecord& Current() const { return current_; }
 
   // Searches for `number` (ten ASCII digits) and answers the position of the record it stops
@@ -68,7 +72,7 @@ class IndexFile {
   // lo + step, move lo up to it when the number is larger or hi below it when smaller, and
   // halve the step as (step - 1) / 2 but to no less than 1. The answer is the last record read,
   // also in an unsorted file. Precondition N >= 1; with N = 0 it answers 0 and a blank record.
-  int FindNumber(std::string_view number);
+  int64_t FindNumber(std::string_view number);
 
   // Closes the file, writing any pending removal, and deletes it when it holds no records.
   // Nothing is done when already closed.
@@ -78,34 +82,40 @@ class IndexFile {
   friend class PhoneIndex;
 
   // Puts `record` at `position` (1..N+1); the records from there on move one place up. Done in
-  // place with one read of the records that move and one write. Precondition N < kMaxRecords.
-  void Insert(int position, const IndexRecord& record);
+  // place with one read of the records that move and one write.
+  void Insert(int64_t position, const IndexRecord& record);
   // Takes record `position` (1..N) out. The file is rebuilt under the temporary name and
   // renamed over the index when the file is closed (or before the next insertion), so several
   // removals cost one rewrite; reads in between see the records as they now are.
-  void Remove(int position);
+  void Remove(int64_t position);
+  // Makes `records` (sorted as the index must be, numbers of ten digits) the file's content:
+  // written under the temporary name and renamed over the index when the file is closed, like a
+  // removal, so a stop leaves the old index or the new one, never a mixture.
+  void ReplaceAll(const std::vector<IndexRecord>& records);
   // Reads the whole file into memory at once; later reads come from memory.
   void LoadAll();
 
-  std::string ReadRecords(int first, int last) const;
-  void CacheWindowAround(int position);
+  std::string ReadRecords(int64_t first, int64_t last) const;
+  void CacheWindowAround(int64_t position);
   void MakeWhole();
-  void WriteRemovals();
+  // Writes the records in memory through the temporary file when a removal or a replacement
+  // is pending.
+  void WriteRewrite();
   void OpenIndex();
 
   std::string path_;
   std::string temporaryPath_;
   int fd_ = -1;
-  long fileLength_ = 0;
-  int count_ = 0;
+  int64_t fileLength_ = 0;
+  int64_t count_ = 0;
   IndexRecord current_;
   // Records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1 as the file holds them (or, when
-  // removalsPending_, as it will once they are written).
+  // rewritePending_, as it will once they are written).
   std::string cache_;
-  int cacheFirst_ = 1;
-  int cacheCount_ = 0;
+  int64_t cacheFirst_ = 1;
+  int64_t cacheCount_ = 0;
   bool wholeFileCached_ = false;
-  bool removalsPending_ = false;
+  bool rewritePending_ = false;
 };
 
 }  // namespace phonedb

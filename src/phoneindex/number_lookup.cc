@@ -7,7 +7,7 @@ namespace phonedb {
 namespace {
 
 // The first record of the run of `number` at or before `position`.
-int FirstOfRun(IndexFile& file, const std::string& number, int position) {
+int64_t FirstOfRun(IndexFile& file, const std::string& number, int64_t position) {
   file.Read(position);
   while (file.Current().number == number && position > 1) file.Read(--position);
   if (file.Current().number != number) file.Read(++position);
@@ -16,13 +16,13 @@ int FirstOfRun(IndexFile& file, const std::string& number, int position) {
 
 }  // namespace
 
-int PhoneIndex::ChooseRecord(IndexFile& file, const std::string& number, int position) {
+int64_t PhoneIndex::ChooseRecord(IndexFile& file, const std::string& number, int64_t position) {
   if (number != lastLookupNumber) {
     lastLookupNumber = number;
     lastLookupPosition = position;
     return position;
   }
-  int next = lastLookupPosition + 1;
+  int64_t next = lastLookupPosition + 1;
   if (next <= file.RecordCount()) {
     file.Read(next);
     if (file.Current().number == number) return lastLookupPosition = next;
@@ -36,7 +36,7 @@ NumberLookup PhoneIndex::LookUpNumber(const std::string& number) {
   if (file.RecordCount() < 1) {
     lookup.status = LookupStatus::kNoNumbers;
   } else {
-    int position = file.FindNumber(number);
+    int64_t position = file.FindNumber(number);
     if (file.Current().number != number) {
       lookup.status = LookupStatus::kNoSuchNumber;
     } else {

@@ -1,15 +1,12 @@
 #include "phoneindex/phone_index.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace phonedb {
 
 namespace {
-
-bool IsTenDigits(const std::string& number) {
-  return number.size() == static_cast<size_t>(IndexFile::kNumberLength) &&
-         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The key as the index holds it: cut or blank-filled to its width.
 std::string IndexKey(const std::string& key) {
@@ -21,13 +18,12 @@ std::string IndexKey(const std::string& key) {
 }  // namespace
 
 void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std::string& key) {
-  int n = file.RecordCount();
+  int64_t n = file.RecordCount();
   if (n == 0) {
     file.Insert(1, {number, key});
     return;
   }
-  if (n >= IndexFile::kMaxRecords) return;
-  int position = file.FindNumber(number);
+  int64_t position = file.FindNumber(number);
   if (file.Current().Holds(number, key)) return;
   // Back to before the number's run, then forward past every record that is not larger, unless
   // the pair turns up on the way.
@@ -41,9 +37,9 @@ void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std
 }
 
 void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const std::string& key) {
-  int n = file.RecordCount();
+  int64_t n = file.RecordCount();
   if (n == 0) return;
-  int position = file.FindNumber(number);
+  int64_t position = file.FindNumber(number);
   // Back to the first record of the number's run, then forward to this key's record.
   while (file.Current().number == number && position > 1) file.Read(--position);
   if (file.Current().number != number && position < n) file.Read(++position);
@@ -56,7 +52,7 @@ void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const 
 PhoneIndex::PhoneIndex(std::string directory) : directory_(std::move(directory)) {}
 
 IndexFile PhoneIndex::Open() const {
-  return IndexFile(directory_ + "/phno2key.txt", directory_ + "/phno2key.tmp");
+  return IndexFile(FilePath(), TemporaryFilePath());
 }
 
 IndexFile PhoneIndex::OpenForLookup() const {
@@ -68,14 +64,15 @@ void PhoneIndex::AddEntryNumbers(const std::string& key,
   std::string entryKey = IndexKey(key);
   IndexFile file = Open();
   for (const std::string& number : numbers) {
-    if (IsTenDigits(number)) AddNumber(file, number, entryKey);
+    if (IsIndexNumber(number)) AddNumber(file, number, entryKey);
   }
   file.Close();
 }
 
 void PhoneIndex::RemoveEntryNumbers(const std::string& key,
                                     const std::array<std::string, 4>& numbers) {
-  bool any = std::any_of(numbers.begin(), numbers.end(), IsTenDigits);
+  bool any = std::any_of(numbers.begin(), numbers.end(),
+                         [](const std::string& number) { return IsIndexNumber(number); });
   if (!any) return;
   lastLookupNumber.clear();
   std::string entryKey = IndexKey(key);
@@ -84,9 +81,27 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
     // The whole file is read once; the removals are made in memory and written once.
     file.LoadAll();
     for (const std::string& number : numbers) {
-      if (IsTenDigits(number)) RemoveNumber(file, number, entryKey);
+      if (IsIndexNumber(number)) RemoveNumber(file, number, entryKey);
     }
   }
+  file.Close();
+}
+
+void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const IndexRecord& a, const IndexRecord& b) { return a.number < b.number; });
+  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<IndexRecord> kept;
+  for (IndexRecord& record : records) {
+    record.key = IndexKey(record.key);
+    if (IsIndexNumber(record.number) && seen.emplace(record.number, record.key).second) {
+      kept.push_back(std::move(record));
+    }
+  }
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  IndexFile file = Open();
+  file.ReplaceAll(kept);
   file.Close();
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "phoneindex/index_file.h"
 
@@ -29,6 +31,10 @@ class PhoneIndex {
   // passes ".".
   explicit PhoneIndex(std::string directory);
 
+  // Where the index lives: "phno2key.txt" and the temporary "phno2key.tmp" in the directory.
+  std::string FilePath() const { return directory_ + "/phno2key.txt"; }
+  std::string TemporaryFilePath() const { return directory_ + "/phno2key.tmp"; }
+
   // Opens the index for a look-up by number (an absent file reads as empty). See IndexFile for
   // the search and the reads.
   IndexFile OpenForLookup() const;
@@ -38,9 +44,9 @@ class PhoneIndex {
   // than or equal to it and before the first with a larger number, so records with the same
   // number keep the order they were added in. `key` is the entry key (upper case; cut or
   // blank-filled to 10). Each number is ten digits or ten blanks; blanks, and anything that
-  // is not ten digits, add nothing. A number the same entry repeats is added once. When the
-  // index already holds 32,767 records the number is left out and the file stays as it is.
-  // Creates the file when needed and leaves none behind when the index stays empty.
+  // is not ten digits, add nothing. A number the same entry repeats is added once. The index
+  // takes any number of records. Creates the file when needed and leaves none behind when the index
+  // stays empty.
   void AddEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
 
   // Removes the record (number, key) of each of the four numbers (phone lines 1 to 3, then
@@ -51,6 +57,14 @@ class PhoneIndex {
   // index does not hold under this key change nothing.
   void RemoveEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
 
+  // Replaces the whole index with `records`: sorted by number, records with equal numbers in
+  // the order given, each (number, key) pair once; a record whose number is not ten digits is
+  // left out, keys are cut or blank-filled to 10. The new index is written whole to
+  // "phno2key.tmp" and renamed over "phno2key.txt", so a stop of the process leaves the old
+  // index or the new one; with no records left the index file is deleted. Empties the look-up
+  // memory.
+  void ReplaceRecords(std::vector<IndexRecord> records);
+
   // The look-up by number: for `number` (ten digits), the key of the entry to show. A number
   // other than the one looked up last gives the record the search stops on; the number looked up
   // last gives the record after the one shown then, and after the last of the number's records
@@ -60,7 +74,7 @@ class PhoneIndex {
   // Look-up memory of the look-up by number: the number and record position of the last look-up
   // that found its number; empty and 0 at the start.
   std::string lastLookupNumber;
-  int lastLookupPosition = 0;
+  int64_t lastLookupPosition = 0;
 
  private:
   IndexFile Open() const;
@@ -68,7 +82,7 @@ class PhoneIndex {
   static void AddNumber(IndexFile& file, const std::string& number, const std::string& key);
   static void RemoveNumber(IndexFile& file, const std::string& number, const std::string& key);
   // The position of the record LookUpNumber shows for `number`, found at `position`.
-  int ChooseRecord(IndexFile& file, const std::string& number, int position);
+  int64_t ChooseRecord(IndexFile& file, const std::string& number, int64_t position);
 
   std::string directory_;
 };

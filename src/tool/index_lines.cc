@@ -99,10 +99,6 @@ IndexLines ReadIndexLines(std::string_view bytes) {
     }
     result.lines.push_back({std::move(pair), line});
   }
-  if (line > IndexFile::kMaxRecords) {
-    result.problems.push_back({0, std::to_string(line) + " lines, more than the index can hold (" +
-                                      std::to_string(IndexFile::kMaxRecords) + ")"});
-  }
   return result;
 }
 

@@ -200,20 +200,66 @@ TEST_F(PhoneIndexTest, LookUpAnswersTheKeysOfANumberInTurn) {
   EXPECT_EQ(index.LookUpNumber("4165551234").key, Key("BB"));
 }
 
-TEST_F(PhoneIndexTest, FullIndexTakesNoMoreRecords) {
+// Past 32,767 records, where 16-bit counts and positions would end: the file is written
+// directly so the test stays fast.
+constexpr int64_t kSixteenBitLimit = 32767;
+
+TEST_F(PhoneIndexTest, RecordsPast32767AreIndexed) {
   std::string bytes;
-  for (int i = 0; i < IndexFile::kMaxRecords - 1; ++i) {
+  for (int64_t i = 0; i < kSixteenBitLimit; ++i) {
     bytes += Record(std::to_string(1000000000 + 2 * i), "K");
   }
   testing::WriteFile(Path(), bytes);
-  Add("NEW", {"1000000001", "9999999999", kNone, kNone});  // the second would be 32,768th
-  std::string full = bytes.substr(0, 23) + Record("1000000001", "NEW") + bytes.substr(23);
+  Add("NEW", {"1000000001", "9999999999", "9999999998", kNone});  // 32,768th to 32,770th
+  std::string expected = bytes.substr(0, 23) + Record("1000000001", "NEW") + bytes.substr(23) +
+                         Record("9999999998", "NEW") + Record("9999999999", "NEW");
   // Compared as a whole: a printed difference of files this long would take minutes.
-  EXPECT_TRUE(Contents() == full);
+  EXPECT_TRUE(Contents() == expected);
+  {
+    IndexFile file = index.OpenForLookup();
+    EXPECT_EQ(file.RecordCount(), kSixteenBitLimit + 3);
+    EXPECT_EQ(file.FindNumber("9999999999"), kSixteenBitLimit + 3);
+    EXPECT_EQ(file.FindNumber("9999999998"), kSixteenBitLimit + 2);
+    EXPECT_EQ(file.FindNumber("1000000001"), 2);
+  }
+  for (const char* number : {"9999999999", "9999999998", "1000000001"}) {
+    EXPECT_EQ(index.LookUpNumber(number).key, Key("NEW")) << number;
+  }
   Add("NEW", {"9999999999", kNone, kNone, kNone});
-  EXPECT_TRUE(Contents() == full);
-  Remove("NEW", {"1000000001", kNone, kNone, kNone});
+  EXPECT_TRUE(Contents() == expected);
+  Remove("NEW", {"1000000001", "9999999998", "9999999999", kNone});
   EXPECT_TRUE(Contents() == bytes);
+}
+
+TEST_F(PhoneIndexTest, LookUpCyclesThroughARunAcrossPosition32767) {
+  // Records 32,765 to 32,770 hold one number under six keys; the rest are other numbers.
+  const std::string shared = "5555555555";
+  std::vector<std::string> keys;
+  std::string bytes;
+  for (int64_t i = 1; i < kSixteenBitLimit - 2; ++i) {
+    bytes += Record(std::to_string(1000000000 + i), "LOW");
+  }
+  for (int k = 0; k < 6; ++k) {
+    keys.push_back(Key("RUN" + std::to_string(k)));
+    bytes += Record(shared, keys.back());
+  }
+  for (int64_t i = 0; i < 100; ++i) bytes += Record(std::to_string(9000000000 + i), "HIGH");
+  testing::WriteFile(Path(), bytes);
+
+  NumberLookup first = index.LookUpNumber(shared);
+  ASSERT_EQ(first.status, LookupStatus::kFound);
+  auto start = std::find(keys.begin(), keys.end(), first.key);
+  ASSERT_NE(start, keys.end());
+  EXPECT_GE(index.lastLookupPosition, kSixteenBitLimit - 2);
+  // Each further look-up shows the next record of the run, the first again after the last.
+  size_t at = static_cast<size_t>(start - keys.begin());
+  for (int step = 1; step <= 13; ++step) {
+    NumberLookup next = index.LookUpNumber(shared);
+    ASSERT_EQ(next.status, LookupStatus::kFound);
+    EXPECT_EQ(next.key, keys[(at + step) % keys.size()]) << "step " << step;
+    EXPECT_EQ(index.lastLookupPosition,
+              kSixteenBitLimit - 2 + static_cast<int64_t>((at + step) % keys.size()));
+  }
 }
 
 // The index as a multimap from number to key: equal numbers keep their insertion order.

@@ -72,13 +72,12 @@ TEST(IndexLinesTest, ReportsEveryFaultOfTheLines) {
   }
 }
 
-TEST(IndexLinesTest, TooManyLinesForTheIndex) {
+TEST(IndexLinesTest, LinesPastAnyOldRecordLimitAreNoProblem) {
   std::string bytes;
   for (int i = 0; i < 32768; ++i) bytes += Line("1111111111", "K" + std::to_string(i));
   IndexLines read = ReadIndexLines(bytes);
-  ASSERT_EQ(read.problems.size(), 1u);
-  EXPECT_EQ(read.problems[0].line, 0);
-  EXPECT_EQ(read.problems[0].message, "32768 lines, more than the index can hold (32767)");
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.lines.size(), 32768u);
 }
 
 TEST(IndexLinesTest, ComparesTheLinesWithTheEntriesNumbers) {

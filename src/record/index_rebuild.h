@@ -1,0 +1,42 @@
+// Rebuilding the phone-number index from the stored entries, for when the index cannot be
+// trusted: after the store's journal was played back at opening (the journal covers the store's
+// blocks only), or on request of the tool. The store is only read.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "phoneindex/phone_index.h"
+#include "store/record_store.h"
+
+namespace phonedb {
+
+// The key of one stored entry and its four telephone areas (lines 1 to 3, then fax) as the
+// image holds them, five bytes each.
+struct StoredPhoneAreas {
+  std::string key;
+  std::array<std::string, 4> areas;
+};
+
+// Reads every stored entry of table `tableNumber` in key order (an entry under the null key
+// first, when there is one) into `entries`. 0; -1 when the store answers a software error (a
+// table not defined, a damaged tree) or the keys it gives do not ascend, with `entries` holding
+// what was read before. The store's record area is left holding the last entry read.
+StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
+                                 std::vector<StoredPhoneAreas>& entries);
+
+// Replaces the whole index with what writing the stored entries one by one in key order would
+// have given: each entry's numbers in the order phone line 1, 2, 3, fax; entries that share a
+// number one after the other in key order; a number that an entry repeats once. 0; -1 (the
+// index untouched) when the entries cannot be read, as for ReadStoredPhoneAreas. The index is
+// replaced whole (PhoneIndex::ReplaceRecords): a stop leaves the old index or the new one.
+//
+// What the writes gave and a rebuild cannot: records sharing a number stood in the order their
+// entries were written, and a rebuild puts them in key order, so the look-up by number cycles
+// through them in key order afterwards. A number of the digit pair 32 five times
+// ("3232323232") is stored as five blanks, which is what no number looks like: the write
+// indexed it, the rebuild cannot see it and leaves it out. The look-up memory is emptied.
+StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
+
+}  // namespace phonedb
