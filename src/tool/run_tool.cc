@@ -1,6 +1,7 @@
 #include "tool/run_tool.h"
 
 #include "tool/backup_job.h"
+#include "tool/check_job.h"
 #include "tool/export_job.h"
 #include "tool/find_job.h"
 #include "tool/import_job.h"
@@ -25,12 +26,13 @@ int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std:
       return RunExport(program, request, out, err);
     case ToolJob::kBackup:
       return RunBackup(program, request, out, err);
-    case ToolJob::kImport:
     case ToolJob::kCheck:
+      return RunCheck(program, out);
     case ToolJob::kRebuildIndex:
-      break;
+      return RunRebuildIndex(program, out, err);
+    case ToolJob::kImport:
+      break;  // RunTool runs it
   }
-  err << kToolMessagePrefix << "not built yet\n";
   return kToolProblems;
 }
 

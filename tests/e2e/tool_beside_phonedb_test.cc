@@ -1,5 +1,5 @@
-// phonedb-tool beside the real phonedb: refused while phonedb has the directory, and reading
-// what phonedb wrote once it has ended.
+// phonedb-tool beside the real phonedb: refused while phonedb has the directory, and checking
+// and reading what phonedb wrote once it has ended.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,12 +61,18 @@ TEST(ToolBesidePhonedbEndToEndTest, RefusedWhilePhonedbRunsAndReadsWhatItWrote) 
   session.Type("3");
   ASSERT_EQ(session.WaitForExit(), 0);
 
+  ToolRun checked = RunTool(session, {"check"});
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_NE(checked.out.find("entries 1, "), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find(", index lines 1, problems 0\n"), std::string::npos) << checked.out;
   ToolRun found = RunTool(session, {"find", "555-1234"});
   EXPECT_EQ(found.status, 0) << found.err;
   EXPECT_EQ(found.out, "SMITH       John Smith                      416-555-1234\n");
   ToolRun imported = RunTool(session, {"import", session.File("in.csv")});
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "written 1, skipped 0, refused 0\n");
+  checked = RunTool(session, {"check"});
+  EXPECT_EQ(checked.status, 0) << checked.out;
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST_F(ToolBinaryTest, BackupCopiesTheStoreAndTheIndex) {
     EXPECT_EQ(ReadFile(backup + "/" + name), ReadFile(dir.File(name))) << name;
   }
   EXPECT_EQ(StoredRecords(backup), StoredRecords(dir.path()));
-  EXPECT_EQ(DirectoryProblemsOf(backup), "");
+  CommandResult checked = RunToolBinary({"check", "--directory", backup});
+  EXPECT_EQ(checked.exitStatus, 0) << checked.out;
 
   // No index means no numbers: an older backup's index goes.
   TempDir plain;
