@@ -2,7 +2,8 @@
 #pragma once
 
 #include "core/program.h"
-#include "shell/configuration.h"
+#include "record/configuration_table.h"
+#include "record/open_session.h"
 
 namespace phonedb {
 
@@ -17,12 +18,6 @@ int RunApplication(Program& program,
                    const std::vector<std::string>& items = ShippedConfigurationItems(),
                    std::string* openProblem = nullptr);
 
-// Opens or creates the store file and makes sure the entries' table exists with the key
-// length 10 and the configuration's record length. 0; positive when the store cannot be
-// opened (another program holds it, a file of another block size) or the table cannot be
-// defined; negative for a damaged store, one whose table has other lengths among them. The
-// reason for a status other than 0 goes to `problem` when given.
-StoreStatus OpenSession(Program& program, std::string* problem = nullptr);
 // Closes the store at exit.
 StoreStatus CloseStore(Program& program);
 // The end of a run: a blank screen in plainColour, the store closed, and a message at

@@ -53,7 +53,7 @@ RecordStore::RecordStore(Console& console, std::string directory)
 
 RecordStore::~RecordStore() = default;
 
-StoreStatus RecordStore::OpenStore() {
+StoreStatus RecordStore::OpenStore(StoreLock lock) {
   file_.Close();
   memory_.Clear();
   path_ = DescentPath{};
@@ -61,7 +61,7 @@ StoreStatus RecordStore::OpenStore() {
   freeCount_ = 0;
   freeListSound_ = true;
   openProblem_.clear();
-  if (!file_.Open(directory_ + "/database")) {
+  if (!file_.Open(directory_ + "/database", lock)) {
     openProblem_ = "in use by another phonedb, which holds its lock";
     return 1;
   }

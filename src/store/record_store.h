@@ -71,8 +71,10 @@ class RecordStore {
 
   // Opens "database" in the directory, creating it when absent. 0; 1 when the stored block
   // size is neither 1024 nor 0 (after the "wrong blocksize" line at the console cursor), or
-  // when another program has the file open (nothing is touched then).
-  StoreStatus OpenStore();
+  // when another program has the file open (nothing is touched then). With StoreLock::kShared
+  // the file is opened for reading only, beside other readers: it must exist and not be
+  // empty, and nothing may be written through the store until it is opened again.
+  StoreStatus OpenStore(StoreLock lock = StoreLock::kExclusive);
   // 0 when the table has a root, 1 when not (or the number is outside 1 to 20).
   StoreStatus TableDefined(int tableNumber);
   // Creates the table with an empty root leaf. 1, with nothing changed, for a number outside

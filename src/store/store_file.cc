@@ -24,11 +24,13 @@ constexpr mode_t createMode = 0666;
 // The lock lives on a descriptor of its own. The data descriptor is closed and opened again
 // when the file grows, and an flock lock belongs to the open file it was taken on: kept on
 // the data descriptor it would be dropped for a moment at every reopening.
-bool StoreFile::Open(const std::string& path) {
+bool StoreFile::Open(const std::string& path, StoreLock lock) {
   Close();
-  int fd = ::open(path.c_str(), openFlags, createMode);
+  const bool shared = lock == StoreLock::kShared;
+  openFlags_ = shared ? O_RDONLY | O_CLOEXEC : openFlags;
+  int fd = ::open(path.c_str(), openFlags_, createMode);
   if (fd < 0) FatalSystemError("cannot open", path);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) return false;
@@ -43,8 +45,8 @@ bool StoreFile::Open(const std::string& path) {
 
 void StoreFile::OpenData() {
   // Reads need not update the access time; only the file's owner may ask for that.
-  dataFd_ = ::open(path_.c_str(), openFlags | O_NOATIME, createMode);
-  if (dataFd_ < 0 && errno == EPERM) dataFd_ = ::open(path_.c_str(), openFlags, createMode);
+  dataFd_ = ::open(path_.c_str(), openFlags_ | O_NOATIME, createMode);
+  if (dataFd_ < 0 && errno == EPERM) dataFd_ = ::open(path_.c_str(), openFlags_, createMode);
   if (dataFd_ < 0) FatalSystemError("cannot open", path_);
   ++counts_.opens;
 }

@@ -17,6 +17,11 @@ struct StoreFileCounts {
   long opens = 0;
 };
 
+// Which lock Open takes: exclusive for a program that changes the file, shared for one that
+// only reads it (any number of readers together, none beside a changer). A shared open is
+// read-only: a write through it fails and ends the program.
+enum class StoreLock { kExclusive, kShared };
+
 class StoreFile {
  public:
   static constexpr int recordSize = 1024;
@@ -27,9 +32,10 @@ class StoreFile {
   StoreFile& operator=(const StoreFile&) = delete;
 
   // Opens `path` for reading and writing, creating it (empty) when absent, and takes the
-  // exclusive lock. Answers false, with nothing opened or changed, when another program
-  // holds the lock. Any other failure ends the program.
-  bool Open(const std::string& path);
+  // exclusive lock; with StoreLock::kShared opens an existing file for reading only under the
+  // shared lock. Answers false, with nothing opened or changed, when another program holds a
+  // lock that conflicts. Any other failure ends the program.
+  bool Open(const std::string& path, StoreLock lock = StoreLock::kExclusive);
   // Closes the data descriptor and opens the file again; the lock is held throughout.
   void Reopen();
   // Closes the file and releases the lock; nothing happens when it is not open.
@@ -58,6 +64,7 @@ class StoreFile {
   void OpenData();
 
   std::string path_;
+  int openFlags_ = 0;
   int lockFd_ = -1;
   int dataFd_ = -1;
   std::array<unsigned char, recordSize> buffer_{};

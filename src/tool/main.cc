@@ -1,12 +1,13 @@
 // phonedb-tool: the command-line companion of phonedb.
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "tool/command_line.h"
+#include "platform/system_clock.h"
 #include "tool/run_tool.h"
 
 int main(int argc, char** argv) {
-  phonedb::ParsedCommandLine parsed =
-      phonedb::ParseToolCommandLine(argc, argv, std::cout, std::cerr);
-  if (!parsed.request) return parsed.exitStatus;
-  return phonedb::RunTool(*parsed.request, std::cout, std::cerr);
+  phonedb::SystemClock clock;
+  return phonedb::RunToolCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                     std::cerr, clock);
 }

@@ -1,35 +1,63 @@
 #include "tool/run_tool.h"
 
+#include "tool/backup_job.h"
+#include "tool/check_job.h"
+#include "tool/export_job.h"
+#include "tool/find_job.h"
+#include "tool/import_job.h"
+#include "tool/tool_session.h"
+
 namespace phonedb {
 
 namespace {
 
-const char* JobName(ToolJob job) {
-  switch (job) {
-    case ToolJob::kCheck:
-      return "check";
-    case ToolJob::kRebuildIndex:
-      return "rebuild-index";
+JobAccess AccessOf(ToolJob job) {
+  return job == ToolJob::kImport || job == ToolJob::kRebuildIndex ? JobAccess::kWrite
+                                                                  : JobAccess::kRead;
+}
+
+int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+  switch (request.job) {
     case ToolJob::kFind:
-      return "find";
+      return RunFind(program, request, out, err);
     case ToolJob::kShow:
-      return "show";
+      return RunShow(program, request, out, err);
     case ToolJob::kExport:
-      return "export";
-    case ToolJob::kImport:
-      return "import";
+      return RunExport(program, request, out, err);
     case ToolJob::kBackup:
-      return "backup";
+      return RunBackup(program, request, out, err);
+    case ToolJob::kCheck:
+      return RunCheck(program, out);
+    case ToolJob::kRebuildIndex:
+      return RunRebuildIndex(program, out, err);
+    case ToolJob::kImport:
+      break;  // RunTool runs it
   }
-  return "?";
+  return kToolProblems;
 }
 
 }  // namespace
 
-int RunTool(const ToolRequest& request, std::ostream& /*out*/, std::ostream& err) {
-  // The jobs are bound to the entries in the next step of the tool's building.
-  err << kToolMessagePrefix << JobName(request.job) << ": not built yet\n";
-  return kToolProblems;
+int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock) {
+  ToolSession session(request.directory, clock);
+  // The import reads its file before it takes the lock and opens (or makes) the store.
+  if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
+  std::string problem = session.Open(AccessOf(request.job));
+  if (!problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
+    return kToolProblems;
+  }
+  return RunJob(session.program(), request, out, err);
+}
+
+int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                       std::ostream& err, Clock& clock) {
+  std::vector<const char*> argv = {"phonedb-tool"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  ParsedCommandLine parsed =
+      ParseToolCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  if (!parsed.request) return parsed.exitStatus;
+  return RunTool(*parsed.request, out, err, clock);
 }
 
 }  // namespace phonedb

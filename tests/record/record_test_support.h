@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "shell/configuration.h"
+#include "record/configuration_table.h"
 
 namespace phonedb::testing {
 

@@ -11,7 +11,7 @@
 
 #include "core/program.h"
 #include "platform/screen_buffer.h"
-#include "shell/configuration.h"
+#include "record/configuration_table.h"
 #include "support/fakes.h"
 #include "support/scripted_keyboard.h"
 

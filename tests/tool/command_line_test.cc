@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tool/command_runner.h"
@@ -144,6 +146,34 @@ TEST(ToolProgramTest, ExitStatusesOfTheRealProgram) {
   }
   EXPECT_EQ(RunCommand({PHONEDB_TOOL_BINARY, "--version"}).out,
             "phonedb-tool " PHONEDB_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace phonedb
+
+namespace phonedb {
+namespace {
+
+// The manual page names every subcommand and every option the command line takes, as the
+// help of each subcommand lists them.
+TEST(ToolManualPageTest, NamesEveryJobAndOption) {
+  std::ifstream in(PHONEDB_TOOL_MAN_PAGE);
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(page.empty()) << PHONEDB_TOOL_MAN_PAGE;
+  // The page writes a dash in an option as "\-".
+  for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  for (const char* job : {"check", "rebuild-index", "find", "show", "export", "import", "backup"}) {
+    SCOPED_TRACE(job);
+    EXPECT_TRUE(page.find(std::string("\n.B ") + job) != std::string::npos ||
+                page.find(std::string("\n.BI ") + job) != std::string::npos);
+    Parsed help = Parse({job, "--help"});
+    std::istringstream lines(help.out);
+    for (std::string word; lines >> word;) {
+      if (word.rfind("--", 0) != 0 || word == "--help") continue;
+      word = word.substr(0, word.find_first_of(",=["));
+      EXPECT_NE(page.find(word), std::string::npos) << word;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tool/command_runner.h"
+#include "tool/tool_fixture.h"
 #include "tool/vcard.h"
 
 namespace phonedb {
@@ -203,6 +204,173 @@ TEST_F(VCardClientTest, KhardListsNameAddressAndNumbers) {
                        "al; likes tea, not coffee."),
             std::string::npos)
       << shown;
+}
+
+// The tool's own export of entries written through WriteEntry, read by the same programs,
+// and what abook writes from it imported again.
+class ExportedCardsClientTest : public VCardClientTest {
+ protected:
+  void SetUp() override {
+    VCardClientTest::SetUp();
+    fs::remove(cardFile_);
+    testing::WriteEntries(store_.path(), testing::SampleEntries(), clock_);
+    CommandResult exported = testing::RunToolBinary(
+        {"export", "--directory", store_.path(), "--format", "vcard", "--output", Exported()});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  }
+  std::string Exported() const { return (directory_ / "vdir" / "entries.vcf").string(); }
+  std::vector<std::string> Env() const { return {"HOME=" + directory_.string()}; }
+
+  testing::TempDir store_;
+  testing::FixedClock clock_;
+};
+
+const char* const kMullerName = "J\xC3\xB6rg Anna Maria M\xC3\xBCller";
+
+TEST_F(ExportedCardsClientTest, PythonVobjectReadsNamesAddressesAndNumbers) {
+  if (RunCommand({kSystemPython, "-c", "import vobject"}).exitStatus != 0) {
+    GTEST_SKIP() << "python3-vobject is not installed";
+  }
+  const std::string script = R"(
+import sys, vobject
+for card in vobject.readComponents(open(sys.argv[1], encoding='utf-8').read()):
+    n = card.n.value
+    print('N', n.family, n.given, ','.join(n.additional) if isinstance(n.additional, list)
+          else n.additional, card.fn.value, sep='|')
+    if 'adr' in card.contents:
+        a = card.adr.value
+        print('ADR', a.extended, a.street, a.city, a.region, a.code, a.country, sep='|')
+    for tel in card.contents.get('tel', []):
+        print('TEL', ','.join(tel.params['TYPE']), tel.value, sep='|')
+    if 'note' in card.contents:
+        print('NOTE', card.note.value, sep='|')
+)";
+  CommandResult result = RunCommand({kSystemPython, "-c", script, Exported()});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "N||||KEYONLY\n"
+            "N|M\xC3\xBCller|J\xC3\xB6rg|Anna,Maria|" +
+                std::string(kMullerName) +
+                "\n"
+                "ADR|Apt 4|12 Rue Saint-Andr\xC3\xA9 Ave.|Montr\xC3\xA9"
+                "al|QC|H2X 1Y4|Canada\n"
+                "TEL|HOME,VOICE|514-555-1234\n"
+                "TEL|WORK,VOICE|514-555-2000\n"
+                "TEL|CELL,VOICE|514-555-3000\n"
+                "TEL|FAX|514-555-9999\n"
+                "NOTE|Met at the caf\xC3\xA9; likes \"tea\", not coffee.\n"
+                "N|Smith|John||John Smith\n"
+                "ADR||221 Baker ST.|London|||United Kingdom\n"
+                "TEL|HOME,VOICE|416-555-1234\n"
+                "NOTE|call after 6\n"
+                "N|Zedd|||Zedd\n"
+                "ADR||Long Road Drive||||\n"
+                "TEL|FAX|416-555-1234\n");
+}
+
+TEST_F(ExportedCardsClientTest, AbookReadsNamesAddressesAndNumbers) {
+  if (FindProgram("abook").empty()) GTEST_SKIP() << "abook is not installed";
+  CommandResult result = RunCommand({"abook", "--convert", "--informat", "vcard", "--infile",
+                                     Exported(), "--outformat", "abook", "--outfile", "-"},
+                                    "", "", Env());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  for (std::string line :
+       {std::string("name=") + kMullerName, std::string("address=12 Rue Saint-Andr\xC3\xA9 Ave."),
+        std::string("address2=Apt 4"),
+        std::string("city=Montr\xC3\xA9"
+                    "al"),
+        std::string("state=QC"), std::string("zip=H2X 1Y4"), std::string("country=Canada"),
+        std::string("phone=514-555-1234"), std::string("workphone=514-555-2000"),
+        std::string("mobile=514-555-3000"), std::string("fax=514-555-9999"),
+        std::string("name=John Smith"), std::string("address=221 Baker ST."),
+        std::string("phone=416-555-1234")}) {
+    EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << line << " not in:\n"
+                                                                      << result.out;
+  }
+}
+
+// khard reads an address book as a directory of one card per file (a vdir), as a sync
+// program would leave the export.
+TEST_F(ExportedCardsClientTest, KhardListsNamesAndNumbers) {
+  if (FindProgram("khard").empty()) GTEST_SKIP() << "khard is not installed";
+  const std::string all = testing::ReadFile(Exported());
+  fs::remove(Exported());
+  int cards = 0;
+  for (size_t start = 0; start < all.size(); ++cards) {
+    size_t end = all.find("END:VCARD\r\n", start) + 11;
+    std::ofstream(directory_ / "vdir" / (std::to_string(cards) + ".vcf"), std::ios::binary)
+        << all.substr(start, end - start);
+    start = end;
+  }
+  ASSERT_EQ(cards, 4);
+  const fs::path config = directory_ / "khard.conf";
+  std::ofstream(config) << "[addressbooks]\n[[test]]\npath = " << (directory_ / "vdir").string()
+                        << "\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n";
+  std::vector<std::string> env = Env();
+  env.push_back("XDG_CONFIG_HOME=" + directory_.string());
+  CommandResult result =
+      RunCommand({"khard", "-c", config.string(), "phone", "--parsable"}, "", "", env);
+  ASSERT_EQ(result.exitStatus, 0) << result.err << result.out;
+  for (const std::string& line : {"514-555-1234\t" + std::string(kMullerName) + "\tHOME, VOICE",
+                                  "514-555-2000\t" + std::string(kMullerName) + "\tWORK, VOICE",
+                                  "514-555-3000\t" + std::string(kMullerName) + "\tCELL, VOICE",
+                                  "514-555-9999\t" + std::string(kMullerName) + "\tFAX",
+                                  std::string("416-555-1234\tJohn Smith\tHOME, VOICE"),
+                                  std::string("416-555-1234\tZedd\tFAX")}) {
+    EXPECT_NE(result.out.find(line + "\n"), std::string::npos) << line << " not in:\n"
+                                                               << result.out;
+  }
+  result = RunCommand({"khard", "-c", config.string(), "postaddress", "--parsable"}, "", "", env);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(result.out.find("'street': '12 Rue Saint-Andr\xC3\xA9 Ave.'"), std::string::npos)
+      << result.out;
+}
+
+// abook's vCards and its csv, written from the export, come back with names and numbers.
+// abook writes a double quote inside a csv field as it stands, which no csv reader can take
+// apart, so the entries here hold none.
+TEST_F(ExportedCardsClientTest, WhatAbookWritesImports) {
+  if (FindProgram("abook").empty()) GTEST_SKIP() << "abook is not installed";
+  std::vector<testing::SampleEntry> entries = testing::SampleEntries();
+  for (testing::SampleEntry& entry : entries) {
+    std::replace(entry[29].begin(), entry[29].end(), '"', '\'');
+  }
+  testing::TempDir quoteless;
+  testing::WriteEntries(quoteless.path(), entries, clock_);
+  const std::string exported = (directory_ / "quoteless.vcf").string();
+  ASSERT_EQ(testing::RunToolBinary({"export", "--directory", quoteless.path(), "--format", "vcard",
+                                    "--output", exported})
+                .exitStatus,
+            0);
+  const std::string native = (directory_ / "addressbook").string();
+  ASSERT_EQ(RunCommand({"abook", "--convert", "--informat", "vcard", "--infile", exported,
+                        "--outformat", "abook", "--outfile", native},
+                       "", "", Env())
+                .exitStatus,
+            0);
+  for (const char* format : {"vcard", "csv"}) {
+    SCOPED_TRACE(format);
+    const std::string written = (directory_ / (std::string("abook.") + format)).string();
+    ASSERT_EQ(RunCommand({"abook", "--convert", "--informat", "abook", "--infile", native,
+                          "--outformat", format, "--outfile", written},
+                         "", "", Env())
+                  .exitStatus,
+              0);
+    testing::TempDir target;
+    CommandResult imported =
+        testing::RunToolBinary({"import", "--directory", target.path(), written});
+    EXPECT_NE(imported.out.find("written 4, skipped 0, refused 0"), std::string::npos)
+        << imported.out << imported.err;
+    CommandResult found = testing::RunToolBinary({"find", "--directory", target.path(), "555"});
+    EXPECT_NE(found.out.find("MULLER      J\xC3\xB6rg Anna Maria M\xC3\xBCller          "
+                             "514-555-1234"),
+              std::string::npos)
+        << found.out;
+    EXPECT_NE(found.out.find("SMITH       John Smith                      416-555-1234"),
+              std::string::npos)
+        << found.out;
+    EXPECT_EQ(testing::DirectoryProblemsOf(target.path()), "");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/configuration.h"
+#include "record/configuration_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Reading the built-in configuration table into the program-wide records.
+// Reading the built-in configuration table into the program-wide records; the shell reads it
+// at start-up and phonedb-tool before its jobs.
 #pragma once
 
 #include <string>

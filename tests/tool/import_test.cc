@@ -1,0 +1,183 @@
+// import: what it writes, skips and refuses, and files it cannot read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "record/entry_image.h"
+#include "tool/tool_fixture.h"
+
+namespace phonedb::testing {
+namespace {
+
+const std::string kHeader = "KEY,LAST NAME,FIRST NAME,PHONE LINE 1,MISC\r\n";
+
+class ImportTest : public ::testing::Test {
+ protected:
+  CommandResult Import(const std::string& contents, std::vector<std::string> options = {}) {
+    WriteFile(input, contents);
+    std::vector<std::string> args = {"import", "--directory", dir.path(), input};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunToolHere(args, clock);
+  }
+
+  TempDir dir;
+  TempDir files;
+  std::string input = files.File("in.csv");
+  FixedClock clock;
+};
+
+// Files the readers cannot read whole: each problem with its line (and card), and nothing
+// written, not even an empty store.
+TEST_F(ImportTest, FileThatCannotBeReadWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unbalanced quote", kHeader + "A,Smith,John,,\"never closed\r\nB,Jones,,,\r\n", "line 2: "},
+      {"wrong column count", kHeader + "A,Smith,John\r\nB,Jones,,,\r\n", "line 2: "},
+      {"column that is no field", "KEY,EMAIL\r\nA,a@b.c\r\n",
+       "line 1: the column \"EMAIL\" is not a field"},
+      {"header of nothing known", "a,b,c\r\n1,2,3\r\n", "line 1: the header names no field"},
+      {"vCard without END",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A B\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:C D\r\n"
+       "END:VCARD\r\n",
+       "card 1 (line "},
+      {"vCard line that is no content line",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A B\r\njunk\r\nEND:VCARD\r\n", "card 1 (line 4)"},
+      {"empty file", "", "line 1: the file is empty"},
+      {"blank lines only", "\r\n\r\n", "line 1: the file is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandResult result = Import(c.contents);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("phonedb-tool: " + input + ": " + c.message), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(input + ": not imported: nothing was written\n"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(FileExists(dir.File("database")));
+    EXPECT_FALSE(FileExists(dir.File("phno2key.txt")));
+  }
+}
+
+// Entries that cannot be written are refused one by one with their line or card and the
+// reason; the others are written, and the store and the index agree afterwards.
+TEST_F(ImportTest, EntryThatCannotBeWrittenIsRefusedWithItsPlace) {
+  struct Case {
+    const char* name;
+    std::string row;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"overlong field", "B," + std::string(27, 'x') + ",,,",
+       "line 3: refused: LAST NAME has 27 characters, the field holds 26"},
+      {"names too long together", "B," + std::string(26, 'x') + "," + std::string(26, 'y') + ",,",
+       "line 3: refused: First 4 items too long"},
+      {"telephone of nine digits", "B,Jones,,555-1234,", "line 3: refused: PHONE LINE 1 len <> 10"},
+      {"byte that is not UTF-8", "B,Jo\xFFnes,,,",
+       "line 3: refused: holds what an entry cannot: a byte that is not UTF-8"},
+      {"letter outside code page 437", "B,Kowalski,\xC5\x81ukasz,,",
+       "line 3: refused: holds what an entry cannot: \"\xC5\x81\" (--transliterate"},
+      {"line break", "B,Jones,,,\"two\nlines\"",
+       "line 3: refused: holds what an entry cannot: a line break"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir target;
+    WriteFile(input, kHeader + "A,Smith,John,4165551234,\r\n" + c.row + "\r\nC,Brown,,,\r\n");
+    CommandResult result = RunToolHere({"import", "--directory", target.path(), input}, clock);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "written 2, skipped 0, refused 1\n");
+    EXPECT_EQ(result.err.rfind("phonedb-tool: " + input + ": " + c.message, 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    std::vector<std::string> records = StoredRecords(target.path());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].substr(0, 10), "A         ");
+    EXPECT_EQ(records[1].substr(0, 10), "C         ");
+    EXPECT_EQ(DirectoryProblemsOf(target.path()), "");
+  }
+}
+
+TEST_F(ImportTest, TransliterationPutsBaseLettersAndBlanksForLineBreaks) {
+  CommandResult result =
+      Import(kHeader + "B,Kowalski,\xC5\x81ukasz,,\"two\r\nlines\"\r\n", {"--transliterate"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "b"}, clock);
+  EXPECT_NE(shown.out.find("FIRST NAME = Lukasz\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("MISC = two lines\n"), std::string::npos) << shown.out;
+}
+
+TEST_F(ImportTest, ExistingKeyIsSkippedUnlessReplaced) {
+  ASSERT_EQ(Import(kHeader + "a,Smith,John,4165551234,first\r\n").exitStatus, 0);
+  const std::string second = kHeader + "A,Smith,John,4165559999,second\r\n";
+  CommandResult skipped = Import(second);
+  EXPECT_EQ(skipped.exitStatus, 1);
+  EXPECT_EQ(skipped.out, "written 0, skipped 1, refused 0\n");
+  EXPECT_EQ(skipped.err, "phonedb-tool: " + input +
+                             ": line 2: skipped: an entry with the key A exists (--replace "
+                             "replaces it)\n");
+  EXPECT_NE(ReadFile(dir.File("phno2key.txt")).find("4165551234 A"), std::string::npos);
+
+  CommandResult replaced = Import(second, {"--replace"});
+  EXPECT_EQ(replaced.exitStatus, 0) << replaced.err;
+  EXPECT_EQ(ReadFile(dir.File("phno2key.txt")), "4165559999 A         \r\n");
+  EXPECT_NE(RunToolHere({"show", "--directory", dir.path(), "A"}, clock).out.find("MISC = second"),
+            std::string::npos);
+  EXPECT_EQ(DirectoryProblemsOf(dir.path()), "");
+}
+
+TEST_F(ImportTest, EntryWithoutKeyGetsOneFromItsNameNotTakenInTheStore) {
+  ASSERT_EQ(Import(kHeader + ",Smith,John,,\r\n,smith,Anna,,\r\n,,M\xC3\xBCller,,\r\n,,,,x\r\n")
+                .exitStatus,
+            0);
+  std::vector<std::string> keys;
+  for (const std::string& record : StoredRecords(dir.path())) keys.push_back(record.substr(0, 10));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"ENTRY     ", "MULLER    ", "SMITH     ", "SMITH2    "}));
+}
+
+// What abook writes: its csv layout (no header) and its vCards (2.1 forms).
+TEST_F(ImportTest, AbookCsvIsRead) {
+  CommandResult result = Import(
+      "\"John Smith\",\"j@x.org\",\"416-555-1234\",\"likes tea, not coffee\",\"jo\"\n"
+      "\"Anna Maria Jones\",\"\",\"\",\"\",\"\"\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, "written 2, skipped 0, refused 0\n");
+  EXPECT_EQ(result.err,
+            "phonedb-tool: " + input + ": line 1: left out: the email address, the nick\n");
+  CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "SMITH"}, clock);
+  EXPECT_NE(shown.out.find("LAST NAME = Smith\nFIRST NAME = John\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("PHONE LINE 1 = 416-555-1234\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("MISC = likes tea, not coffee\n"), std::string::npos);
+  shown = RunToolHere({"show", "--directory", dir.path(), "JONES"}, clock);
+  EXPECT_NE(shown.out.find("LAST NAME = Jones\nFIRST NAME = Anna Maria\n"), std::string::npos);
+}
+
+TEST_F(ImportTest, VCardsOfOtherProgramsAreRead) {
+  CommandResult result = Import(
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna Jones\r\nEMAIL:anna@example.org\r\n"
+      "TEL;VALUE=uri;TYPE=cell:tel:+1-416-555-3000\r\n"
+      "TEL;TYPE=work:416-555-2000\r\nTEL;TYPE=fax:416-555-9999\r\nTEL:416-555-1000\r\n"
+      "TEL:416-555-0001\r\n"
+      "ADR:;;17 Queen Street West;Toronto;ON;M5H 2N2;Canada\r\nEND:VCARD\r\n");
+  // What an entry has no field for is reported, but the entry is written.
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "JONES"}, clock);
+  ASSERT_EQ(shown.exitStatus, 0);
+  EXPECT_NE(result.err.find("card 1 (line 1): left out: EMAIL, the telephone number "
+                            "416-555-0001"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(shown.out.find("LAST NAME = Jones\nFIRST NAME = Anna\nBUILDING NO = 17\n"
+                           "STREET 1ST NAME = Queen Street West\nCITY = Toronto\n"
+                           "PROVINCE OR STATE = ON\nCOUNTRY = Canada\nPOSTAL CODE = M5H 2N2\n"
+                           "PHONE LINE 1 = 416-555-1000\nPHONE LINE 2 = 416-555-2000\n"
+                           "PHONE LINE 3 = 416-555-3000\nFAX = 416-555-9999\n"),
+            std::string::npos)
+      << shown.out;
+}
+
+}  // namespace
+}  // namespace phonedb::testing
