@@ -30,6 +30,13 @@ size_t At(int pathIndex) {
 }  // namespace
 
 StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
+  bool own = BeginOwnChange();
+  StoreStatus status = PurgeRecordInChange(tableNumber, key);
+  EndOwnChange(own);
+  return status;
+}
+
+StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string& key) {
   StoreStatus status = SelectTable(tableNumber);
   if (status != 0) return status;
   status = SearchKey(key, 0);
@@ -38,6 +45,11 @@ StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
   if (status != 0) return status;
   status = CheckPurgeNeighbours();
   if (status != 0) return status;
+  // A leaf left empty or under half full frees a block (or makes the root an empty leaf),
+  // which rewrites the directory.
+  if (context_.height > 0 && (path_.count[0] - 1) * 2 < context_.leafCapacity) {
+    HoldDirectoryForJournal();
+  }
   RemoveEntry(0, path_.position[0], context_.leafEntrySize);
   int level = 0;
   FreeEmptiedNodes(level);
@@ -69,7 +81,7 @@ StoreStatus RecordStore::CheckPurgePath() const {
 // an entry from the parent, so the first level that is not under half full, has no
 // neighbour, shares, or is the root ends the walk. The blocks are read past the working
 // memory, which must hold exactly what the passes leave in it.
-StoreStatus RecordStore::CheckPurgeNeighbours() const {
+StoreStatus RecordStore::CheckPurgeNeighbours() {
   int height = context_.height;
   int level = 0;
   int count = path_.count[0] - 1;
@@ -90,6 +102,7 @@ StoreStatus RecordStore::CheckPurgeNeighbours() const {
     if (std::find(checked.begin(), end, neighbour) != end) return -1;
     checked[checkedCount++] = neighbour;
     if (InspectBlock(neighbour, bytes) != blockSize) return -1;
+    HoldForJournal(neighbour, bytes.data());
     int neighbourCount = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
     if (neighbourCount < 1 || neighbourCount > capacity) return -1;
     if (count + neighbourCount > capacity) return 0;

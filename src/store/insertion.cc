@@ -57,6 +57,13 @@ StoreStatus RecordStore::CheckRoomForWrite() {
 }
 
 StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
+  bool own = BeginOwnChange();
+  StoreStatus status = WriteRecordInChange(tableNumber, key);
+  EndOwnChange(own);
+  return status;
+}
+
+StoreStatus RecordStore::WriteRecordInChange(int tableNumber, const std::string& key) {
   if (SelectTable(tableNumber) != 0) return -1;
   if (static_cast<int>(key.size()) != context_.keyLength) return -1;
   StoreStatus status = SearchKey(key, 0);
