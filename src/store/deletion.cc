@@ -39,7 +39,9 @@ StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
 StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string& key) {
   StoreStatus status = SelectTable(tableNumber);
   if (status != 0) return status;
+  rangeNeighbours_ = true;
   status = SearchKey(key, 0);
+  rangeNeighbours_ = false;
   if (status != 0) return status;
   status = CheckPurgePath();
   if (status != 0) return status;
@@ -75,7 +77,7 @@ StoreStatus RecordStore::CheckPurgePath() const {
 
 // The neighbours the rebalancing will read, checked before anything changes: each must be a
 // node a sound tree holds (held whole by the file, with 1 to capacity entries, since only a
-// root is ever empty), and no block may serve as the neighbour of two levels. The passes are
+// root is ever empty, whose keys ascend inside the range the parent gives them), and no block may serve as the neighbour of two levels. The passes are
 // followed on the counts alone: an emptied node below the root is freed and its parent loses
 // an entry; a node left under half full is paired with its neighbour, and only a merge takes
 // an entry from the parent, so the first level that is not under half full, has no
@@ -102,9 +104,11 @@ StoreStatus RecordStore::CheckPurgeNeighbours() {
     if (std::find(checked.begin(), end, neighbour) != end) return -1;
     checked[checkedCount++] = neighbour;
     if (InspectBlock(neighbour, bytes) != blockSize) return -1;
+    const KeyRange& range = left > 0 ? leftRanges_[At(level)] : rightRanges_[At(level)];
+    if (!NodeSound(bytes.data(), level, &range)) return -1;
     HoldForJournal(neighbour, bytes.data());
     int neighbourCount = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-    if (neighbourCount < 1 || neighbourCount > capacity) return -1;
+    if (neighbourCount < 1) return -1;
     if (count + neighbourCount > capacity) return 0;
     count = path_.count[At(2 * level + 2)] - 1;
   }
@@ -137,7 +141,7 @@ bool RecordStore::ReadNeighbour(int level) {
   int neighbour = left > 0 ? left : right;
   if (neighbour <= 0) return false;
   path_.block[At(partner)] = neighbour;
-  if (!ReadPathNode(partner, level)) {
+  if (!ReadPathNode(partner, level, nullptr)) {
     FatalError("store: block " + std::to_string(neighbour) +
                " of \"database\" was changed by another program");
   }

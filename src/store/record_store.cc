@@ -262,6 +262,7 @@ StoreStatus RecordStore::LoadDirectory() {
 StoreStatus RecordStore::AllocateBlock(int& block) {
   block = 0;
   int head = FreeListHead();
+  HoldDirectoryForJournal();
   if (head == 0) return ExtendFile(block);
   if (!freeListSound_ || head < 1 || head >= blockCount_) return -1;
   int next = ReadBlock(head, StoreMemory::ioArea);
@@ -278,6 +279,7 @@ StoreStatus RecordStore::AllocateBlock(int& block) {
 
 StoreStatus RecordStore::FreeBlock(int block) {
   if (block < 1 || block > highestBlock) return 1;
+  HoldDirectoryForJournal();
   memory_.PutInt16(FreeListHead(), StoreMemory::ioArea);
   WriteBlock(block, StoreMemory::ioArea);
   slots_[0].keyLength = block;

@@ -24,6 +24,7 @@
 #include "platform/console.h"
 #include "store/descent_path.h"
 #include "store/journal.h"
+#include "store/key_order.h"
 #include "store/store_file.h"
 #include "store/store_memory.h"
 
@@ -205,9 +206,16 @@ class RecordStore {
   int EntrySize(int level) const;
   // Whether `block` is the path node of a level from `fromLevel` up to the root.
   bool OnPath(int block, int fromLevel) const;
+  // Whether the node block `node` (1024 bytes) at `level` is one a sound tree holds: a
+  // count within its capacity and above 0 (only a root leaf is empty), ascending keys, and,
+  // when `range` is given, keys inside it.
+  bool NodeSound(const unsigned char* node, int level, const KeyRange* range) const;
   // Reads path node `pathIndex` (a node at `level`) from its recorded block into its buffer
-  // and records its count; false when the block or its count is not one a sound tree holds.
-  bool ReadPathNode(int pathIndex, int level);
+  // and records its count; false when the block is not whole in the file or not NodeSound.
+  bool ReadPathNode(int pathIndex, int level, const KeyRange* range);
+  // At path node 2 level, whose scan leads to entry p: records the key range of the child
+  // of entry p, and when rangeNeighbours_ is set those of its neighbours.
+  void RecordChildRanges(int level, int p);
   // Reads a path node again that this operation has not written; ends the program when the
   // file no longer holds what the descent read (another program wrote to it).
   void ReloadPathNode(int pathIndex, int level);
@@ -277,6 +285,12 @@ class RecordStore {
   int tableNumber_ = 0;
   TableContext context_;
   DescentPath path_;
+  // By level: the key ranges the parents give the path nodes and (for a purge, which sets
+  // rangeNeighbours_) their left and right neighbours.
+  std::array<KeyRange, DescentPath::levelCount> ranges_;
+  std::array<KeyRange, DescentPath::levelCount> leftRanges_;
+  std::array<KeyRange, DescentPath::levelCount> rightRanges_;
+  bool rangeNeighbours_ = false;
   // The free-block list as walked at opening and kept up since: its length, and whether it
   // was found sound (every link inside the file, no block twice).
   int64_t freeCount_ = 0;

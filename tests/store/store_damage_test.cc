@@ -99,7 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
               "height 11, outside 0 to 10"},
         Fault{"NegativeHeight", [](FileImage& i) { i.Slot(1, 1, 10, 393, -1); }, 30, "height -1"},
         Fault{"ImpossibleLengths", [](FileImage& i) { i.Slot(1, 1, 2000, 393, 1); }, 30,
-              "which no block can hold"}),
+              "which no block can hold"},
+        Fault{"LeafWithoutEntriesBelowTheRoot", [](FileImage& i) { i.PutInt16(3, 0, 0); }, 30,
+              "block 3 (level 0) holds no entries"},
+        Fault{"LeafKeysDescend",
+              [](FileImage& i) {
+                i.Put(3, 2, AppKey(40));
+                i.Put(3, 2 + 403, AppKey(30));
+              },
+              30, "does not sort after the key before it"},
+        Fault{"IndexKeysDescend",
+              [](FileImage& i) {
+                i.Put(1, 2, AppKey(40));
+                i.Put(1, 2 + 12, AppKey(20));
+              },
+              30, "entry 0 of block 1 (level 1) has key"},
+        Fault{"ChildKeyAboveItsHighKey", [](FileImage& i) { i.Put(3, 2 + 403, AppKey(45)); }, 30,
+              "but its child, block 3, ends with"},
+        Fault{"ChildKeyAtOrBelowTheEntryBefore", [](FileImage& i) { i.Put(3, 2, AppKey(15)); }, 30,
+              "does not sort after the key before it"}),
     [](const ::testing::TestParamInfo<Fault>& faultInfo) {
       return std::string(faultInfo.param.name);
     });
@@ -263,6 +281,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Under node 2, node 2 merges with node 3, its right neighbour.
         NeighbourFault{"RightIndexNodeAboveCapacity", 5,
                        [](FileImage& i) { i.PutInt16(3, 0, 86); }},
+        // Keys of a neighbour out of order, or outside what the parent says of them.
+        NeighbourFault{"LeftLeafKeysDescend", 19,
+                       [](FileImage& i) {
+                         i.Put(NeighbourTree::LeafBlock(18), 2, AppKey(3080));
+                         i.Put(NeighbourTree::LeafBlock(18), 2 + 30, AppKey(3070));
+                       }},
+        NeighbourFault{
+            "LeftLeafKeyAboveItsHighKey", 19,
+            [](FileImage& i) { i.Put(NeighbourTree::LeafBlock(18), 2 + 16 * 30, AppKey(3235)); }},
+        NeighbourFault{"RightLeafKeyAtOrBelowTheEntryBefore", 18,
+                       [](FileImage& i) { i.Put(NeighbourTree::LeafBlock(19), 2, AppKey(3225)); }},
+        NeighbourFault{"LeftIndexNodeKeysDescend", 19,
+                       [](FileImage& i) {
+                         i.Put(2, 2, AppKey(340));
+                         i.Put(2, 2 + 12, AppKey(170));
+                       }},
         // Node 2 named as the neighbour at both levels: the leaf merge would write leaf
         // entries into it, and the merge above would then read them as index entries.
         NeighbourFault{"OneBlockTheNeighbourOfTwoLevels", 19,
