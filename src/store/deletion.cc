@@ -77,12 +77,12 @@ StoreStatus RecordStore::CheckPurgePath() const {
 
 // The neighbours the rebalancing will read, checked before anything changes: each must be a
 // node a sound tree holds (held whole by the file, with 1 to capacity entries, since only a
-// root is ever empty, whose keys ascend inside the range the parent gives them), and no block may serve as the neighbour of two levels. The passes are
-// followed on the counts alone: an emptied node below the root is freed and its parent loses
-// an entry; a node left under half full is paired with its neighbour, and only a merge takes
-// an entry from the parent, so the first level that is not under half full, has no
-// neighbour, shares, or is the root ends the walk. The blocks are read past the working
-// memory, which must hold exactly what the passes leave in it.
+// root is ever empty, whose keys ascend inside the range the parent gives them), and no block may
+// serve as the neighbour of two levels. The passes are followed on the counts alone: an emptied
+// node below the root is freed and its parent loses an entry; a node left under half full is paired
+// with its neighbour, and only a merge takes an entry from the parent, so the first level that is
+// not under half full, has no neighbour, shares, or is the root ends the walk. The blocks are read
+// past the working memory, which must hold exactly what the passes leave in it.
 StoreStatus RecordStore::CheckPurgeNeighbours() {
   int height = context_.height;
   int level = 0;
@@ -145,6 +145,7 @@ bool RecordStore::ReadNeighbour(int level) {
     FatalError("store: block " + std::to_string(neighbour) +
                " of \"database\" was changed by another program");
   }
+  HoldPathNode(partner);
   if (left <= 0) ++path_.position[At(2 * level + 2)];
   return true;
 }

@@ -92,10 +92,12 @@ void RecordStore::RecordChildRanges(int level, int p) {
 
 void RecordStore::ReloadPathNode(int pathIndex, int level) {
   int expected = path_.count[static_cast<size_t>(pathIndex)];
-  if (!ReadPathNode(pathIndex, level, nullptr) || path_.count[static_cast<size_t>(pathIndex)] != expected) {
+  if (!ReadPathNode(pathIndex, level, nullptr) ||
+      path_.count[static_cast<size_t>(pathIndex)] != expected) {
     FatalError("store: block " + std::to_string(path_.block[static_cast<size_t>(pathIndex)]) +
                " of \"database\" was changed by another program");
   }
+  HoldPathNode(pathIndex);
 }
 
 // The keys of a node ascend, so the entry a scan from the first entry would stop at (the first
@@ -147,6 +149,9 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
     if (!ReadPathNode(static_cast<int>(k), level, &ranges_[static_cast<size_t>(level)])) {
       return -1;
     }
+    // Most changes rewrite the leaf and its parent only; a node higher up is held for the
+    // journal when it is read again to be changed.
+    if (level <= 1) HoldPathNode(static_cast<int>(k));
     int entrySize = EntrySize(level);
     path_.position[k] = ScanNode(key, searchMode, static_cast<int>(k), entrySize);
     if (level == 0) break;

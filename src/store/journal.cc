@@ -16,9 +16,11 @@
 //   8   1024      the block's bytes before the change (past the old length: zero)
 //   1032 uint64   checksum of bytes 0 to 1031
 //
-// Checksum of n bytes (n a multiple of 8): h = 0x9E3779B97F4A7C15 xor n; for each 8-byte word
-// w in order (least significant byte first): h = (h xor w) * 0xFF51AFD7ED558CCD (mod 2^64),
-// then h = h xor (h >> 29). The result is h.
+// Checksum of n bytes (n a multiple of 8), in four lanes so that it runs at memory speed:
+// lanes a0 to a3 start at 0x9E3779B97F4A7C15 xor n xor lane number; the 8-byte words w(k) of
+// the bytes (least significant byte first) go to lane k mod 4 in order, each as
+// a = (a xor w) * 0xFF51AFD7ED558CCD (mod 2^64), then a = a xor (a >> 29). The result is h,
+// made from h = a0 by the same step with the words a1, a2 and a3 in turn.
 //
 // The journal is hot when its header holds the magic text and a sound checksum. Playback
 // takes the records from byte 32 on up to the first one that is short, has another change
@@ -69,15 +71,33 @@ uint64_t U64(const unsigned char* at) {
 
 }  // namespace
 
+namespace {
+
+uint64_t Mix(uint64_t lane, uint64_t word) {
+  lane = (lane ^ word) * 0xFF51AFD7ED558CCDull;
+  return lane ^ (lane >> 29);
+}
+
+uint64_t Word(const unsigned char* at) {
+  if constexpr (std::endian::native != std::endian::little) return U64(at);
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+}  // namespace
+
 uint64_t JournalChecksum(const unsigned char* bytes, size_t length) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(length);
-  for (size_t at = 0; at + 8 <= length; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + at, 8);  // the machines this runs on are little-endian
-    if constexpr (std::endian::native != std::endian::little) word = U64(bytes + at);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
+  uint64_t lanes[4];
+  for (uint64_t i = 0; i < 4; ++i) lanes[i] = 0x9E3779B97F4A7C15ull ^ length ^ i;
+  size_t words = length / 8;
+  size_t k = 0;
+  for (; k + 4 <= words; k += 4) {
+    for (size_t i = 0; i < 4; ++i) lanes[i] = Mix(lanes[i], Word(bytes + 8 * (k + i)));
   }
+  for (; k < words; ++k) lanes[k % 4] = Mix(lanes[k % 4], Word(bytes + 8 * k));
+  uint64_t h = lanes[0];
+  for (size_t i = 1; i < 4; ++i) h = Mix(h, lanes[i]);
   return h;
 }
 

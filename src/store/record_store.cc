@@ -200,7 +200,6 @@ int RecordStore::ReadBlock(int block, int address) {
   std::array<unsigned char, blockSize>& buffer = file_.Buffer();
   if (block >= 0 && block < blockCount_) {
     lastBlockHeld_ = file_.ReadRecord(block);
-    HoldForJournal(block, buffer.data());
   } else {
     buffer.fill(0);
     lastBlockHeld_ = 0;
@@ -266,6 +265,7 @@ StoreStatus RecordStore::AllocateBlock(int& block) {
   if (head == 0) return ExtendFile(block);
   if (!freeListSound_ || head < 1 || head >= blockCount_) return -1;
   int next = ReadBlock(head, StoreMemory::ioArea);
+  HoldForJournal(head, memory_.Data() + StoreMemory::ioArea);
   if (!BlockHeldWhole() || next < 0 || next >= blockCount_) {
     freeListSound_ = false;
     return -1;

@@ -264,6 +264,10 @@ class RecordStore {
   // journal, so that they go in with the next journal write instead of costing one of
   // their own.
   void HoldForJournal(int block, const unsigned char* bytes);
+  void HoldPathNode(int pathIndex) {
+    HoldForJournal(path_.block[static_cast<size_t>(pathIndex)],
+                   memory_.Data() + BufferAddress(pathIndex));
+  }
   // The same for the directory block, from the copy kept of it.
   void HoldDirectoryForJournal() { HoldForJournal(0, directoryBytes_.data()); }
   // Reserves the space of `blocks` blocks more than the file's length, as ExtendFile will
