@@ -10,6 +10,8 @@
 //                         full disk, a failing device or a file-size limit would make them
 //   PHONEDB_FAULT_REPORT  a file that gets the number of counted calls when the process
 //                         ends normally
+// A process that forks a child for each run (the fault driver's server) arms the child
+// instead with phonedb_fault_arm, and reads the count with phonedb_fault_calls.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -30,25 +32,27 @@ long faultAt = -1;
 int faultError = 0;  // 0: stop
 bool configured = false;
 
+// The error a mode fails calls with; 0 for stop.
+int ModeError(const char* mode) {
+  if (mode == nullptr || std::strcmp(mode, "stop") == 0) return 0;
+  if (std::strcmp(mode, "enospc") == 0) return ENOSPC;
+  if (std::strcmp(mode, "eio") == 0) return EIO;
+  if (std::strcmp(mode, "efbig") == 0) return EFBIG;
+  std::fprintf(stderr, "fault shim: unknown mode %s\n", mode);
+  std::_Exit(120);
+}
+
+void Arm(long at, const char* mode) {
+  counted = 0;
+  faultAt = at > 0 ? at : -1;
+  faultError = ModeError(mode);
+}
+
 void Configure() {
   if (configured) return;
   configured = true;
   const char* at = std::getenv("PHONEDB_FAULT_AT");
-  if (at != nullptr) faultAt = std::atol(at);
-  if (faultAt <= 0) faultAt = -1;
-  const char* mode = std::getenv("PHONEDB_FAULT_MODE");
-  if (mode == nullptr || std::strcmp(mode, "stop") == 0) {
-    faultError = 0;
-  } else if (std::strcmp(mode, "enospc") == 0) {
-    faultError = ENOSPC;
-  } else if (std::strcmp(mode, "eio") == 0) {
-    faultError = EIO;
-  } else if (std::strcmp(mode, "efbig") == 0) {
-    faultError = EFBIG;
-  } else {
-    std::fprintf(stderr, "fault shim: unknown PHONEDB_FAULT_MODE %s\n", mode);
-    std::_Exit(120);
-  }
+  Arm(at != nullptr ? std::atol(at) : 0, std::getenv("PHONEDB_FAULT_MODE"));
 }
 
 template <typename Function>
@@ -102,6 +106,16 @@ struct Reporter {
   } while (false)
 
 extern "C" {
+
+// Counts from 0 again, acting at call `at` (0: never) in `mode`.
+void phonedb_fault_arm(long at, const char* mode) {
+  configured = true;
+  Arm(at, mode);
+}
+
+long phonedb_fault_calls() {
+  return counted;
+}
 
 ssize_t write(int fd, const void* bytes, size_t length) {
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");

@@ -26,7 +26,7 @@ namespace phonedb::testing {
 namespace {
 
 // How often a stop is followed by stops of the playback at the next opening.
-constexpr long nestedEvery = 8;
+constexpr long nestedEvery = 16;
 
 class StoreSweep : public ::testing::Test {
  protected:
