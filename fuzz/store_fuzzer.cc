@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"
@@ -60,6 +61,8 @@ bool Sound(const RecordStore& store, int table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Ending the program is a finding too: abort, so that libFuzzer keeps the input.
+  phonedb::SetRestoreHook([] { std::abort(); });
   if (size < 2) return 0;
   size_t imageLength = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
   const uint8_t* image = data + 2;
@@ -69,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (store.OpenStore() != 0) return 0;
   std::vector<int> written;
   store.TraceWrites(&written);
+  // Whether each table was sound when last checked; only a change can alter that.
+  bool sound[4] = {false, Sound(store, 1), Sound(store, 2), Sound(store, 3)};
   for (size_t at = 2 + imageLength; at + 4 <= size; at += 4) {
     int operation = data[at] % 4;
     int table = data[at] / 4 % 3 + 1;
@@ -78,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (recordLength < 0 || recordLength > 1024) recordLength = 0;
     size_t offset = data[at + 2] | (data[at + 3] << 8);
     std::string key = Slice(image, imageLength, offset, keyLength);
-    bool soundBefore = Sound(store, table);
     written.clear();
     phonedb::StoreStatus status = 0;
     switch (operation) {
@@ -104,10 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    written.size());
       std::abort();
     }
-    if (changes && status == 0 && soundBefore && !Sound(store, table)) {
-      std::fprintf(stderr, "operation %d left a sound table unsound:\n%s", operation,
-                   phonedb::CheckTable(store, table).Text().c_str());
-      std::abort();
+    if (!changes || written.empty()) continue;
+    for (int other = 1; other <= 3; ++other) {
+      bool now = Sound(store, other);
+      if (sound[other] && !now) {
+        std::fprintf(stderr, "operation %d on table %d left table %d unsound:\n%s", operation,
+                     table, other, phonedb::CheckTable(store, other).Text().c_str());
+        std::abort();
+      }
+      sound[other] = now;
     }
   }
   store.CloseFile();

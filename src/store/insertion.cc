@@ -13,6 +13,8 @@
 // level, then, when the root split, the new root and the directory. Allocation writes free
 // blocks and the directory as it goes.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "platform/fatal.h"
 #include "store/record_store.h"
@@ -33,7 +35,8 @@ size_t At(int pathIndex) {
 // Works out before anything is written what the insertion of a new entry will need: how
 // many nodes split (the leaf when full, then each full parent of a split node), whether the
 // root splits, and so how many blocks will be allocated.
-StoreStatus RecordStore::CheckRoomForWrite() {
+StoreStatus RecordStore::CheckRoomForWrite(int64_t& growth) {
+  growth = 0;
   int height = context_.height;
   int splits = 0;
   if (path_.count[0] >= context_.leafCapacity) {
@@ -53,7 +56,24 @@ StoreStatus RecordStore::CheckRoomForWrite() {
   int64_t fromFreeList = FreeListHead() != 0 ? freeCount_ : 0;
   int64_t fromGrowth = std::max<int64_t>(0, highestBlock + 1 - blockCount_);
   if (needed > fromFreeList + fromGrowth) return storeFullStatus;
+  if (!FreeBlocksOffThePath(needed)) return -1;
+  growth = std::max<int64_t>(0, needed - fromFreeList);
   return 0;
+}
+
+// The free-block list of a damaged file can name a node of the tree; one on the path would be
+// overwritten while the write still needs it. The head is known without reading; the blocks
+// after it are read only for the rare write that takes more than one.
+bool RecordStore::FreeBlocksOffThePath(int64_t needed) const {
+  int block = FreeListHead();
+  std::array<unsigned char, blockSize> bytes;
+  for (int64_t taken = 0; taken < needed && block != 0; ++taken) {
+    if (OnPath(block, 0)) return false;
+    if (taken + 1 == needed) break;
+    InspectBlock(block, bytes);
+    block = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+  }
+  return true;
 }
 
 StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
@@ -69,8 +89,10 @@ StoreStatus RecordStore::WriteRecordInChange(int tableNumber, const std::string&
   StoreStatus status = SearchKey(key, 0);
   if (status < 0) return status;
   if (status != 0) {
-    StoreStatus room = CheckRoomForWrite();
+    int64_t growth = 0;
+    StoreStatus room = CheckRoomForWrite(growth);
     if (room != 0) return room;
+    ReserveGrowth(growth);
   }
   PropagateUp(0, PlaceEntry(key, status == 0));
   return 0;

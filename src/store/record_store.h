@@ -225,9 +225,11 @@ class RecordStore {
   std::string LastKey(int pathIndex, int entrySize) const;
 
   // ---- Insertion (insertion.cc) ----
-  // Before a new entry goes in: 0 when the tree and the file can take it, else the status
-  // of the refusal.
-  StoreStatus CheckRoomForWrite();
+  // Before a new entry goes in: 0 when the tree and the file can take it, with `growth` the
+  // blocks the file must grow by; else the status of the refusal (-1 for a damaged free-block
+  // list, or one that would hand out a block on the path).
+  StoreStatus CheckRoomForWrite(int64_t& growth);
+  bool FreeBlocksOffThePath(int64_t needed) const;
   StoreStatus WriteRecordInChange(int tableNumber, const std::string& key);
   int PlaceEntry(const std::string& key, bool found);
   // Writes the changed nodes level by level from `level` up, fixing the parents' entries and

@@ -164,6 +164,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(faultInfo.param.name);
     });
 
+// The kind of file the store fuzzer ended the program on ("changed by another program"): a
+// free-block list that names a leaf on the write's path. The
+// list itself ends well (the leaf's count, 34, names free block 34, which ends it), so only
+// the split that would take the leaf as its new block can tell.
+TEST_F(StoreTest, AWriteWhoseNewBlockWouldBeANodeOnItsPathIsRefusedBeforeAnythingChanges) {
+  constexpr int shortRecord = 20;
+  FileImage image(35);
+  std::vector<std::pair<std::string, std::string>> low, high;
+  for (int n = 1; n <= 34; ++n) {
+    low.emplace_back(AppKey(n), RecordFor(AppKey(n), 0, shortRecord));
+    high.emplace_back(AppKey(100 + 2 * n), RecordFor(AppKey(100 + 2 * n), 0, shortRecord));
+  }
+  image.Slot(1, 1, appKeyLength, shortRecord, 1);
+  image.Index(1, {{low.back().first, 2}, {high.back().first, 3}});
+  image.Leaf(2, low);
+  image.Leaf(3, high);
+  image.FreeHead(3);
+  image.Free(34, 0);
+  OpenImage(image);
+  std::string before = FileBytes();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  EXPECT_EQ(Write(AppKey(103), RecordFor(AppKey(103), 1, shortRecord)), -1);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1, shortRecord)), 0)
+      << "a replacement takes no block";
+  EXPECT_THAT(CheckTable(*store, 1).Text(), HasSubstr("free block 3 is also a node of table 1"));
+}
+
 TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   FileImage image = SoundImage();
   image.PutInt16(1, 2 + 12 + 10, 6);  // leaf 2's right neighbour
