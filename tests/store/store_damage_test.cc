@@ -165,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The kind of file the store fuzzer ended the program on ("changed by another program"): a
-// free-block list that names a leaf on the write's path. The
-// list itself ends well (the leaf's count, 34, names free block 34, which ends it), so only
-// the split that would take the leaf as its new block can tell.
+// free-block list that names a leaf on the write's path. The list itself ends well (the
+// leaf's count, 34, names free block 34, which ends it), so only the split that would take
+// the leaf as its new block can tell.
 TEST_F(StoreTest, AWriteWhoseNewBlockWouldBeANodeOnItsPathIsRefusedBeforeAnythingChanges) {
   constexpr int shortRecord = 20;
   FileImage image(35);
