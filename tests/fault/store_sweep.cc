@@ -88,7 +88,8 @@ class StoreSweep : public ::testing::Test {
   }
 
   // Stops the playback of the journal `directory` holds at each of its calls in turn.
-  void StopThePlayback(const std::string& directory, const DriverRun& run, long at) {
+  // Answers how many stops it made.
+  long StopThePlayback(const std::string& directory, const DriverRun& run, long at) {
     std::string database = ReadFile(directory + "/database");
     std::string journal = ReadFile(directory + "/database-journal");
     for (long replayAt = 1;; ++replayAt) {
@@ -97,12 +98,12 @@ class StoreSweep : public ::testing::Test {
       DriverRun replay = RunDriver("store-open", directory, FaultPlan{replayAt, "stop"});
       if (!replay.killed) {
         EXPECT_EQ(replay.exitStatus, 0) << replay.errors;
-        break;
+        return replayAt - 1;
       }
       ExpectSound(
           directory, run,
           "stop at " + std::to_string(at) + ", playback stopped at " + std::to_string(replayAt));
-      if (HasFailure()) return;
+      if (HasFailure()) return replayAt;
     }
   }
 
@@ -114,16 +115,21 @@ long StoreSweep::calls = 0;
 
 TEST_F(StoreSweep, AStopAtAnyCallLosesNoFinishedStepAndLeavesTheOneInFlightWholeOrUndone) {
   long hotStops = 0;
+  long playbackStops = 0;
   for (long at = 1; at <= calls; ++at) {
     TempDir dir;
     DriverRun run = RunDriver("store", dir.path(), FaultPlan{at, "stop"});
     ASSERT_TRUE(run.killed) << "call " << at << ": " << run.errors;
     bool hot = JournalHot(dir.path());
-    if (hot && hotStops++ % nestedEvery == 0) StopThePlayback(dir.path(), run, at);
+    if (hot && hotStops++ % nestedEvery == 0) {
+      playbackStops += StopThePlayback(dir.path(), run, at);
+    }
     ExpectSound(dir.path(), run, "stop at call " + std::to_string(at));
     if (HasFailure()) return;
   }
   RecordProperty("stopPoints", static_cast<int>(calls));
+  RecordProperty("hotStops", static_cast<int>(hotStops));
+  RecordProperty("playbackStops", static_cast<int>(playbackStops));
   EXPECT_GT(hotStops, 0) << "no stop left a hot journal";
 }
 
