@@ -1,8 +1,10 @@
 // Opens the store on arbitrary "database" bytes and runs reads, read-nexts, writes and
 // purges chosen by the input, with the store checker after each change. The store must never
 // crash, read or write outside its buffers or end the program; a change it answers 0 to must
-// keep a table the checker found sound sound; an answer of -1 (or 1 from a read or purge)
-// must come with nothing written.
+// keep the table it changed sound when the checker found it sound; an answer of -1 (or 1 from
+// a read or purge) must come with nothing written. Other tables are checked but may turn
+// unsound: the checker looks at one table and the free-block list, so it cannot see two
+// tables that share a block, and a change of one then changes the other.
 //
 // Input: bytes 0 and 1, the length n of the file image (least significant byte first, cut
 // to what follows); then the n bytes of "database"; then operations of 4 bytes each: the
@@ -111,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!changes || written.empty()) continue;
     for (int other = 1; other <= 3; ++other) {
       bool now = Sound(store, other);
-      if (sound[other] && !now) {
-        std::fprintf(stderr, "operation %d on table %d left table %d unsound:\n%s", operation,
-                     table, other, phonedb::CheckTable(store, other).Text().c_str());
+      if (other == table && sound[other] && !now) {
+        std::fprintf(stderr, "operation %d left table %d unsound:\n%s", operation, table,
+                     phonedb::CheckTable(store, table).Text().c_str());
         std::abort();
       }
       sound[other] = now;
