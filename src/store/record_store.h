@@ -229,7 +229,9 @@ class RecordStore {
   // blocks the file must grow by; else the status of the refusal (-1 for a damaged free-block
   // list, or one that would hand out a block on the path).
   StoreStatus CheckRoomForWrite(int64_t& growth);
-  bool FreeBlocksOffThePath(int64_t needed) const;
+  // How many of the `needed` blocks the free-block list will give (the rest come from
+  // growing the file); -1 when it would give one on the path or lead out of the file.
+  int64_t UsableFreeBlocks(int64_t needed) const;
   StoreStatus WriteRecordInChange(int tableNumber, const std::string& key);
   int PlaceEntry(const std::string& key, bool found);
   // Writes the changed nodes level by level from `level` up, fixing the parents' entries and

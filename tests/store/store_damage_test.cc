@@ -194,6 +194,37 @@ TEST_F(StoreTest, AWriteWhoseNewBlockWouldBeANodeOnItsPathIsRefusedBeforeAnythin
   EXPECT_THAT(CheckTable(*store, 1).Text(), HasSubstr("free block 3 is also a node of table 1"));
 }
 
+// Found by the store fuzzer, which ended the program ("a block counted as free is not"): a
+// free-block list that shares a block with another table's leaf. Sound at opening (the leaf's
+// count, 33, names free block 33, which ends the list), it leads out of the file once a write
+// into that leaf makes the count 34; a write into the other table that splits its root leaf
+// takes two blocks, the second after it has written the first, so both are checked first.
+TEST_F(StoreTest, AWriteWhoseBlocksTheFreeListCannotGiveIsRefusedBeforeAnythingChanges) {
+  constexpr int shortRecord = 20;
+  FileImage image(34);
+  std::vector<std::pair<std::string, std::string>> shared, full;
+  for (int n = 1; n <= 33; ++n)
+    shared.emplace_back(AppKey(n), RecordFor(AppKey(n), 0, shortRecord));
+  for (int n = 101; n <= 134; ++n)
+    full.emplace_back(AppKey(n), RecordFor(AppKey(n), 0, shortRecord));
+  image.Slot(1, 3, appKeyLength, shortRecord, 0);
+  image.Slot(2, 5, appKeyLength, shortRecord, 0);
+  image.Leaf(3, shared);
+  image.Leaf(5, full);
+  image.FreeHead(10);
+  image.Free(10, 3);
+  image.Free(33, 0);
+  OpenImage(image);
+  ASSERT_EQ(Write(AppKey(50), RecordFor(AppKey(50), 0, shortRecord)), 0);
+  std::string before = FileBytes();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  EXPECT_EQ(Write(AppKey(200), RecordFor(AppKey(200), 0, shortRecord), 2), -1);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(store->ReadRecord(2, AppKey(134)), 0);
+}
+
 TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   FileImage image = SoundImage();
   image.PutInt16(1, 2 + 12 + 10, 6);  // leaf 2's right neighbour
