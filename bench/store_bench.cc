@@ -1,19 +1,24 @@
 // The keyed record store side by side with SQLite on one workload: writes of 393-byte records
 // under distinct random 10-byte keys, reads by key in another random order, one full
 // read-next scan (one call per step, as the store's callers step), then purges in a third
-// random order. SQLite gets a fair, fast setup: a WITHOUT ROWID table with a 10-byte BLOB
-// key, prepared statements, one statement per operation in autocommit, synchronous=OFF, the
-// default page size, the same directory; it runs twice, with journal_mode=WAL and with
-// journal_mode=OFF, and the faster run counts. The store reads every block it needs from the
-// file and writes every block it changes before each operation returns.
+// random order. The store runs with its rollback journal, as the program does, and once more
+// without it to show what the journal costs. SQLite gets a fair, fast setup that is as safe
+// against a stop of the process as the journalled store: a WITHOUT ROWID table with a
+// 10-byte BLOB key, prepared statements, one statement per operation in autocommit,
+// synchronous=OFF, the default page size, the same directory; it runs twice, with
+// journal_mode=DELETE and with journal_mode=WAL, and the faster run counts. The store reads
+// every block it needs from the file and writes every block it changes before each
+// operation returns. Neither flushes to the device; a last short run measures what one
+// fdatasync of the journal and one of the store per change (the sync build) cost a write.
 //
-// The whole workload runs three rounds, on fresh files each time, the three engines taking
-// turns within a round; each engine's best round per operation counts, which keeps the noise
-// of a busy machine out of the comparison.
+// The whole workload runs three rounds, on fresh files each time, the engines taking turns
+// within a round; each engine's best round per operation counts, which keeps the noise of a
+// busy machine out of the comparison.
 //
-// Usage: store_bench [entries]   (default 20000). The last four lines are
+// Usage: store_bench [entries]   (default 20000). The last six lines are
 //   <operation> <store µs/op> <best SQLite µs/op> <ratio store/SQLite>
-// for write, read, read_next and purge.
+// for write, read, read_next and purge, then
+//   <write_overhead|purge_overhead> <journalled µs/op> <unjournalled µs/op> <ratio>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -96,9 +101,11 @@ struct StoreRun {
   int64_t blocks = 0;
 };
 
-StoreRun RunStore(const Workload& work, const std::string& directory) {
+StoreRun RunStore(const Workload& work, const std::string& directory, bool journalled) {
   phonedb::ScreenBuffer screen;
   RecordStore store(screen, directory);
+  store.JournalChanges(journalled);
+  store.SyncChanges(false);
   if (store.OpenStore() != 0 || store.DefineTable(1, keyLength, recordLength) != 0) {
     Fail("cannot set up the store");
   }
@@ -106,7 +113,8 @@ StoreRun RunStore(const Workload& work, const std::string& directory) {
   long entries = static_cast<long>(work.keys.size());
   auto calls = [&] {
     const phonedb::StoreFileCounts& counts = store.FileCounts();
-    return counts.reads + counts.writes + 2 * counts.opens;  // an open comes with a close
+    // An open comes with a close.
+    return counts.reads + counts.writes + 2 * counts.opens + store.JournalFileCounts().writes;
   };
   auto measure = [&](int step, long operations, const std::function<void()>& body) {
     long callsBefore = calls();
@@ -245,6 +253,24 @@ Timings RunSqlite(const Workload& work, const std::string& path, const std::stri
   return timings;
 }
 
+// Microseconds per write with one fdatasync of the journal and one of the store per change.
+double RunSyncedWrites(const Workload& work, const std::string& directory, int writes) {
+  phonedb::ScreenBuffer screen;
+  RecordStore store(screen, directory);
+  store.SyncChanges(true);
+  if (store.OpenStore() != 0 || store.DefineTable(1, keyLength, recordLength) != 0) {
+    Fail("cannot set up the store");
+  }
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < writes; ++i) {
+    store.InsertString(work.records[static_cast<size_t>(i)], RecordStore::recordAreaAddress);
+    if (store.WriteRecord(1, work.keys[static_cast<size_t>(i)]) != 0) Fail("write refused");
+  }
+  double micros = MicrosPerOp(start, writes);
+  store.CloseFile();
+  return micros;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,42 +281,56 @@ int main(int argc, char** argv) {
   std::string directory = pattern;
 
   Workload work = MakeWorkload(entries);
-  StoreRun store;
-  Timings wal{}, off{};
+  StoreRun store, bare;
+  Timings del{}, wal{};
   for (int round = 0; round < rounds; ++round) {
     std::string name = directory + "/round" + std::to_string(round);
     std::filesystem::create_directory(name);
-    StoreRun storeRound = RunStore(work, name);
+    std::filesystem::create_directory(name + "/bare");
+    StoreRun storeRound = RunStore(work, name, true);
+    StoreRun bareRound = RunStore(work, name + "/bare", false);
+    Timings delRound = RunSqlite(work, name + "/delete.sqlite", "DELETE");
     Timings walRound = RunSqlite(work, name + "/wal.sqlite", "WAL");
-    Timings offRound = RunSqlite(work, name + "/off.sqlite", "OFF");
     std::filesystem::remove_all(name);
     if (round == 0) {
       store = storeRound;
+      bare = bareRound;
+      del = delRound;
       wal = walRound;
-      off = offRound;
     }
     for (size_t i = 0; i < 4; ++i) {
       store.timings[i] = std::min(store.timings[i], storeRound.timings[i]);
+      bare.timings[i] = std::min(bare.timings[i], bareRound.timings[i]);
+      del[i] = std::min(del[i], delRound[i]);
       wal[i] = std::min(wal[i], walRound[i]);
-      off[i] = std::min(off[i], offRound[i]);
     }
   }
+  int syncedWrites = std::min(entries, 300);
+  std::string syncName = directory + "/synced";
+  std::filesystem::create_directory(syncName);
+  double synced = RunSyncedWrites(work, syncName, syncedWrites);
   std::filesystem::remove_all(directory);
 
   std::printf(
       "entries %d, best of %d rounds; store file %lld blocks after the writes (block "
       "numbers end at %d)\n",
       entries, rounds, static_cast<long long>(store.blocks), RecordStore::highestBlock);
-  std::printf("%-10s %10s %10s %10s %16s\n", "operation", "store", "sqlite-wal", "sqlite-off",
-              "store calls/op");
+  std::printf("%-10s %10s %10s %12s %12s %16s\n", "operation", "store", "unjournalled",
+              "sqlite-delete", "sqlite-wal", "store calls/op");
   for (size_t i = 0; i < 4; ++i) {
-    std::printf("%-10s %10.2f %10.2f %10.2f %16.2f\n", operationNames[i], store.timings[i], wal[i],
-                off[i], store.callsPerOp[i]);
+    std::printf("%-10s %10.2f %10.2f %12.2f %12.2f %16.2f\n", operationNames[i], store.timings[i],
+                bare.timings[i], del[i], wal[i], store.callsPerOp[i]);
   }
+  std::printf("synced write (fdatasync of journal and store per change, %d writes): %.2f\n",
+              syncedWrites, synced);
   for (size_t i = 0; i < 4; ++i) {
-    double best = std::min(wal[i], off[i]);
+    double best = std::min(del[i], wal[i]);
     std::printf("%s %.2f %.2f %.2f\n", operationNames[i], store.timings[i], best,
                 store.timings[i] / best);
+  }
+  for (size_t i : {size_t{0}, size_t{3}}) {
+    std::printf("%s_overhead %.2f %.2f %.2f\n", operationNames[i], store.timings[i],
+                bare.timings[i], store.timings[i] / bare.timings[i]);
   }
   return 0;
 }

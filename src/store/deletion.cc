@@ -30,14 +30,28 @@ size_t At(int pathIndex) {
 }  // namespace
 
 StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
+  bool own = BeginOwnChange();
+  StoreStatus status = PurgeRecordInChange(tableNumber, key);
+  EndOwnChange(own);
+  return status;
+}
+
+StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string& key) {
   StoreStatus status = SelectTable(tableNumber);
   if (status != 0) return status;
+  rangeNeighbours_ = true;
   status = SearchKey(key, 0);
+  rangeNeighbours_ = false;
   if (status != 0) return status;
   status = CheckPurgePath();
   if (status != 0) return status;
   status = CheckPurgeNeighbours();
   if (status != 0) return status;
+  // A leaf left empty or under half full frees a block (or makes the root an empty leaf),
+  // which rewrites the directory.
+  if (context_.height > 0 && (path_.count[0] - 1) * 2 < context_.leafCapacity) {
+    HoldDirectoryForJournal();
+  }
   RemoveEntry(0, path_.position[0], context_.leafEntrySize);
   int level = 0;
   FreeEmptiedNodes(level);
@@ -63,13 +77,13 @@ StoreStatus RecordStore::CheckPurgePath() const {
 
 // The neighbours the rebalancing will read, checked before anything changes: each must be a
 // node a sound tree holds (held whole by the file, with 1 to capacity entries, since only a
-// root is ever empty), and no block may serve as the neighbour of two levels. The passes are
-// followed on the counts alone: an emptied node below the root is freed and its parent loses
-// an entry; a node left under half full is paired with its neighbour, and only a merge takes
-// an entry from the parent, so the first level that is not under half full, has no
-// neighbour, shares, or is the root ends the walk. The blocks are read past the working
-// memory, which must hold exactly what the passes leave in it.
-StoreStatus RecordStore::CheckPurgeNeighbours() const {
+// root is ever empty, whose keys ascend inside the range the parent gives them), and no block may
+// serve as the neighbour of two levels. The passes are followed on the counts alone: an emptied
+// node below the root is freed and its parent loses an entry; a node left under half full is paired
+// with its neighbour, and only a merge takes an entry from the parent, so the first level that is
+// not under half full, has no neighbour, shares, or is the root ends the walk. The blocks are read
+// past the working memory, which must hold exactly what the passes leave in it.
+StoreStatus RecordStore::CheckPurgeNeighbours() {
   int height = context_.height;
   int level = 0;
   int count = path_.count[0] - 1;
@@ -90,6 +104,9 @@ StoreStatus RecordStore::CheckPurgeNeighbours() const {
     if (std::find(checked.begin(), end, neighbour) != end) return -1;
     checked[checkedCount++] = neighbour;
     if (InspectBlock(neighbour, bytes) != blockSize) return -1;
+    const KeyRange& range = left > 0 ? leftRanges_[At(level)] : rightRanges_[At(level)];
+    if (!NodeSound(bytes.data(), level, &range)) return -1;
+    HoldForJournal(neighbour, bytes.data());
     int neighbourCount = DecodeInt16(bytes.data());
     if (neighbourCount < 1 || neighbourCount > capacity) return -1;
     if (count + neighbourCount > capacity) return 0;
@@ -124,10 +141,11 @@ bool RecordStore::ReadNeighbour(int level) {
   int neighbour = left > 0 ? left : right;
   if (neighbour <= 0) return false;
   path_.block[At(partner)] = neighbour;
-  if (!ReadPathNode(partner, level)) {
+  if (!ReadPathNode(partner, level, nullptr)) {
     FatalError("store: block " + std::to_string(neighbour) +
                " of \"database\" was changed by another program");
   }
+  HoldPathNode(partner);
   if (left <= 0) ++path_.position[At(2 * level + 2)];
   return true;
 }

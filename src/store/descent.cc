@@ -5,26 +5,20 @@
 // to entry i's. Keys are compared byte by byte as unsigned values; a key that is a prefix of
 // another is the smaller. A descent reads one block per level and writes none.
 //
-// A file is input like any other: a node whose count is negative or above its capacity, an
-// index node without entries, a root or child outside the file or already on the path, a
-// block the file holds only in part, or a height above the path's highest level all make
-// the descent answer -1 before anything outside the node's 1024 bytes is touched.
+// A file is input like any other: a node whose count is negative or above its capacity, a
+// node without entries that is not the root leaf, keys that do not ascend inside a node, a
+// child whose keys fall outside the range its parent's entries give it, a root or child
+// outside the file or already on the path, a block the file holds only in part, or a height
+// above the path's highest level all make the descent answer -1 before anything outside the
+// node's 1024 bytes is touched, and before anything is written.
 #include <string>
 #include <string_view>
 
 #include "platform/fatal.h"
+#include "store/key_order.h"
 #include "store/record_store.h"
 
 namespace phonedb {
-
-namespace {
-
-// <0, 0 or >0 as `stored` sorts before, with or after `key`.
-int CompareKeys(std::string_view stored, std::string_view key) {
-  return stored.compare(key);
-}
-
-}  // namespace
 
 int RecordStore::Capacity(int level) const {
   return level == 0 ? context_.leafCapacity : context_.indexCapacity;
@@ -41,25 +35,69 @@ bool RecordStore::OnPath(int block, int fromLevel) const {
   return false;
 }
 
-// Reads the path node at `pathIndex` (a node at `level`) into its buffer and records its
-// count; false when the block or its count is not one a sound tree holds.
-bool RecordStore::ReadPathNode(int pathIndex, int level) {
+bool RecordStore::NodeSound(const unsigned char* node, int level, const KeyRange* range) const {
+  int count = static_cast<int16_t>(static_cast<uint16_t>(node[0] | (node[1] << 8)));
+  if (count < 0 || count > Capacity(level)) return false;
+  if (count == 0) return level == 0 && context_.height == 0;
+  int entrySize = EntrySize(level);
+  int keyLength = context_.keyLength;
+  const unsigned char* entries = node + nodeHeaderSize;
+  if (!KeysAscend(entries, count, entrySize, keyLength)) return false;
+  if (range == nullptr) return true;
+  auto key = [&](int j) {
+    return std::string_view(reinterpret_cast<const char*>(entries) + j * entrySize,
+                            static_cast<size_t>(keyLength));
+  };
+  return range->Holds(key(0), key(count - 1));
+}
+
+bool RecordStore::ReadPathNode(int pathIndex, int level, const KeyRange* range) {
   size_t i = static_cast<size_t>(pathIndex);
   int block = path_.block[i];
   if (block < 1 || block >= blockCount_) return false;
   int count = ReadBlock(block, BufferAddress(pathIndex));
-  if (!BlockHeldWhole() || count < 0 || count > Capacity(level)) return false;
-  if (level > 0 && count == 0) return false;
+  if (!BlockHeldWhole()) return false;
+  if (!NodeSound(memory_.Data() + BufferAddress(pathIndex), level, range)) return false;
   path_.count[i] = count;
   return true;
 }
 
+void RecordStore::RecordChildRanges(int level, int p) {
+  size_t below = static_cast<size_t>(level - 1);
+  const KeyRange& parent = ranges_[static_cast<size_t>(level)];
+  int count = path_.count[static_cast<size_t>(2 * level)];
+  int entrySize = context_.indexEntrySize;
+  std::string_view entries =
+      memory_.View(StoreMemory::nodeArea + nodeHeaderSize, count * entrySize);
+  auto key = [&](int j) {
+    return entries.substr(static_cast<size_t>(j * entrySize),
+                          static_cast<size_t>(context_.keyLength));
+  };
+  // The child of entry j holds the keys above entry j - 1's key and up to entry j's.
+  auto rangeOf = [&](int j, KeyRange& range) {
+    range.hasLow = j > 0 || parent.hasLow;
+    if (j > 0) {
+      range.low.assign(key(j - 1));
+    } else if (parent.hasLow) {
+      range.low.assign(parent.low);
+    }
+    range.hasHigh = true;
+    range.high.assign(key(j));
+  };
+  rangeOf(p, ranges_[below]);
+  if (!rangeNeighbours_) return;
+  if (p > 0) rangeOf(p - 1, leftRanges_[below]);
+  if (p < count - 1) rangeOf(p + 1, rightRanges_[below]);
+}
+
 void RecordStore::ReloadPathNode(int pathIndex, int level) {
   int expected = path_.count[static_cast<size_t>(pathIndex)];
-  if (!ReadPathNode(pathIndex, level) || path_.count[static_cast<size_t>(pathIndex)] != expected) {
+  if (!ReadPathNode(pathIndex, level, nullptr) ||
+      path_.count[static_cast<size_t>(pathIndex)] != expected) {
     FatalError("store: block " + std::to_string(path_.block[static_cast<size_t>(pathIndex)]) +
                " of \"database\" was changed by another program");
   }
+  HoldPathNode(pathIndex);
 }
 
 // The keys of a node ascend, so the entry a scan from the first entry would stop at (the first
@@ -100,6 +138,7 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
   int height = context_.height;
   if (height < 0 || height > DescentPath::highestLevel) return -1;
   int block = context_.root;
+  ranges_[static_cast<size_t>(height)] = KeyRange{};
   path_.block[static_cast<size_t>(2 * height)] = block;
   path_.left[static_cast<size_t>(height)] = 0;
   path_.right[static_cast<size_t>(height)] = 0;
@@ -107,12 +146,18 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
     size_t k = static_cast<size_t>(2 * level);
     if (block == 0 || OnPath(block, level + 1)) return -1;
     path_.block[k] = block;
-    if (!ReadPathNode(static_cast<int>(k), level)) return -1;
+    if (!ReadPathNode(static_cast<int>(k), level, &ranges_[static_cast<size_t>(level)])) {
+      return -1;
+    }
+    // Most changes rewrite the leaf and its parent only; a node higher up is held for the
+    // journal when it is read again to be changed.
+    if (level <= 1) HoldPathNode(static_cast<int>(k));
     int entrySize = EntrySize(level);
     path_.position[k] = ScanNode(key, searchMode, static_cast<int>(k), entrySize);
     if (level == 0) break;
     int count = path_.count[k];
     int p = path_.position[k] < count ? path_.position[k] : count - 1;
+    RecordChildRanges(level, p);
     int child = StoreMemory::nodeArea + nodeHeaderSize + context_.keyLength;
     block = memory_.Int16At(child + p * entrySize);
     size_t below = static_cast<size_t>(level - 1);

@@ -13,6 +13,9 @@
 // level, then, when the root split, the new root and the directory. Allocation writes free
 // blocks and the directory as it goes.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/fatal.h"
 #include "store/record_store.h"
@@ -33,7 +36,8 @@ size_t At(int pathIndex) {
 // Works out before anything is written what the insertion of a new entry will need: how
 // many nodes split (the leaf when full, then each full parent of a split node), whether the
 // root splits, and so how many blocks will be allocated.
-StoreStatus RecordStore::CheckRoomForWrite() {
+StoreStatus RecordStore::CheckRoomForWrite(int64_t& growth) {
+  growth = 0;
   int height = context_.height;
   int splits = 0;
   if (path_.count[0] >= context_.leafCapacity) {
@@ -50,22 +54,59 @@ StoreStatus RecordStore::CheckRoomForWrite() {
   int64_t needed = splits + (newRoot ? 1 : 0);
   if (needed == 0) return 0;
   if (FreeListHead() != 0 && !freeListSound_) return -1;
-  int64_t fromFreeList = FreeListHead() != 0 ? freeCount_ : 0;
+  int64_t fromFreeList = UsableFreeBlocks(needed);
+  if (fromFreeList < 0) return -1;
   int64_t fromGrowth = std::max<int64_t>(0, highestBlock + 1 - blockCount_);
   if (needed > fromFreeList + fromGrowth) return storeFullStatus;
+  growth = needed - fromFreeList;
   return 0;
 }
 
+// The list was found sound at opening, but in a damaged file it can share blocks with a tree,
+// whose writes then change it: it may name a node on the path (which the write would
+// overwrite while it still needs it) or lead out of the file. So the blocks this write will
+// take are checked first. The head needs no read: a write that takes one block takes it
+// before it writes anything, and AllocateBlock checks the link it reads. A write that takes
+// more (a rare one) reads them all.
+int64_t RecordStore::UsableFreeBlocks(int64_t needed) const {
+  int block = FreeListHead();
+  if (block == 0) return 0;
+  if (OnPath(block, 0)) return -1;
+  if (needed == 1) return 1;
+  std::vector<int> taken;
+  std::array<unsigned char, blockSize> bytes;
+  while (static_cast<int64_t>(taken.size()) < needed && block != 0) {
+    if (block < 1 || block >= blockCount_ || OnPath(block, 0)) return -1;
+    if (std::find(taken.begin(), taken.end(), block) != taken.end()) return -1;
+    if (InspectBlock(block, bytes) != blockSize) return -1;
+    taken.push_back(block);
+    block = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    if (block < 0 || block >= blockCount_) return -1;
+  }
+  return static_cast<int64_t>(taken.size());
+}
+
 StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
+  bool own = BeginOwnChange();
+  StoreStatus status = WriteRecordInChange(tableNumber, key);
+  EndOwnChange(own);
+  return status;
+}
+
+StoreStatus RecordStore::WriteRecordInChange(int tableNumber, const std::string& key) {
   if (SelectTable(tableNumber) != 0) return -1;
   if (static_cast<int>(key.size()) != context_.keyLength) return -1;
   StoreStatus status = SearchKey(key, 0);
   if (status < 0) return status;
   if (status != 0) {
-    StoreStatus room = CheckRoomForWrite();
+    int64_t growth = 0;
+    StoreStatus room = CheckRoomForWrite(growth);
     if (room != 0) return room;
+    ReserveGrowth(growth);
   }
-  PropagateUp(0, PlaceEntry(key, status == 0));
+  int nodes = PlaceEntry(key, status == 0);
+  if (nodes == 0) return -1;
+  PropagateUp(0, nodes);
   return 0;
 }
 
@@ -82,7 +123,8 @@ int TakeBlock(RecordStore& store) {
 
 // Puts the entry into the leaf in the node area: over the existing entry when `found`,
 // otherwise at its place, splitting the leaf into the partner area when it is full. Answers
-// the number of leaves changed: 1, or 2 after a split.
+// the number of leaves changed: 1, or 2 after a split; 0, with nothing written, when the
+// free-block list does not give the block for the split.
 int RecordStore::PlaceEntry(const std::string& key, bool found) {
   int entrySize = context_.leafEntrySize;
   int entry = nodeArea + nodeHeaderSize + path_.position[0] * entrySize;
@@ -92,7 +134,7 @@ int RecordStore::PlaceEntry(const std::string& key, bool found) {
     int side = 0;
     if (path_.count[0] >= context_.leafCapacity) {
       nodes = 2;
-      path_.block[1] = TakeBlock(*this);
+      if (AllocateBlock(path_.block[1]) != 0) return 0;
       int capacity = context_.leafCapacity;
       int half = capacity / 2;
       if (half * 2 < capacity && index > half) ++half;

@@ -39,6 +39,13 @@
 
 #include "platform/fatal.h"
 
+// Whether each change flushes the journal and the store to the device: the build's choice.
+#ifdef PHONEDB_SYNC
+constexpr bool syncByDefault = true;
+#else
+constexpr bool syncByDefault = false;
+#endif
+
 namespace phonedb {
 
 namespace {
@@ -49,27 +56,46 @@ constexpr int growthBlocks = 16;
 }  // namespace
 
 RecordStore::RecordStore(Console& console, std::string directory)
-    : console_(console), directory_(std::move(directory)), memory_(console) {}
+    : console_(console),
+      directory_(std::move(directory)),
+      memory_(console),
+      syncChanges_(syncByDefault) {}
 
 RecordStore::~RecordStore() = default;
 
 StoreStatus RecordStore::OpenStore(StoreLock lock) {
-  file_.Close();
+  CloseFile();
   memory_.Clear();
   path_ = DescentPath{};
   slots_.fill(TableSlot{});
   freeCount_ = 0;
   freeListSound_ = true;
   openProblem_.clear();
+  recoveredAtOpen_ = false;
   if (!file_.Open(directory_ + "/database", lock)) {
     openProblem_ = "in use by another phonedb, which holds its lock";
     return 1;
+  }
+  journal_.Open(directory_ + "/database-journal");
+  if (lock == StoreLock::kShared) {
+    // A reader may not write, so it cannot undo a change a stopped program left half done;
+    // it leaves the store to the next program that opens it for writing.
+    if (JournalHot()) {
+      file_.Close();
+      openProblem_ = "a change left unfinished waits to be undone by the next program that writes";
+      return 1;
+    }
+  } else {
+    recoveredAtOpen_ = PlayBackJournal();
   }
   int64_t length = file_.Length();
   blockCount_ = (length + blockSize - 1) / blockSize;
   if (blockCount_ == 0) {
     slots_[0].recordLength = blockSize;
-    return SaveDirectory();
+    bool own = BeginOwnChange();
+    SaveDirectory();
+    EndOwnChange(own);
+    return 0;
   }
   LoadDirectory();
   int storedBlockSize = slots_[0].recordLength;
@@ -85,6 +111,91 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   }
   CountFreeBlocks();
   return 0;
+}
+
+// The journal's records are in the order the blocks were first overwritten; each block is
+// there once, but the playback runs backwards so that the oldest bytes would win anyway.
+bool RecordStore::PlayBackJournal() {
+  int64_t oldLength = 0;
+  std::vector<Journal::Record> records;
+  if (!journal_.ReadHot(oldLength, records)) return false;
+  for (auto record = records.rbegin(); record != records.rend(); ++record) {
+    if (static_cast<int64_t>(record->block) * blockSize >= oldLength) continue;
+    file_.Buffer() = record->bytes;
+    file_.WriteRecord(record->block);
+  }
+  file_.Truncate(oldLength);
+  if (syncChanges_) file_.Sync();
+  journal_.Invalidate();
+  return true;
+}
+
+bool RecordStore::JournalHot() {
+  int64_t oldLength = 0;
+  std::vector<Journal::Record> records;
+  return journal_.ReadHot(oldLength, records);
+}
+
+bool RecordStore::BeginOwnChange() {
+  if (explicitChange_ || !journalChanges_) return false;
+  journal_.Begin(file_.Length(), false);
+  storeChanged_ = false;
+  return true;
+}
+
+void RecordStore::EndOwnChange(bool began) {
+  if (began) CommitOpenChange();
+}
+
+void RecordStore::CommitOpenChange() {
+  if (syncChanges_ && storeChanged_) file_.Sync();
+  journal_.Finish();
+  storeChanged_ = false;
+}
+
+StoreStatus RecordStore::BeginChange() {
+  if (!file_.IsOpen() || explicitChange_) return -1;
+  explicitChange_ = true;
+  storeChanged_ = false;
+  if (!journalChanges_) return 0;
+  journal_.Begin(file_.Length(), false);
+  journal_.Flush(syncChanges_);
+  return 0;
+}
+
+StoreStatus RecordStore::CommitChange() {
+  if (!explicitChange_) return -1;
+  explicitChange_ = false;
+  CommitOpenChange();
+  return 0;
+}
+
+void RecordStore::HoldForJournal(int block, const unsigned char* bytes) {
+  if (journal_.Needs(block)) journal_.Stage(block, bytes);
+}
+
+void RecordStore::JournalBeforeChange(int block) {
+  if (!journal_.Active()) return;
+  if (journal_.Needs(block)) {
+    std::array<unsigned char, blockSize> old;
+    if (block == 0) {
+      old = directoryBytes_;
+    } else {
+      file_.Inspect(block, old);
+    }
+    journal_.Stage(block, old.data());
+  }
+  if (journal_.HasStaged() || !journal_.Hot()) journal_.Flush(syncChanges_);
+  storeChanged_ = true;
+}
+
+void RecordStore::ReserveGrowth(int64_t blocks) {
+  if (blocks <= 0) return;
+  int64_t steps = (blocks + growthBlocks - 1) / growthBlocks;
+  int64_t target = std::min<int64_t>(blockCount_ + steps * growthBlocks, highestBlock + 1);
+  if (target * blockSize <= file_.Length()) return;
+  JournalBeforeChange(-1);
+  file_.Reserve(target * blockSize);
 }
 
 // Walks the free-block list once, so that a write can tell before it changes anything
@@ -116,6 +227,7 @@ int RecordStore::ReadBlock(int block, int address) {
     lastBlockHeld_ = 0;
   }
   std::copy_n(buffer.data(), blockSize, memory_.Data() + StoreMemory::ioArea);
+  if (block == 0) directoryBytes_ = buffer;
   memory_.Blt(StoreMemory::ioArea, address, blockSize);
   return memory_.Int16At(StoreMemory::ioArea);
 }
@@ -126,7 +238,9 @@ StoreStatus RecordStore::WriteBlock(int block, int address) {
   }
   memory_.Blt(address, StoreMemory::ioArea, blockSize);
   std::copy_n(memory_.Data() + StoreMemory::ioArea, blockSize, file_.Buffer().data());
+  JournalBeforeChange(block);
   file_.WriteRecord(block);
+  if (block == 0) directoryBytes_ = file_.Buffer();
   if (writeLog_ != nullptr) writeLog_->push_back(block);
   return 0;
 }
@@ -169,9 +283,11 @@ StoreStatus RecordStore::LoadDirectory() {
 StoreStatus RecordStore::AllocateBlock(int& block) {
   block = 0;
   int head = FreeListHead();
+  HoldDirectoryForJournal();
   if (head == 0) return ExtendFile(block);
   if (!freeListSound_ || head < 1 || head >= blockCount_) return -1;
   int next = ReadBlock(head, StoreMemory::ioArea);
+  HoldForJournal(head, memory_.Data() + StoreMemory::ioArea);
   if (!BlockHeldWhole() || next < 0 || next >= blockCount_) {
     freeListSound_ = false;
     return -1;
@@ -185,6 +301,7 @@ StoreStatus RecordStore::AllocateBlock(int& block) {
 
 StoreStatus RecordStore::FreeBlock(int block) {
   if (block < 1 || block > highestBlock) return 1;
+  HoldDirectoryForJournal();
   memory_.PutInt16(FreeListHead(), StoreMemory::ioArea);
   WriteBlock(block, StoreMemory::ioArea);
   slots_[0].keyLength = block;
@@ -197,6 +314,7 @@ StoreStatus RecordStore::ExtendFile(int& block) {
   block = 0;
   if (blockCount_ > highestBlock) return storeFullStatus;
   int first = static_cast<int>(blockCount_);
+  ReserveGrowth(growthBlocks);
   int freed = 0;
   while (freed < growthBlocks - 1 && FreeBlock(first + freed + 1) == 0) ++freed;
   block = first;
@@ -233,6 +351,13 @@ void RecordStore::SetHeight(int height) {
 }
 
 StoreStatus RecordStore::DefineTable(int tableNumber, int keyLength, int recordLength) {
+  bool own = BeginOwnChange();
+  StoreStatus status = DefineTableInChange(tableNumber, keyLength, recordLength);
+  EndOwnChange(own);
+  return status;
+}
+
+StoreStatus RecordStore::DefineTableInChange(int tableNumber, int keyLength, int recordLength) {
   openProblem_ = "table " + std::to_string(tableNumber) + " cannot be defined with key length " +
                  std::to_string(keyLength) + " and record length " + std::to_string(recordLength);
   if (tableNumber > tableLimit || tableNumber <= 0) return 1;
@@ -273,6 +398,8 @@ StoreStatus RecordStore::CloseTable() {
 }
 
 StoreStatus RecordStore::CloseFile() {
+  if (explicitChange_) CommitChange();
+  journal_.Close();
   file_.Close();
   return 0;
 }

@@ -4,6 +4,12 @@
 // changes before it returns. Records travel through the record area of the working memory:
 // a caller puts a record there before WriteRecord and takes it from there after a read.
 //
+// Every change of the file is atomic against a stop of the program: a rollback journal,
+// "database-journal" beside the store, holds the old bytes of the blocks a change overwrites
+// while it runs, and OpenStore plays a journal left hot back before anything else. Each
+// WriteRecord, PurgeRecord and DefineTable (and the creation of a new file) is a change of
+// its own, unless the caller has opened one with BeginChange that spans several of them.
+//
 // Statuses: 0 success; positive not successful (1: key absent, no greater key, table missing,
 // definition or block size refused; tooDeepStatus and storeFullStatus: a write the tree or
 // the file cannot take); negative a software error (-1: an impossible table number or a
@@ -17,6 +23,8 @@
 
 #include "platform/console.h"
 #include "store/descent_path.h"
+#include "store/journal.h"
+#include "store/key_order.h"
 #include "store/store_file.h"
 #include "store/store_memory.h"
 
@@ -107,11 +115,39 @@ class RecordStore {
   void InsertString(const std::string& text, int address);
   // 0; nothing else happens.
   StoreStatus CloseTable();
-  // Closes the store file (and gives up its lock); 0.
+  // Closes the store file (and gives up its lock), ending a change still open as
+  // CommitChange does; 0.
   StoreStatus CloseFile();
   // Why the last OpenStore or DefineTable did not answer 0, in words for the user ("in use
   // by another phonedb, which holds its lock"); empty after they succeed.
   const std::string& OpenProblem() const { return openProblem_; }
+
+  // ---- Changes that span several operations -------------------------------------------
+
+  // Begins a change that ends with CommitChange: the journal is hot from here on, even
+  // before any block is journalled, so a stop of the program before CommitChange undoes every
+  // store write of the change at the next opening, and that opening's RecoveredAtOpen()
+  // tells the caller so (it changes files of its own, such as an index, inside the change).
+  // The operations in between join the change instead of making their own. 0; -1 when the
+  // store is not open or a change is open already.
+  StoreStatus BeginChange();
+  // Ends the change BeginChange began: every block it wrote stays. In the sync build the
+  // store file is flushed to the device first. 0; -1 when no change was begun.
+  StoreStatus CommitChange();
+  bool ChangeOpen() const { return explicitChange_; }
+  // Whether the last OpenStore found a hot journal and played it back: the change that was
+  // in flight when the program stopped was undone, and files kept in step with the store
+  // must be brought back in step with it.
+  bool RecoveredAtOpen() const { return recoveredAtOpen_; }
+  // Whether each change flushes the journal (before the store is first written) and the
+  // store file (before the journal is made cold) to the device with fdatasync, so a change
+  // survives a power cut whole or not at all. The build's default is PHONEDB_SYNC; tests and
+  // benchmarks set it.
+  void SyncChanges(bool sync) { syncChanges_ = sync; }
+  // For benchmarks only: with false, changes are not journalled (a stop can then leave the
+  // file damaged), to measure what the journal costs.
+  void JournalChanges(bool journal) { journalChanges_ = journal; }
+  const JournalCounts& JournalFileCounts() const { return journal_.Counts(); }
 
   // ---- Lower operations, for the tree operations, the store checker and tests ----------
 
@@ -168,14 +204,23 @@ class RecordStore {
   void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
 
  private:
+  StoreStatus DefineTableInChange(int tableNumber, int keyLength, int recordLength);
+
   // ---- The descent (descent.cc) ----
   int Capacity(int level) const;
   int EntrySize(int level) const;
   // Whether `block` is the path node of a level from `fromLevel` up to the root.
   bool OnPath(int block, int fromLevel) const;
+  // Whether the node block `node` (1024 bytes) at `level` is one a sound tree holds: a
+  // count within its capacity and above 0 (only a root leaf is empty), ascending keys, and,
+  // when `range` is given, keys inside it.
+  bool NodeSound(const unsigned char* node, int level, const KeyRange* range) const;
   // Reads path node `pathIndex` (a node at `level`) from its recorded block into its buffer
-  // and records its count; false when the block or its count is not one a sound tree holds.
-  bool ReadPathNode(int pathIndex, int level);
+  // and records its count; false when the block is not whole in the file or not NodeSound.
+  bool ReadPathNode(int pathIndex, int level, const KeyRange* range);
+  // At path node 2 level, whose scan leads to entry p: records the key range of the child
+  // of entry p, and when rangeNeighbours_ is set those of its neighbours.
+  void RecordChildRanges(int level, int p);
   // Reads a path node again that this operation has not written; ends the program when the
   // file no longer holds what the descent read (another program wrote to it).
   void ReloadPathNode(int pathIndex, int level);
@@ -185,9 +230,14 @@ class RecordStore {
   std::string LastKey(int pathIndex, int entrySize) const;
 
   // ---- Insertion (insertion.cc) ----
-  // Before a new entry goes in: 0 when the tree and the file can take it, else the status
-  // of the refusal.
-  StoreStatus CheckRoomForWrite();
+  // Before a new entry goes in: 0 when the tree and the file can take it, with `growth` the
+  // blocks the file must grow by; else the status of the refusal (-1 for a damaged free-block
+  // list, or one that would hand out a block on the path).
+  StoreStatus CheckRoomForWrite(int64_t& growth);
+  // How many of the `needed` blocks the free-block list will give (the rest come from
+  // growing the file); -1 when it would give one on the path or lead out of the file.
+  int64_t UsableFreeBlocks(int64_t needed) const;
+  StoreStatus WriteRecordInChange(int tableNumber, const std::string& key);
   int PlaceEntry(const std::string& key, bool found);
   // Writes the changed nodes level by level from `level` up, fixing the parents' entries and
   // splitting full ones; `nodes` is 1, or 2 after a split. 0.
@@ -195,10 +245,12 @@ class RecordStore {
   void MakeNewRoot(int level);
 
   // ---- Deletion (deletion.cc) ----
+  StoreStatus PurgeRecordInChange(int tableNumber, const std::string& key);
   StoreStatus CheckPurgePath() const;
   // -1 when a neighbour that the rebalancing of this purge will read is not a node a sound
-  // tree holds; 0 otherwise. Reads the file without touching the working memory.
-  StoreStatus CheckPurgeNeighbours() const;
+  // tree holds; 0 otherwise. Reads the file without touching the working memory, and holds
+  // the neighbours' bytes for the journal.
+  StoreStatus CheckPurgeNeighbours();
   void RemoveEntry(int pathIndex, int entry, int entrySize);
   // The passes of a purge; each leaves `level` at the level where the next one starts.
   void FreeEmptiedNodes(int& level);
@@ -209,6 +261,31 @@ class RecordStore {
   void CarryHighKeysUp(int level);
 
   // ---- The store file (record_store.cc) ----
+  // Opens a change of its own for one operation unless the caller has one open; answers
+  // whether it did, for EndOwnChange, which then commits it.
+  bool BeginOwnChange();
+  void EndOwnChange(bool began);
+  void CommitOpenChange();
+  // Before the store file is written or grown inside a change: journals `block`'s old bytes
+  // (block -1: none) and writes the journal's staged records and its header.
+  void JournalBeforeChange(int block);
+  // Stages the old bytes of `block`, read by this change but not yet written, for the
+  // journal, so that they go in with the next journal write instead of costing one of
+  // their own.
+  void HoldForJournal(int block, const unsigned char* bytes);
+  void HoldPathNode(int pathIndex) {
+    HoldForJournal(path_.block[static_cast<size_t>(pathIndex)],
+                   memory_.Data() + BufferAddress(pathIndex));
+  }
+  // The same for the directory block, from the copy kept of it.
+  void HoldDirectoryForJournal() { HoldForJournal(0, directoryBytes_.data()); }
+  // Reserves the space of `blocks` blocks more than the file's length, as ExtendFile will
+  // take them (16 at a time, up to highestBlock).
+  void ReserveGrowth(int64_t blocks);
+  // Undoes the change a hot journal describes; false when the journal is not hot.
+  bool PlayBackJournal();
+  // Whether the journal describes a change still to undo; reads only.
+  bool JournalHot();
   void CountFreeBlocks();
   // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
@@ -223,12 +300,26 @@ class RecordStore {
   int tableNumber_ = 0;
   TableContext context_;
   DescentPath path_;
+  // By level: the key ranges the parents give the path nodes and (for a purge, which sets
+  // rangeNeighbours_) their left and right neighbours.
+  std::array<KeyRange, DescentPath::levelCount> ranges_;
+  std::array<KeyRange, DescentPath::levelCount> leftRanges_;
+  std::array<KeyRange, DescentPath::levelCount> rightRanges_;
+  bool rangeNeighbours_ = false;
   // The free-block list as walked at opening and kept up since: its length, and whether it
   // was found sound (every link inside the file, no block twice).
   int64_t freeCount_ = 0;
   bool freeListSound_ = true;
   std::vector<int>* writeLog_ = nullptr;
   std::string openProblem_;
+  Journal journal_;
+  bool explicitChange_ = false;
+  bool recoveredAtOpen_ = false;
+  bool syncChanges_;
+  bool journalChanges_ = true;
+  bool storeChanged_ = false;  // the open change has written or grown the store file
+  // The directory block's bytes as last read or written: the journal's copy of its old bytes.
+  std::array<unsigned char, blockSize> directoryBytes_{};
 };
 
 }  // namespace phonedb

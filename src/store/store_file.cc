@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -40,6 +41,7 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
   path_ = path;
   lockFd_ = fd;
   OpenData();
+  ReadLength();
   return true;
 }
 
@@ -65,10 +67,33 @@ void StoreFile::Close() {
   if (dataResult != 0 || lockResult != 0) FatalSystemError("cannot close", path_);
 }
 
-int64_t StoreFile::Length() const {
+void StoreFile::ReadLength() {
   struct stat info;
   if (::fstat(dataFd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
-  return info.st_size;
+  length_ = info.st_size;
+}
+
+void StoreFile::Reserve(int64_t length) {
+  if (length <= length_) return;
+  int error =
+      ::posix_fallocate(dataFd_, static_cast<off_t>(length_), static_cast<off_t>(length - length_));
+  if (error != 0) {
+    errno = error;
+    FatalSystemError("cannot reserve space for", path_);
+  }
+  length_ = length;
+}
+
+void StoreFile::Truncate(int64_t length) {
+  if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {
+    FatalSystemError("cannot cut", path_);
+  }
+  length_ = length;
+}
+
+void StoreFile::Sync() {
+  ++counts_.syncs;
+  if (::fdatasync(dataFd_) != 0) FatalSystemError("cannot flush", path_);
 }
 
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
@@ -94,6 +119,7 @@ void StoreFile::WriteRecord(int64_t index) {
   if (!WriteFully(dataFd_, bytes, static_cast<off_t>(index * recordSize))) {
     FatalSystemError("cannot write", path_);
   }
+  length_ = std::max<int64_t>(length_, (index + 1) * recordSize);
 }
 
 }  // namespace phonedb

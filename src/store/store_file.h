@@ -15,6 +15,7 @@ struct StoreFileCounts {
   long reads = 0;
   long writes = 0;
   long opens = 0;
+  long syncs = 0;
 };
 
 // Which lock Open takes: exclusive for a program that changes the file, shared for one that
@@ -42,8 +43,16 @@ class StoreFile {
   void Close();
   bool IsOpen() const { return lockFd_ >= 0; }
 
-  // The file's length in bytes.
-  int64_t Length() const;
+  // The file's length in bytes (kept up by the writes, reservations and cuts below).
+  int64_t Length() const { return length_; }
+  // Reserves the space for a file of `length` bytes (posix_fallocate), so that writes below
+  // it cannot fail for want of space; the file is at least that long afterwards. A full
+  // disk or a file-size limit ends the program before anything is written.
+  void Reserve(int64_t length);
+  // Cuts the file to `length` bytes.
+  void Truncate(int64_t length);
+  // Flushes the file's data to the device (fdatasync).
+  void Sync();
 
   // The record buffer: one file record, filled by ReadRecord and written by WriteRecord.
   std::array<unsigned char, recordSize>& Buffer() { return buffer_; }
@@ -62,11 +71,13 @@ class StoreFile {
  private:
   int ReadAt(int64_t index, unsigned char* bytes) const;
   void OpenData();
+  void ReadLength();
 
   std::string path_;
   int openFlags_ = 0;
   int lockFd_ = -1;
   int dataFd_ = -1;
+  int64_t length_ = 0;
   std::array<unsigned char, recordSize> buffer_{};
   StoreFileCounts counts_;
 };

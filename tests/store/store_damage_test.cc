@@ -95,7 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
               "height 11, outside 0 to 10"},
         Fault{"NegativeHeight", [](FileImage& i) { i.Slot(1, 1, 10, 393, -1); }, 30, "height -1"},
         Fault{"ImpossibleLengths", [](FileImage& i) { i.Slot(1, 1, 2000, 393, 1); }, 30,
-              "which no block can hold"}),
+              "which no block can hold"},
+        Fault{"LeafWithoutEntriesBelowTheRoot", [](FileImage& i) { i.PutInt16(3, 0, 0); }, 30,
+              "block 3 (level 0) holds no entries"},
+        Fault{"LeafKeysDescend",
+              [](FileImage& i) {
+                i.Put(3, 2, AppKey(40));
+                i.Put(3, 2 + 403, AppKey(30));
+              },
+              30, "does not sort after the key before it"},
+        Fault{"IndexKeysDescend",
+              [](FileImage& i) {
+                i.Put(1, 2, AppKey(40));
+                i.Put(1, 2 + 12, AppKey(20));
+              },
+              30, "entry 0 of block 1 (level 1) has key"},
+        Fault{"ChildKeyAboveItsHighKey", [](FileImage& i) { i.Put(3, 2 + 403, AppKey(45)); }, 30,
+              "but its child, block 3, ends with"},
+        Fault{"ChildKeyAtOrBelowTheEntryBefore", [](FileImage& i) { i.Put(3, 2, AppKey(15)); }, 30,
+              "does not sort after the key before it"}),
     testing::CaseName());
 
 class FreeListFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
@@ -137,6 +155,67 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"PartialFreeBlock", [](FileImage& i) { Truncate(i, 5 * 1024 + 10); }, 0,
               "free block 5 is held by the file only in part"}),
     testing::CaseName());
+
+// The kind of file the store fuzzer ended the program on ("changed by another program"): a
+// free-block list that names a leaf on the write's path. The list itself ends well (the
+// leaf's count, 34, names free block 34, which ends it), so only the split that would take
+// the leaf as its new block can tell.
+TEST_F(StoreTest, AWriteWhoseNewBlockWouldBeANodeOnItsPathIsRefusedBeforeAnythingChanges) {
+  constexpr int shortRecord = 20;
+  FileImage image(35);
+  std::vector<std::pair<std::string, std::string>> low, high;
+  for (int n = 1; n <= 34; ++n) {
+    low.emplace_back(AppKey(n), RecordFor(AppKey(n), 0, shortRecord));
+    high.emplace_back(AppKey(100 + 2 * n), RecordFor(AppKey(100 + 2 * n), 0, shortRecord));
+  }
+  image.Slot(1, 1, appKeyLength, shortRecord, 1);
+  image.Index(1, {{low.back().first, 2}, {high.back().first, 3}});
+  image.Leaf(2, low);
+  image.Leaf(3, high);
+  image.FreeHead(3);
+  image.Free(34, 0);
+  OpenImage(image);
+  std::string before = FileBytes();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  EXPECT_EQ(Write(AppKey(103), RecordFor(AppKey(103), 1, shortRecord)), -1);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1, shortRecord)), 0)
+      << "a replacement takes no block";
+  EXPECT_THAT(CheckTable(*store, 1).Text(), HasSubstr("free block 3 is also a node of table 1"));
+}
+
+// Found by the store fuzzer, which ended the program ("a block counted as free is not"): a
+// free-block list that shares a block with another table's leaf. Sound at opening (the leaf's
+// count, 33, names free block 33, which ends the list), it leads out of the file once a write
+// into that leaf makes the count 34; a write into the other table that splits its root leaf
+// takes two blocks, the second after it has written the first, so both are checked first.
+TEST_F(StoreTest, AWriteWhoseBlocksTheFreeListCannotGiveIsRefusedBeforeAnythingChanges) {
+  constexpr int shortRecord = 20;
+  FileImage image(34);
+  std::vector<std::pair<std::string, std::string>> shared, full;
+  for (int n = 1; n <= 33; ++n)
+    shared.emplace_back(AppKey(n), RecordFor(AppKey(n), 0, shortRecord));
+  for (int n = 101; n <= 134; ++n)
+    full.emplace_back(AppKey(n), RecordFor(AppKey(n), 0, shortRecord));
+  image.Slot(1, 3, appKeyLength, shortRecord, 0);
+  image.Slot(2, 5, appKeyLength, shortRecord, 0);
+  image.Leaf(3, shared);
+  image.Leaf(5, full);
+  image.FreeHead(10);
+  image.Free(10, 3);
+  image.Free(33, 0);
+  OpenImage(image);
+  ASSERT_EQ(Write(AppKey(50), RecordFor(AppKey(50), 0, shortRecord)), 0);
+  std::string before = FileBytes();
+  std::vector<int> written;
+  store->TraceWrites(&written);
+  EXPECT_EQ(Write(AppKey(200), RecordFor(AppKey(200), 0, shortRecord), 2), -1);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(store->ReadRecord(2, AppKey(134)), 0);
+}
 
 TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   FileImage image = SoundImage();
@@ -250,6 +329,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Under node 2, node 2 merges with node 3, its right neighbour.
         NeighbourFault{"RightIndexNodeAboveCapacity", 5,
                        [](FileImage& i) { i.PutInt16(3, 0, 86); }},
+        // Keys of a neighbour out of order, or outside what the parent says of them.
+        NeighbourFault{"LeftLeafKeysDescend", 19,
+                       [](FileImage& i) {
+                         i.Put(NeighbourTree::LeafBlock(18), 2, AppKey(3080));
+                         i.Put(NeighbourTree::LeafBlock(18), 2 + 30, AppKey(3070));
+                       }},
+        NeighbourFault{
+            "LeftLeafKeyAboveItsHighKey", 19,
+            [](FileImage& i) { i.Put(NeighbourTree::LeafBlock(18), 2 + 16 * 30, AppKey(3235)); }},
+        NeighbourFault{"RightLeafKeyAtOrBelowTheEntryBefore", 18,
+                       [](FileImage& i) { i.Put(NeighbourTree::LeafBlock(19), 2, AppKey(3225)); }},
+        NeighbourFault{"LeftIndexNodeKeysDescend", 19,
+                       [](FileImage& i) {
+                         i.Put(2, 2, AppKey(340));
+                         i.Put(2, 2 + 12, AppKey(170));
+                       }},
         // Node 2 named as the neighbour at both levels: the leaf merge would write leaf
         // entries into it, and the merge above would then read them as index entries.
         NeighbourFault{"OneBlockTheNeighbourOfTwoLevels", 19,

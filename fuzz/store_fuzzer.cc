@@ -1,0 +1,126 @@
+// Opens the store on arbitrary "database" bytes and runs reads, read-nexts, writes and
+// purges chosen by the input, with the store checker after each change. The store must never
+// crash, read or write outside its buffers or end the program; a change it answers 0 to must
+// keep the table it changed sound when the checker found it sound; an answer of -1 (or 1 from
+// a read or purge) must come with nothing written. Other tables are checked but may turn
+// unsound: the checker looks at one table and the free-block list, so it cannot see two
+// tables that share a block, and a change of one then changes the other.
+//
+// Input: bytes 0 and 1, the length n of the file image (least significant byte first, cut
+// to what follows); then the n bytes of "database"; then operations of 4 bytes each: the
+// operation (its value mod 4: read, read-next, write, purge; the value / 4 mod 3 + 1: the
+// table), a byte that makes the record, and a 2-byte offset into the image where the key's
+// bytes are taken from (so that keys the file holds are met often).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/fatal.h"
+#include "platform/screen_buffer.h"
+#include "store/record_store.h"
+#include "store/store_checker.h"
+
+namespace {
+
+using phonedb::RecordStore;
+
+const std::string& Directory() {
+  static const std::string directory = [] {
+    char pattern[] = "/tmp/store_fuzzer.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    return std::string(pattern);
+  }();
+  return directory;
+}
+
+void WriteImage(const uint8_t* bytes, size_t length) {
+  std::string path = Directory() + "/database";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (length > 0 && std::fwrite(bytes, 1, length, file) != length) std::abort();
+  std::fclose(file);
+  std::remove((Directory() + "/database-journal").c_str());
+}
+
+// `length` bytes of the image from `offset` on, wrapping around; zeros for an empty image.
+std::string Slice(const uint8_t* image, size_t imageLength, size_t offset, int length) {
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (imageLength == 0) return bytes;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(image[(offset + i) % imageLength]);
+  }
+  return bytes;
+}
+
+bool Sound(const RecordStore& store, int table) {
+  return phonedb::CheckTable(store, table).Sound();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Ending the program is a finding too: abort, so that libFuzzer keeps the input.
+  phonedb::SetRestoreHook([] { std::abort(); });
+  if (size < 2) return 0;
+  size_t imageLength = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
+  const uint8_t* image = data + 2;
+  WriteImage(image, imageLength);
+  phonedb::ScreenBuffer screen;
+  RecordStore store(screen, Directory());
+  if (store.OpenStore() != 0) return 0;
+  std::vector<int> written;
+  store.TraceWrites(&written);
+  // Whether each table was sound when last checked; only a change can alter that.
+  bool sound[4] = {false, Sound(store, 1), Sound(store, 2), Sound(store, 3)};
+  for (size_t at = 2 + imageLength; at + 4 <= size; at += 4) {
+    int operation = data[at] % 4;
+    int table = data[at] / 4 % 3 + 1;
+    int keyLength = store.Slot(table).keyLength;
+    int recordLength = store.Slot(table).recordLength;
+    if (keyLength < 0 || keyLength > 1024) keyLength = 10;
+    if (recordLength < 0 || recordLength > 1024) recordLength = 0;
+    size_t offset = data[at + 2] | (data[at + 3] << 8);
+    std::string key = Slice(image, imageLength, offset, keyLength);
+    written.clear();
+    phonedb::StoreStatus status = 0;
+    switch (operation) {
+      case 0:
+        status = store.ReadRecord(table, key);
+        break;
+      case 1:
+        status = store.ReadNextRecord(table, key);
+        break;
+      case 2:
+        store.InsertString(
+            std::string(static_cast<size_t>(recordLength), static_cast<char>(data[at + 1])),
+            RecordStore::recordAreaAddress);
+        status = store.WriteRecord(table, key);
+        break;
+      default:
+        status = store.PurgeRecord(table, key);
+        break;
+    }
+    bool changes = operation >= 2;
+    if ((!changes || status != 0) && !written.empty()) {
+      std::fprintf(stderr, "operation %d answered %d but wrote %zu blocks\n", operation, status,
+                   written.size());
+      std::abort();
+    }
+    if (!changes || written.empty()) continue;
+    for (int other = 1; other <= 3; ++other) {
+      bool now = Sound(store, other);
+      if (other == table && sound[other] && !now) {
+        std::fprintf(stderr, "operation %d left table %d unsound:\n%s", operation, table,
+                     phonedb::CheckTable(store, table).Text().c_str());
+        std::abort();
+      }
+      sound[other] = now;
+    }
+  }
+  store.CloseFile();
+  return 0;
+}

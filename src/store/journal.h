@@ -1,0 +1,105 @@
+// The rollback journal "database-journal" beside the store file. While a change of the store
+// runs, the journal is hot: it holds the store file's length from before the change and the
+// old bytes of every block the change overwrites, each written to the journal before the
+// block itself is overwritten. A change ends by making the journal cold again; a hot journal
+// found at opening is played back (old blocks restored, the file cut to its old length),
+// which undoes the change that was in flight when the program stopped. The format is at the
+// top of journal.cc.
+//
+// Records are staged in memory and written in one call just before the store file is first
+// written after them, so the descent's reads can be journalled without being read again.
+// A failing system call ends the program (after the journal was written and before the store
+// is changed, or with the journal still hot, so the next opening undoes the change).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace phonedb {
+
+struct JournalCounts {
+  long writes = 0;  // calls that wrote to the journal, invalidations included
+  long records = 0;
+  long syncs = 0;
+};
+
+class Journal {
+ public:
+  static constexpr int blockSize = 1024;
+  static constexpr int headerSize = 32;
+  static constexpr int recordSize = 1040;
+
+  // One journalled block: its number and its bytes from before the change.
+  struct Record {
+    int block = 0;
+    std::array<unsigned char, blockSize> bytes{};
+  };
+
+  Journal() = default;
+  ~Journal() { Close(); }
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  // Binds the journal to `path` and opens the file when it exists (it is created by the
+  // first change that writes to it). Closes any file bound before.
+  void Open(const std::string& path);
+  void Close();
+
+  // Whether the file holds a hot journal; if so, `oldLength` and the records of its sound
+  // prefix (up to the first record that is torn, or of another change) in journal order.
+  bool ReadHot(int64_t& oldLength, std::vector<Record>& records);
+
+  // Starts a change of a store file `oldLength` bytes long. With `hotNow` the header is
+  // written at once; otherwise with the first records (a change that writes nothing leaves
+  // the journal untouched).
+  void Begin(int64_t oldLength, bool hotNow);
+  bool Active() const { return active_; }
+  // Whether the header of this change is in the file.
+  bool Hot() const { return hot_; }
+  int64_t OldLength() const { return oldLength_; }
+  // Whether the change still has to journal `block` before overwriting it: blocks at or past
+  // the old length and blocks already staged need nothing.
+  bool Needs(int block) const;
+  // Stages the old bytes of `block` (Needs(block) must hold).
+  void Stage(int block, const unsigned char* bytes);
+  bool HasStaged() const { return staged_ > 0; }
+  // Writes the header (if not yet written) and the staged records in one call, reserving the
+  // journal's space first; with `sync` then flushes the journal to the device.
+  void Flush(bool sync);
+  // Ends the change: when the journal was made hot, its header is invalidated (one small
+  // write). The records stay in the file and are recognised as stale by their change number.
+  void Finish();
+  // Makes a hot journal found at opening cold, after its playback.
+  void Invalidate();
+
+  const JournalCounts& Counts() const { return counts_; }
+
+ private:
+  void OpenFile(bool create);
+  void WriteAll(const unsigned char* bytes, size_t length, int64_t offset);
+  void Reserve(int64_t length);
+  void PutHeader(unsigned char* at) const;
+
+  std::string path_;
+  int fd_ = -1;
+  int64_t fileLength_ = 0;
+  uint32_t changeNumber_ = 0;
+  bool active_ = false;
+  bool hot_ = false;
+  int64_t oldLength_ = 0;
+  int64_t oldBlocks_ = 0;
+  // Blocks journalled in this change (written or staged), and the staged records' bytes,
+  // laid out as they go into the file (the header first when it is still to be written).
+  std::vector<int> blocks_;
+  std::vector<unsigned char> pending_;
+  int written_ = 0;  // records of this change already in the file
+  int staged_ = 0;
+  JournalCounts counts_;
+};
+
+// The checksum of journal headers and records: see journal.cc.
+uint64_t JournalChecksum(const unsigned char* bytes, size_t length);
+
+}  // namespace phonedb

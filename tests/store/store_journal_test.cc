@@ -1,0 +1,237 @@
+// The rollback journal byte for byte: what a change leaves in "database-journal" while it
+// runs and after it, the playback of a journal left hot (taken as a copy of both files in the
+// middle of a change, which is what a stop leaves), the recognition of torn and stale
+// records, changes spanning several operations, and the flushes of the sync setting.
+#include <unistd.h>
+
+#include <string>
+
+#include "store/journal.h"
+#include "store_test_support.h"
+
+namespace phonedb::testing {
+namespace {
+
+constexpr size_t headerSize = 32;
+constexpr size_t recordSize = 1040;
+
+uint64_t U64At(const std::string& bytes, size_t offset) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + static_cast<size_t>(i)));
+  }
+  return value;
+}
+
+uint32_t U32At(const std::string& bytes, size_t offset) {
+  return static_cast<uint32_t>(U64At(bytes + std::string(4, '\0'), offset) & 0xFFFFFFFFu);
+}
+
+uint64_t Checksum(const std::string& bytes) {
+  return JournalChecksum(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+class JournalTest : public StoreTest {
+ protected:
+  std::string JournalPath() const { return dir.File("database-journal"); }
+  std::string JournalBytes() const { return ReadFile(JournalPath()); }
+
+  // Copies both files into `copy`, as a stop of the program at this moment leaves them.
+  void Snapshot(TempDir& copy) const {
+    WriteFile(copy.File("database"), FileBytes());
+    WriteFile(copy.File("database-journal"), JournalBytes());
+  }
+
+  // Fills table 1 with `count` entries, keys 10, 20, ...
+  void Fill(int count) {
+    DefineTable();
+    for (int n = 1; n <= count; ++n)
+      ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), 0);
+  }
+};
+
+TEST_F(JournalTest, EveryChangeLeavesTheJournalColdAndItsRecordsStale) {
+  Fill(5);
+  std::string journal = JournalBytes();
+  ASSERT_GE(journal.size(), headerSize + recordSize);
+  EXPECT_EQ(journal.substr(0, 8), std::string(8, '\0')) << "the header is invalidated";
+  Reopen();
+  EXPECT_FALSE(store->RecoveredAtOpen());
+  EXPECT_EQ(ScanKeys().size(), 5u);
+}
+
+TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwritten) {
+  Fill(2);  // one root leaf holding two entries: the next write splits it
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), 0);
+  std::string header = JournalBytes().substr(0, headerSize);
+  EXPECT_EQ(header.substr(0, 8), "PHDBJNL1") << "hot from BeginChange on";
+  EXPECT_EQ(U32At(header, 12), 1024u);
+  EXPECT_EQ(U64At(header, 16), before.size());
+  EXPECT_EQ(U64At(header, 24), Checksum(header.substr(0, 24)));
+  uint32_t change = U32At(header, 8);
+
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), 0);
+  std::string journal = JournalBytes();
+  EXPECT_EQ(U32At(journal, 8), change) << "one change, one header";
+  // Every journalled block once, with its bytes from before the change.
+  std::vector<int> blocks;
+  for (size_t at = headerSize; at + recordSize <= journal.size(); at += recordSize) {
+    std::string record = journal.substr(at, recordSize);
+    if (U32At(record, 0) != change || U64At(record, 1032) != Checksum(record.substr(0, 1032))) {
+      break;
+    }
+    int block = static_cast<int>(U32At(record, 4));
+    EXPECT_EQ(record.substr(8, 1024), BlockOf(before, block)) << "block " << block;
+    blocks.push_back(block);
+  }
+  std::vector<int> sorted = blocks;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  // The split rewrote the root leaf (1), took block 16 from the free list and the directory.
+  for (int block : {0, 1, 16}) {
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end()) << block;
+  }
+  ASSERT_EQ(store->CommitChange(), 0);
+  EXPECT_EQ(JournalBytes().substr(0, 8), std::string(8, '\0'));
+}
+
+TEST_F(JournalTest, OpeningPlaysAHotJournalBackToTheStoreAsItWasBeforeTheChange) {
+  Fill(40);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), 0);
+  for (int n = 41; n <= 80; ++n) ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), 0);
+  for (int n = 1; n <= 30; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), 0);
+  ASSERT_GT(FileBytes().size(), before.size()) << "the change grew the file";
+  TempDir copy;
+  Snapshot(copy);
+  ASSERT_EQ(store->CommitChange(), 0);
+
+  RecordStore recovered(screen, copy.path());
+  ASSERT_EQ(recovered.OpenStore(), 0);
+  EXPECT_TRUE(recovered.RecoveredAtOpen());
+  EXPECT_EQ(ReadFile(copy.File("database")), before) << "byte for byte, at the old length";
+  EXPECT_TRUE(CheckTable(recovered, 1).Sound());
+  recovered.CloseFile();
+  RecordStore again(screen, copy.path());
+  ASSERT_EQ(again.OpenStore(), 0);
+  EXPECT_FALSE(again.RecoveredAtOpen()) << "played back once";
+}
+
+TEST_F(JournalTest, AChangeWithNothingWrittenYetIsStillRecognisedAtOpening) {
+  Fill(3);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), 0);
+  TempDir copy;
+  Snapshot(copy);
+  RecordStore recovered(screen, copy.path());
+  ASSERT_EQ(recovered.OpenStore(), 0);
+  EXPECT_TRUE(recovered.RecoveredAtOpen()) << "so the caller rebuilds what it keeps in step";
+  EXPECT_EQ(ReadFile(copy.File("database")), before);
+}
+
+TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
+  Fill(2);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), 0);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), 0);
+  std::string during = FileBytes();
+  std::string journal = JournalBytes();
+  std::string header = journal.substr(0, headerSize);
+  uint32_t change = U32At(header, 8);
+  size_t records = 0;
+  while (headerSize + (records + 1) * recordSize <= journal.size() &&
+         U32At(journal, headerSize + records * recordSize) == change) {
+    ++records;
+  }
+  ASSERT_GE(records, 2u);
+  size_t last = headerSize + (records - 1) * recordSize;
+  int lastBlock = static_cast<int>(U32At(journal, last + 4));
+  struct Damage {
+    const char* name;
+    std::string journal;
+  };
+  std::string flipped = journal;
+  flipped[last + 500] = static_cast<char>(flipped[last + 500] ^ 1);
+  std::string foreign = journal;
+  foreign[last] = static_cast<char>(foreign[last] + 1);
+  for (const Damage& damage : {Damage{"torn", journal.substr(0, last + 700)},
+                               Damage{"flipped bit", flipped}, Damage{"other change", foreign}}) {
+    SCOPED_TRACE(damage.name);
+    TempDir copy;
+    WriteFile(copy.File("database"), during);
+    WriteFile(copy.File("database-journal"), damage.journal);
+    RecordStore recovered(screen, copy.path());
+    ASSERT_EQ(recovered.OpenStore(), 0);
+    EXPECT_TRUE(recovered.RecoveredAtOpen());
+    std::string after = ReadFile(copy.File("database"));
+    for (int block = 0; block < static_cast<int>(before.size() / 1024); ++block) {
+      EXPECT_EQ(BlockOf(after, block), BlockOf(block == lastBlock ? during : before, block))
+          << "block " << block;
+    }
+  }
+  ASSERT_EQ(store->CommitChange(), 0);
+}
+
+TEST_F(JournalTest, AJournalWithADamagedHeaderIsNotPlayedBack) {
+  Fill(2);
+  ASSERT_EQ(store->BeginChange(), 0);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), 0);
+  std::string during = FileBytes();
+  std::string journal = JournalBytes();
+  journal[17] = static_cast<char>(journal[17] ^ 4);  // the old length, under the checksum
+  TempDir copy;
+  WriteFile(copy.File("database"), during);
+  WriteFile(copy.File("database-journal"), journal);
+  RecordStore opened(screen, copy.path());
+  ASSERT_EQ(opened.OpenStore(), 0);
+  EXPECT_FALSE(opened.RecoveredAtOpen());
+  EXPECT_EQ(ReadFile(copy.File("database")), during);
+  ASSERT_EQ(store->CommitChange(), 0);
+}
+
+TEST_F(JournalTest, TheFirstStartIsOneChangeAndTheDefinitionAnother) {
+  store->CloseFile();
+  TempDir fresh;
+  RecordStore created(screen, fresh.path());
+  ASSERT_EQ(created.OpenStore(), 0);
+  EXPECT_EQ(created.JournalFileCounts().writes, 2) << "header, then invalidation";
+  ASSERT_EQ(created.DefineTable(1, appKeyLength, appRecordLength), 0);
+  EXPECT_EQ(created.JournalFileCounts().writes, 4);
+  EXPECT_EQ(ReadFile(fresh.File("database-journal")).substr(0, 8), std::string(8, '\0'));
+}
+
+TEST_F(JournalTest, ChangesDoNotNestAndEndOnlyWhenBegun) {
+  EXPECT_EQ(store->CommitChange(), -1);
+  ASSERT_EQ(store->BeginChange(), 0);
+  EXPECT_TRUE(store->ChangeOpen());
+  EXPECT_EQ(store->BeginChange(), -1);
+  EXPECT_EQ(store->CommitChange(), 0);
+  EXPECT_FALSE(store->ChangeOpen());
+  EXPECT_EQ(store->CommitChange(), -1);
+}
+
+TEST_F(JournalTest, AnOperationThatChangesNothingWritesNoJournal) {
+  Fill(3);
+  long writes = store->JournalFileCounts().writes;
+  EXPECT_EQ(store->PurgeRecord(1, AppKey(15)), 1);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(10)), 0);
+  std::string key = AppKey(10);
+  EXPECT_EQ(store->ReadNextRecord(1, key), 0);
+  EXPECT_EQ(store->JournalFileCounts().writes, writes);
+}
+
+TEST_F(JournalTest, TheSyncSettingFlushesTheJournalAndTheStoreOncePerChange) {
+  Fill(20);
+  store->SyncChanges(true);
+  long journalSyncs = store->JournalFileCounts().syncs;
+  long storeSyncs = store->FileCounts().syncs;
+  for (int n = 21; n <= 30; ++n) ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), 0);
+  for (int n = 1; n <= 10; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), 0);
+  EXPECT_EQ(store->FileCounts().syncs - storeSyncs, 20);
+  EXPECT_EQ(store->JournalFileCounts().syncs - journalSyncs, 20);
+  ExpectSound();
+}
+
+}  // namespace
+}  // namespace phonedb::testing
