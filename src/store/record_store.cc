@@ -82,7 +82,9 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
     // it leaves the store to the next program that opens it for writing.
     if (JournalHot()) {
       file_.Close();
-      openProblem_ = "a change left unfinished waits to be undone by the next program that writes";
+      openProblem_ =
+          "a stopped program left a change unfinished; starting phonedb, or phonedb-tool "
+          "rebuild-index, undoes it";
       return 1;
     }
   } else {

@@ -118,6 +118,36 @@ TEST_F(JournalTest, OpeningPlaysAHotJournalBackToTheStoreAsItWasBeforeTheChange)
   EXPECT_FALSE(again.RecoveredAtOpen()) << "played back once";
 }
 
+// A reader holds the lock shared and opens the file read-only: it cannot undo a change, so it
+// leaves a hot journal and both files as they are and says why; the next writer undoes it.
+TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
+  Fill(3);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), 0);
+  ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), 0);
+  TempDir copy;
+  Snapshot(copy);
+  ASSERT_EQ(store->CommitChange(), 0);
+  std::string stoppedStore = ReadFile(copy.File("database"));
+  std::string stoppedJournal = ReadFile(copy.File("database-journal"));
+
+  RecordStore reader(screen, copy.path());
+  EXPECT_EQ(reader.OpenStore(StoreLock::kShared), 1);
+  EXPECT_NE(reader.OpenProblem().find("left a change unfinished"), std::string::npos)
+      << reader.OpenProblem();
+  reader.CloseFile();
+  EXPECT_EQ(ReadFile(copy.File("database")), stoppedStore);
+  EXPECT_EQ(ReadFile(copy.File("database-journal")), stoppedJournal);
+
+  RecordStore writer(screen, copy.path());
+  ASSERT_EQ(writer.OpenStore(), 0);
+  EXPECT_TRUE(writer.RecoveredAtOpen());
+  EXPECT_EQ(ReadFile(copy.File("database")), before);
+  writer.CloseFile();
+  RecordStore laterReader(screen, copy.path());
+  EXPECT_EQ(laterReader.OpenStore(StoreLock::kShared), 0);
+}
+
 TEST_F(JournalTest, AChangeWithNothingWrittenYetIsStillRecognisedAtOpening) {
   Fill(3);
   std::string before = FileBytes();
