@@ -13,9 +13,10 @@ constexpr char kUsageLine[] = "usage: phonedb [--help | --version]";
 constexpr char kUsage[] =
     "phonedb: a full-screen name, address and telephone directory for an 80x25 terminal.\n"
     "Start it without arguments in the directory that holds (or is to hold) its files:\n"
-    "  database       the entries: a store file of 1024-byte blocks\n"
-    "  phno2key.txt   the index of telephone numbers (phno2key.tmp while it is rewritten)\n"
-    "  ADDRESS.TXT    the address blocks F7 appends\n"
+    "  database          the entries: a store file of 1024-byte blocks\n"
+    "  database-journal  what undoes a change a stop left half done\n"
+    "  phno2key.txt      the index of telephone numbers (phno2key.tmp while it is rewritten)\n"
+    "  ADDRESS.TXT       the address blocks F7 appends\n"
     "Only one phonedb can use a directory at a time.\n"
     "\n"
     "Main menu: 1 make/edit entries, 2 print entries, 3 exit.\n"
