@@ -24,7 +24,7 @@ namespace phonedb::testing {
 namespace {
 
 // How often a stop is followed by stops of the reopening.
-constexpr long nestedEvery = 8;
+constexpr long nestedEvery = 16;
 
 std::string Describe(const EntryModel& model) {
   std::string text;

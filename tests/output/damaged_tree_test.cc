@@ -63,11 +63,14 @@ const Damage damages[] = {
      }},
     {{"AFlippedBitInAnIndexKey"},
      [](StoreBytes& bytes, int root) {
-       // The fifth index key, its leaf's high key "E19", loses a bit and reads "E18": the
-       // root's keys still ascend, but the leaf's last key lies above what the root gives it.
-       int64_t at = int64_t{root} * 1024 + 2 + 4 * indexEntrySize + 2;
-       std::string digit = bytes.Read(at, 1);
-       bytes.Write(at, std::string(1, static_cast<char>(digit[0] ^ 0x01)));
+       // The writes in key order leave the last leaf holding E28 and E29; the root's last key,
+       // its high key "E29", loses a bit and reads "E28": the root's keys still ascend, but the
+       // leaf's last key lies above what the root gives it.
+       int64_t last =
+           int64_t{root} * 1024 + 2 + (bytes.Int16(int64_t{root} * 1024) - 1) * indexEntrySize;
+       ASSERT_EQ(bytes.Read(last, 3), "E29");
+       ASSERT_EQ(bytes.Int16(int64_t{bytes.Int16(last + 10)} * 1024), 2);
+       bytes.Write(last + 2, std::string(1, static_cast<char>('9' ^ 0x01)));
      }},
 };
 
