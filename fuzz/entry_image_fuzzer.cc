@@ -11,9 +11,9 @@
 
 #include "core/configuration.h"
 #include "phoneindex/index_file.h"
+#include "record/configuration_table.h"
 #include "record/entry_image.h"
 #include "record/pack_entry.h"
-#include "shell/configuration.h"
 
 namespace {
 

@@ -41,11 +41,20 @@ StoreStatus LookUpEntry(Program& program) {
   return program.store.ReadRecord(program.config.tableNumber, key);
 }
 
+// The purge and its index change are one change of the store, open before the index is
+// touched (see WriteEntry). A status other than 0 from the store comes before it changed
+// anything, and the index is left alone then.
 StoreStatus PurgeEntry(Program& program) {
   const std::string key = EntryKey(program.entry[kKeyField]);
-  program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(StoredImage(program)));
+  const std::array<std::string, 4> numbers = ImagePhoneNumbers(StoredImage(program));
   ShowKey(program);
-  StoreStatus status = program.store.PurgeRecord(program.config.tableNumber, key);
+  RecordStore& store = program.store;
+  StoreStatus status = store.BeginChange();
+  if (status == 0) {
+    status = store.PurgeRecord(program.config.tableNumber, key);
+    if (status == 0) program.index.RemoveEntryNumbers(key, numbers);
+    store.CommitChange();
+  }
   program.entry[kOwnKeyField] = program.entry[kKeyField];
   return status;
 }

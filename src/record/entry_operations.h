@@ -25,7 +25,9 @@ StoreStatus LookUpEntry(Program& program);
 
 // Removes the entry under the upper-cased key of field 0 from the phone-number index and the
 // store. Precondition: LookUpEntry has just answered 0 for the same field 0, so the record
-// area holds the stored image. Field 19 becomes field 0 as typed.
+// area holds the stored image. Field 19 becomes field 0 as typed. The purge and the index
+// change are one change of the store, as for WriteEntry; the index changes only when the
+// store answered 0.
 StoreStatus PurgeEntry(Program& program);
 
 // Writes field 0 at its place on the form and puts the cursor back at the editor cursor.

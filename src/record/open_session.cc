@@ -1,6 +1,9 @@
 #include "record/open_session.h"
 
+#include <vector>
+
 #include "record/entry_image.h"
+#include "record/index_rebuild.h"
 
 namespace phonedb {
 
@@ -22,12 +25,46 @@ StoreStatus CheckTableShape(Program& program, std::string* problem) {
   return -1;
 }
 
+// The store undid a change a stopped program left half done, and the index may hold that
+// change's numbers (or miss those it removed): the index is rebuilt from the store, inside a
+// change, so that a stop before the rebuild is whole leaves the journal hot and the next
+// opening rebuilds again. A table not yet defined (a first start that was stopped) is defined
+// in the same change. A table that cannot be read is found before the change begins, so the
+// played journal stays hot and every later opening finds the store damaged again.
+StoreStatus RecoverIndex(Program& program, std::string* problem) {
+  RecordStore& store = program.store;
+  int table = program.config.tableNumber;
+  bool defined = store.TableDefined(table) == 0;
+  if (defined) {
+    if (CheckTableShape(program, problem) != 0) return -1;
+    std::vector<StoredPhoneAreas> entries;
+    if (ReadStoredPhoneAreas(store, table, entries) != 0) {
+      if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
+      return -1;
+    }
+  }
+  StoreStatus status = store.BeginChange();
+  if (status == 0 && !defined) {
+    status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+  }
+  if (status == 0 && RebuildIndex(store, program.index, table) != 0) status = -1;
+  if (status != 0) {
+    if (problem != nullptr) *problem = "the store answered " + std::to_string(status);
+    return status;
+  }
+  return store.CommitChange();
+}
+
 }  // namespace
 
 StoreStatus OpenSession(Program& program, std::string* problem, StoreLock lock) {
   RecordStore& store = program.store;
   int table = program.config.tableNumber;
+  store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
+  if (status == 0 && store.RecoveredAtOpen()) {
+    return RecoverIndex(program, problem);
+  }
   if (status == 0) {
     status = store.TableDefined(table);
     if (status == 0) return CheckTableShape(program, problem);

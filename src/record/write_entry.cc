@@ -18,6 +18,27 @@ void ShowCheck(Program& program, const EntryCheck& check) {
   if (check.redraw) ShowAllFields(program);
 }
 
+// Stores `record` under `key` and brings the index in step, in one change of the store: the
+// change is open before the index is touched, so a stop anywhere in between leaves the journal
+// hot, and the next opening undoes the store's part and rebuilds the index from the store. A
+// status other than 0 from the store comes before it changed anything; the index is then left
+// alone and the change ends empty.
+StoreStatus StoreInChange(Program& program, const std::string& key, const std::string& record,
+                          bool existed, const std::string& oldImage,
+                          const std::array<std::string, 4>& numbers) {
+  RecordStore& store = program.store;
+  StoreStatus status = store.BeginChange();
+  if (status != 0) return status;
+  store.InsertString(record, RecordStore::recordAreaAddress);
+  status = store.WriteRecord(program.config.tableNumber, key);
+  if (status == 0) {
+    if (existed) program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(oldImage));
+    program.index.AddEntryNumbers(key, numbers);
+  }
+  store.CommitChange();
+  return status;
+}
+
 }  // namespace
 
 StoreStatus WriteEntry(Program& program) {
@@ -39,19 +60,10 @@ StoreStatus WriteEntry(Program& program) {
     return 1;
   }
 
-  if (existed) program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(oldImage));
-  program.index.AddEntryNumbers(key, packed.numbers);
   std::string record = packed.image + StampEntryDate(entry, program.fields, program.clock);
   // The record's bytes after the image are only ever zero.
   record.resize(static_cast<size_t>(program.config.recordLength), '\0');
-  program.store.InsertString(record, RecordStore::recordAreaAddress);
-  StoreStatus status = program.store.WriteRecord(program.config.tableNumber, key);
-  if (status != 0) {
-    // Nothing was stored: give the index back the numbers it held, so it names only what
-    // the store holds.
-    program.index.RemoveEntryNumbers(key, packed.numbers);
-    if (existed) program.index.AddEntryNumbers(key, ImagePhoneNumbers(oldImage));
-  }
+  StoreStatus status = StoreInChange(program, key, record, existed, oldImage, packed.numbers);
   ShowAllFields(program);
   return status;
 }

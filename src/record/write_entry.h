@@ -14,6 +14,10 @@ namespace phonedb {
 // (the street-type warning too, before a later refusal's message), the form drawn again where
 // the check says so.
 //
+// The store write and the index change are one change of the store (BeginChange to
+// CommitChange): a stop of the program anywhere in it leaves, after the next opening
+// (OpenSession), all of it or none. A refusal comes before the change begins.
+//
 // Field changes that stay: the key in upper case, building number and apartment reduced to
 // their digits, telephone numbers in display form, field 19 the key, fields 30..33 the date
 // stamped. A refusal keeps the changes made before it.

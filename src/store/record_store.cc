@@ -128,7 +128,7 @@ bool RecordStore::PlayBackJournal() {
   }
   file_.Truncate(oldLength);
   if (syncChanges_) file_.Sync();
-  journal_.Invalidate();
+  if (!keepPlayedJournalHot_) journal_.Invalidate();
   return true;
 }
 

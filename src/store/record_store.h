@@ -139,6 +139,12 @@ class RecordStore {
   // in flight when the program stopped was undone, and files kept in step with the store
   // must be brought back in step with it.
   bool RecoveredAtOpen() const { return recoveredAtOpen_; }
+  // With true, an OpenStore that plays a journal back leaves it hot (playing it again writes
+  // the same old bytes, so it is harmless), for a caller that brings its own files back in
+  // step inside the next change: that change's journal header replaces the played one, so a
+  // stop before the change commits has the next opening recover (and tell) again. Until then
+  // every opening plays the journal again and readers (StoreLock::kShared) are refused.
+  void KeepPlayedJournalHot(bool keep) { keepPlayedJournalHot_ = keep; }
   // Whether each change flushes the journal (before the store is first written) and the
   // store file (before the journal is made cold) to the device with fdatasync, so a change
   // survives a power cut whole or not at all. The build's default is PHONEDB_SYNC; tests and
@@ -315,6 +321,7 @@ class RecordStore {
   Journal journal_;
   bool explicitChange_ = false;
   bool recoveredAtOpen_ = false;
+  bool keepPlayedJournalHot_ = false;
   bool syncChanges_;
   bool journalChanges_ = true;
   bool storeChanged_ = false;  // the open change has written or grown the store file

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fault/entry_workload.h"
 #include "fault/store_workload.h"
 
 namespace phonedb::testing {
@@ -20,6 +21,8 @@ const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
       {"store", RunStoreWorkload},
       {"store-open", RunStoreOpen},
+      {"entry", RunEntryWorkload},
+      {"entry-open", RunEntryOpen},
   };
   return workloads;
 }
