@@ -15,6 +15,7 @@
 
 #include "fault/entry_workload.h"
 #include "fault/fault_run.h"
+#include "fault/fault_sweep.h"
 #include "record/index_check.h"
 #include "record/open_session.h"
 #include "store/store_checker.h"
@@ -23,25 +24,17 @@
 namespace phonedb::testing {
 namespace {
 
-// How often a stop is followed by stops of the reopening.
-constexpr long nestedEvery = 16;
-
 std::string Describe(const EntryModel& model) {
   std::string text;
   for (const auto& [key, value] : model) text += key + "(" + value.name + ") ";
   return text;
 }
 
-class EntrySweep : public ::testing::Test {
+class EntrySweep : public FaultSweep {
  protected:
-  static void SetUpTestSuite() {
-    TempDir dir;
-    DriverRun whole = RunDriver("entry", dir.path(), FaultPlan{});
-    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
-    ASSERT_EQ(whole.ended, static_cast<int>(EntryWorkloadSteps().size()) - 1);
-    calls = whole.calls;
-    ASSERT_GT(calls, 0) << "the shim counted no calls: is it preloaded?";
-  }
+  EntrySweep()
+      : FaultSweep("entry", "entry-open", static_cast<int>(EntryWorkloadSteps().size()),
+                   {"database", "database-journal", "phno2key.txt"}) {}
 
   EntryModel ModelAfter(int stepCount) const {
     EntryModel model;
@@ -50,7 +43,8 @@ class EntrySweep : public ::testing::Test {
   }
 
   // Opens the session the run left and checks it against the steps it finished.
-  void ExpectSound(const std::string& directory, const DriverRun& run, const std::string& where) {
+  void ExpectSound(const std::string& directory, const DriverRun& run,
+                   const std::string& where) override {
     SCOPED_TRACE(where);
     int finished = run.ended + 1;
     EntryModel before = ModelAfter(finished);
@@ -74,90 +68,23 @@ class EntrySweep : public ::testing::Test {
     EXPECT_FALSE(again.program().store.RecoveredAtOpen()) << "the reopening left the journal hot";
   }
 
-  static bool JournalHot(const std::string& directory) {
-    return ReadFile(directory + "/database-journal").substr(0, 8) == "PHDBJNL1";
-  }
-
-  // Stops the reopening of the files `directory` holds at each of its calls in turn. Answers
-  // how many stops it made.
-  long StopTheReopening(const std::string& directory, const DriverRun& run, long at) {
-    const std::vector<std::string> names = {"database", "database-journal", "phno2key.txt"};
-    std::vector<std::string> saved;
-    for (const std::string& name : names) saved.push_back(ReadFile(directory + "/" + name));
-    for (long reopenAt = 1;; ++reopenAt) {
-      for (size_t i = 0; i < names.size(); ++i) {
-        std::string path = directory + "/" + names[i];
-        if (saved[i].empty()) {
-          std::remove(path.c_str());
-        } else {
-          WriteFile(path, saved[i]);
-        }
-      }
-      std::remove((directory + "/phno2key.tmp").c_str());
-      DriverRun reopen = RunDriver("entry-open", directory, FaultPlan{reopenAt, "stop"});
-      if (!reopen.killed) {
-        EXPECT_EQ(reopen.exitStatus, 0) << reopen.errors;
-        return reopenAt - 1;
-      }
-      ExpectSound(
-          directory, run,
-          "stop at " + std::to_string(at) + ", reopening stopped at " + std::to_string(reopenAt));
-      if (HasFailure()) return reopenAt;
-    }
-  }
-
   std::vector<EntryStep> steps = EntryWorkloadSteps();
-  static long calls;
 };
-
-long EntrySweep::calls = 0;
 
 TEST_F(EntrySweep, AStopAtAnyCallLosesNoConfirmedEntryAndLeavesTheChangeInFlightWholeOrUndone) {
-  long hotStops = 0;
-  long reopenStops = 0;
-  for (long at = 1; at <= calls; ++at) {
-    TempDir dir;
-    DriverRun run = RunDriver("entry", dir.path(), FaultPlan{at, "stop"});
-    ASSERT_TRUE(run.killed) << "call " << at << ": " << run.errors;
-    if (JournalHot(dir.path()) && hotStops++ % nestedEvery == 0) {
-      reopenStops += StopTheReopening(dir.path(), run, at);
-    }
-    ExpectSound(dir.path(), run, "stop at call " + std::to_string(at));
-    if (HasFailure()) return;
-  }
-  RecordProperty("stopPoints", static_cast<int>(calls));
-  RecordProperty("hotStops", static_cast<int>(hotStops));
-  RecordProperty("reopenStops", static_cast<int>(reopenStops));
-  std::printf("entry sweep: %ld stop points, %ld left the journal hot, %ld stops of reopenings\n",
-              calls, hotStops, reopenStops);
-  EXPECT_GT(hotStops, 0) << "no stop left a hot journal";
+  SweepStops();
 }
-
-struct FailureMode {
-  const char* mode;
-  int error;
-};
 
 class EntryFailureSweep : public EntrySweep, public ::testing::WithParamInterface<FailureMode> {};
 
 TEST_P(EntryFailureSweep, AFailingCallEndsTheRunWithTheFileSystemMessageAndTheReopeningIsSound) {
-  const FailureMode& failure = GetParam();
-  for (long at = 1; at <= calls; ++at) {
-    TempDir dir;
-    DriverRun run = RunDriver("entry", dir.path(), FaultPlan{at, failure.mode});
-    std::string where = std::string(failure.mode) + " at call " + std::to_string(at);
-    ASSERT_EQ(run.exitStatus, 2) << where << ": " << run.errors;
-    EXPECT_EQ(run.errors.rfind("phonedb: ", 0), 0u) << where << ": " << run.errors;
-    EXPECT_NE(run.errors.find(std::strerror(failure.error)), std::string::npos)
-        << where << ": " << run.errors;
-    ExpectSound(dir.path(), run, where);
-    if (HasFailure()) return;
-  }
+  SweepFailures(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, EntryFailureSweep,
-                         ::testing::Values(FailureMode{"enospc", ENOSPC}, FailureMode{"eio", EIO}),
-                         [](const auto& param) { return std::string(param.param.mode); });
+                         ::testing::Values(FailureMode{{"enospc"}, ENOSPC},
+                                           FailureMode{{"eio"}, EIO}),
+                         CaseName());
 
 }  // namespace
 }  // namespace phonedb::testing

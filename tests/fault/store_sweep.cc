@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fault/fault_run.h"
+#include "fault/fault_sweep.h"
 #include "fault/store_workload.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
@@ -25,19 +26,11 @@
 namespace phonedb::testing {
 namespace {
 
-// How often a stop is followed by stops of the playback at the next opening.
-constexpr long nestedEvery = 16;
-
-class StoreSweep : public ::testing::Test {
+class StoreSweep : public FaultSweep {
  protected:
-  static void SetUpTestSuite() {
-    TempDir dir;
-    DriverRun whole = RunDriver("store", dir.path(), FaultPlan{});
-    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
-    ASSERT_EQ(whole.ended, static_cast<int>(StoreWorkloadSteps().size()) - 1);
-    calls = whole.calls;
-    ASSERT_GT(calls, 0) << "the shim counted no calls: is it preloaded?";
-  }
+  StoreSweep()
+      : FaultSweep("store", "store-open", static_cast<int>(StoreWorkloadSteps().size()),
+                   {"database", "database-journal"}) {}
 
   StoreModel ModelAfter(int stepCount) const {
     StoreModel model;
@@ -58,7 +51,8 @@ class StoreSweep : public ::testing::Test {
   }
 
   // Opens the store the run left and checks it against the steps it finished.
-  void ExpectSound(const std::string& directory, const DriverRun& run, const std::string& where) {
+  void ExpectSound(const std::string& directory, const DriverRun& run,
+                   const std::string& where) override {
     SCOPED_TRACE(where);
     int finished = run.ended + 1;
     StoreModel before = ModelAfter(finished);
@@ -83,82 +77,24 @@ class StoreSweep : public ::testing::Test {
     EXPECT_FALSE(again.RecoveredAtOpen()) << "the playback left the journal hot";
   }
 
-  static bool JournalHot(const std::string& directory) {
-    return ReadFile(directory + "/database-journal").substr(0, 8) == "PHDBJNL1";
-  }
-
-  // Stops the playback of the journal `directory` holds at each of its calls in turn.
-  // Answers how many stops it made.
-  long StopThePlayback(const std::string& directory, const DriverRun& run, long at) {
-    std::string database = ReadFile(directory + "/database");
-    std::string journal = ReadFile(directory + "/database-journal");
-    for (long replayAt = 1;; ++replayAt) {
-      WriteFile(directory + "/database", database);
-      WriteFile(directory + "/database-journal", journal);
-      DriverRun replay = RunDriver("store-open", directory, FaultPlan{replayAt, "stop"});
-      if (!replay.killed) {
-        EXPECT_EQ(replay.exitStatus, 0) << replay.errors;
-        return replayAt - 1;
-      }
-      ExpectSound(
-          directory, run,
-          "stop at " + std::to_string(at) + ", playback stopped at " + std::to_string(replayAt));
-      if (HasFailure()) return replayAt;
-    }
-  }
-
   std::vector<StoreStep> steps = StoreWorkloadSteps();
-  static long calls;
 };
-
-long StoreSweep::calls = 0;
 
 TEST_F(StoreSweep, AStopAtAnyCallLosesNoFinishedStepAndLeavesTheOneInFlightWholeOrUndone) {
-  long hotStops = 0;
-  long playbackStops = 0;
-  for (long at = 1; at <= calls; ++at) {
-    TempDir dir;
-    DriverRun run = RunDriver("store", dir.path(), FaultPlan{at, "stop"});
-    ASSERT_TRUE(run.killed) << "call " << at << ": " << run.errors;
-    bool hot = JournalHot(dir.path());
-    if (hot && hotStops++ % nestedEvery == 0) {
-      playbackStops += StopThePlayback(dir.path(), run, at);
-    }
-    ExpectSound(dir.path(), run, "stop at call " + std::to_string(at));
-    if (HasFailure()) return;
-  }
-  RecordProperty("stopPoints", static_cast<int>(calls));
-  RecordProperty("hotStops", static_cast<int>(hotStops));
-  RecordProperty("playbackStops", static_cast<int>(playbackStops));
-  EXPECT_GT(hotStops, 0) << "no stop left a hot journal";
+  SweepStops();
 }
-
-struct FailureMode {
-  const char* mode;
-  int error;
-};
 
 class StoreFailureSweep : public StoreSweep, public ::testing::WithParamInterface<FailureMode> {};
 
 TEST_P(StoreFailureSweep, AFailingCallEndsTheRunWithTheFileSystemMessageAndTheStoreIsSound) {
-  const FailureMode& failure = GetParam();
-  for (long at = 1; at <= calls; ++at) {
-    TempDir dir;
-    DriverRun run = RunDriver("store", dir.path(), FaultPlan{at, failure.mode});
-    std::string where = std::string(failure.mode) + " at call " + std::to_string(at);
-    ASSERT_EQ(run.exitStatus, 2) << where << ": " << run.errors;
-    EXPECT_EQ(run.errors.rfind("phonedb: ", 0), 0u) << where << ": " << run.errors;
-    EXPECT_NE(run.errors.find(std::strerror(failure.error)), std::string::npos)
-        << where << ": " << run.errors;
-    ExpectSound(dir.path(), run, where);
-    if (HasFailure()) return;
-  }
+  SweepFailures(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, StoreFailureSweep,
-                         ::testing::Values(FailureMode{"enospc", ENOSPC}, FailureMode{"eio", EIO},
-                                           FailureMode{"efbig", EFBIG}),
-                         [](const auto& param) { return std::string(param.param.mode); });
+                         ::testing::Values(FailureMode{{"enospc"}, ENOSPC},
+                                           FailureMode{{"eio"}, EIO},
+                                           FailureMode{{"efbig"}, EFBIG}),
+                         CaseName());
 
 }  // namespace
 }  // namespace phonedb::testing
