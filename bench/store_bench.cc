@@ -7,9 +7,9 @@
 // 10-byte BLOB key, prepared statements, one statement per operation in autocommit,
 // synchronous=OFF, the default page size, the same directory; it runs twice, with
 // journal_mode=DELETE and with journal_mode=WAL, and the faster run counts. The store reads
-// every block it needs from the file and writes every block it changes before each
-// operation returns. Neither flushes to the device; a last short run measures what one
-// fdatasync of the journal and one of the store per change (the sync build) cost a write.
+// every block it needs from the file (copied from a shared mapping of it) and writes every block it
+// changes before each operation returns. Neither flushes to the device; a last short run measures
+// what one fdatasync of the journal and one of the store per change (the sync build) cost a write.
 //
 // The whole workload runs three rounds, on fresh files each time, the engines taking turns
 // within a round; each engine's best round per operation counts, which keeps the noise of a
@@ -111,10 +111,13 @@ StoreRun RunStore(const Workload& work, const std::string& directory, bool journ
   }
   StoreRun run;
   long entries = static_cast<long>(work.keys.size());
+  // The system calls on the store and its journal: blocks read with pread (the rest are
+  // copied from the mapping), blocks written, an open with its close, the mapping's fstat and
+  // mmap or mremap when the file has grown, and the journal's writes.
   auto calls = [&] {
     const phonedb::StoreFileCounts& counts = store.FileCounts();
-    // An open comes with a close.
-    return counts.reads + counts.writes + 2 * counts.opens + store.JournalFileCounts().writes;
+    return counts.preads + counts.writes + 2 * counts.opens + 2 * counts.maps +
+           store.JournalFileCounts().writes;
   };
   auto measure = [&](int step, long operations, const std::function<void()>& body) {
     long callsBefore = calls();
@@ -316,7 +319,7 @@ int main(int argc, char** argv) {
       "numbers end at %d)\n",
       entries, rounds, static_cast<long long>(store.blocks), RecordStore::highestBlock);
   std::printf("%-10s %10s %10s %12s %12s %16s\n", "operation", "store", "unjournalled",
-              "sqlite-delete", "sqlite-wal", "store calls/op");
+              "sqlite-delete", "sqlite-wal", "syscalls/op");
   for (size_t i = 0; i < 4; ++i) {
     std::printf("%-10s %10.2f %10.2f %12.2f %12.2f %16.2f\n", operationNames[i], store.timings[i],
                 bare.timings[i], del[i], wal[i], store.callsPerOp[i]);

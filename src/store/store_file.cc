@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
   lockFd_ = fd;
   OpenData();
   ReadLength();
+  Map();
   return true;
 }
 
@@ -56,10 +58,12 @@ void StoreFile::OpenData() {
 void StoreFile::Reopen() {
   if (::close(dataFd_) != 0) FatalSystemError("cannot close", path_);
   OpenData();
+  Map();
 }
 
 void StoreFile::Close() {
   if (lockFd_ < 0) return;
+  Unmap();
   int dataResult = ::close(dataFd_);
   int lockResult = ::close(lockFd_);
   dataFd_ = -1;
@@ -85,10 +89,12 @@ void StoreFile::Reserve(int64_t length) {
 }
 
 void StoreFile::Truncate(int64_t length) {
+  Unmap();
   if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {
     FatalSystemError("cannot cut", path_);
   }
   length_ = length;
+  Map();
 }
 
 void StoreFile::Sync() {
@@ -96,7 +102,51 @@ void StoreFile::Sync() {
   if (::fdatasync(dataFd_) != 0) FatalSystemError("cannot flush", path_);
 }
 
+// The mapping is made at the length fstat reports rather than at length_, so that even a
+// length_ out of step with the file could not lead a copy past the file's end. A mapping of
+// the same file is grown in place (mremap), which keeps the pages already reached mapped.
+void StoreFile::Map() const {
+  mapTriedAt_ = length_;
+  struct stat info;
+  if (::fstat(dataFd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
+  bool sameFile = map_ != nullptr && info.st_dev == mapDevice_ && info.st_ino == mapInode_;
+  if (sameFile && info.st_size == mapLength_) return;
+  ++counts_.maps;
+  void* map = MAP_FAILED;
+  if (sameFile && info.st_size > mapLength_) {
+    map = ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
+                   static_cast<size_t>(info.st_size), MREMAP_MAYMOVE);
+  }
+  if (map == MAP_FAILED) {
+    Unmap();
+    if (info.st_size <= 0) return;
+    map = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, dataFd_, 0);
+    if (map == MAP_FAILED) return;
+  }
+  map_ = static_cast<const unsigned char*>(map);
+  mapLength_ = info.st_size;
+  mapDevice_ = info.st_dev;
+  mapInode_ = info.st_ino;
+}
+
+void StoreFile::Unmap() const {
+  if (map_ != nullptr) ::munmap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_));
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
+  int64_t end = (index + 1) * recordSize;
+  if (index < 0 || end > length_) return false;
+  if (end > mapLength_ && mapTriedAt_ != length_) Map();
+  if (end > mapLength_) return false;
+  std::memcpy(bytes, map_ + index * recordSize, static_cast<size_t>(recordSize));
+  return true;
+}
+
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
+  if (CopyFromMap(index, bytes)) return recordSize;
+  ++counts_.preads;
   ssize_t held = ReadUpTo(dataFd_, bytes, static_cast<size_t>(recordSize),
                           static_cast<off_t>(index * recordSize));
   if (held < 0) FatalSystemError("cannot read", path_);

@@ -2,7 +2,24 @@
 // written through: every record written is handed to the operating system at once. The file
 // is held under an exclusive advisory lock from opening to closing, so a second program
 // cannot open the same store while this one has it. A failing system call ends the program.
+//
+// Records are read from a read-only shared mapping of the file (mmap) rather than with one
+// pread each. Linux keeps one page cache for both, so a record written with pwrite reads back
+// through the mapping at once; nothing is cached here beyond what the file itself holds. The
+// mapping covers the file's length when it was made. A record the mapping holds whole is
+// copied from it; a record the file holds only in part, or one past the mapped length, is read
+// with pread, so every read answers exactly as pread would. The file grown by this program is
+// mapped again, at its new length, on the first read past the old one (the mapping grows in
+// place, keeping the pages already reached); a cut drops the mapping first and maps the file
+// again at its new length, and a reopening maps the file the new descriptor reaches. When the
+// file cannot be mapped, every read is a pread.
+//
+// The lock is what makes the mapping safe: a program that cuts the file while this one holds
+// it (ignoring the advisory lock) makes a later read of a vanished page raise SIGBUS, where
+// pread would have read short. That is a misuse of the store file, as writing into it is.
 #pragma once
+
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
@@ -11,11 +28,16 @@
 namespace phonedb {
 
 // How many records were moved and how often the file was opened, for tests and benchmarks.
+// `reads` counts every ReadRecord, whether copied from the mapping or not; `preads` the
+// records read with a system call instead (by ReadRecord or Inspect); `maps` the mappings
+// made or grown (each an fstat and an mmap or mremap).
 struct StoreFileCounts {
   long reads = 0;
+  long preads = 0;
   long writes = 0;
   long opens = 0;
   long syncs = 0;
+  long maps = 0;
 };
 
 // Which lock Open takes: exclusive for a program that changes the file, shared for one that
@@ -37,7 +59,9 @@ class StoreFile {
   // shared lock. Answers false, with nothing opened or changed, when another program holds a
   // lock that conflicts. Any other failure ends the program.
   bool Open(const std::string& path, StoreLock lock = StoreLock::kExclusive);
-  // Closes the data descriptor and opens the file again; the lock is held throughout.
+  // Closes the data descriptor and opens the file again; the lock is held throughout. The
+  // mapping is then made again from the new descriptor (grown in place when it reaches the
+  // same file).
   void Reopen();
   // Closes the file and releases the lock; nothing happens when it is not open.
   void Close();
@@ -49,7 +73,8 @@ class StoreFile {
   // it cannot fail for want of space; the file is at least that long afterwards. A full
   // disk or a file-size limit ends the program before anything is written.
   void Reserve(int64_t length);
-  // Cuts the file to `length` bytes.
+  // Cuts the file to `length` bytes. The mapping is dropped before the cut and made again at
+  // the new length after it, so that no read touches a page the cut took away.
   void Truncate(int64_t length);
   // Flushes the file's data to the device (fdatasync).
   void Sync();
@@ -70,6 +95,13 @@ class StoreFile {
 
  private:
   int ReadAt(int64_t index, unsigned char* bytes) const;
+  // Copies record `index` from the mapping when the mapping holds it whole, mapping the file
+  // again first when it has grown past the mapped length; false (nothing copied) otherwise.
+  bool CopyFromMap(int64_t index, unsigned char* bytes) const;
+  // Maps the data descriptor's file at its current length (fstat), growing the mapping in
+  // place when it is of the same file; no mapping when the file is empty or mmap fails.
+  void Map() const;
+  void Unmap() const;
   void OpenData();
   void ReadLength();
 
@@ -79,7 +111,15 @@ class StoreFile {
   int dataFd_ = -1;
   int64_t length_ = 0;
   std::array<unsigned char, recordSize> buffer_{};
-  StoreFileCounts counts_;
+  // The mapping is made lazily by the reads, which are const, as is what they count.
+  mutable const unsigned char* map_ = nullptr;
+  mutable int64_t mapLength_ = 0;
+  mutable dev_t mapDevice_ = 0;
+  mutable ino_t mapInode_ = 0;
+  // length_ when a mapping was last made or tried: a mapping is not tried again until the
+  // file has changed its length since.
+  mutable int64_t mapTriedAt_ = -1;
+  mutable StoreFileCounts counts_;
 };
 
 }  // namespace phonedb
