@@ -36,7 +36,7 @@ bool RecordStore::OnPath(int block, int fromLevel) const {
 }
 
 bool RecordStore::NodeSound(const unsigned char* node, int level, const KeyRange* range) const {
-  int count = static_cast<int16_t>(static_cast<uint16_t>(node[0] | (node[1] << 8)));
+  int count = DecodeInt16(node);
   if (count < 0 || count > Capacity(level)) return false;
   if (count == 0) return level == 0 && context_.height == 0;
   int entrySize = EntrySize(level);

@@ -80,7 +80,7 @@ int64_t RecordStore::UsableFreeBlocks(int64_t needed) const {
     if (std::find(taken.begin(), taken.end(), block) != taken.end()) return -1;
     if (InspectBlock(block, bytes) != blockSize) return -1;
     taken.push_back(block);
-    block = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    block = DecodeInt16(bytes.data());
     if (block < 0 || block >= blockCount_) return -1;
   }
   return static_cast<int64_t>(taken.size());
