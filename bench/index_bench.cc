@@ -35,7 +35,7 @@
 
 #include "core/text_rules.h"
 #include "phoneindex/phone_index.h"
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 
 namespace {
 

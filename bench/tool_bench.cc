@@ -27,10 +27,10 @@
 
 #include "core/text_rules.h"
 #include "platform/screen_buffer.h"
-#include "record/configuration_table.h"
-#include "record/entry_image.h"
-#include "record/open_session.h"
-#include "record/write_entry.h"
+#include "entry/configuration_table.h"
+#include "entry/entry_image.h"
+#include "entry/open_session.h"
+#include "entry/write_entry.h"
 #include "tool/run_tool.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "core/configuration.h"
 #include "phoneindex/index_file.h"
-#include "record/configuration_table.h"
-#include "record/entry_image.h"
-#include "record/pack_entry.h"
+#include "entry/configuration_table.h"
+#include "entry/entry_image.h"
+#include "entry/pack_entry.h"
 
 namespace {
 

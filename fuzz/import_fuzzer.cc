@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/text_rules.h"
-#include "record/configuration_table.h"
-#include "record/pack_entry.h"
-#include "tool/entry_texts.h"
-#include "tool/import_job.h"
+#include "entry/configuration_table.h"
+#include "entry/pack_entry.h"
+#include "tool/formats/entry_texts.h"
+#include "tool/jobs/import_job.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "phoneindex/index_file_check.h"
 #include "phoneindex/phone_index.h"
 #include "platform/screen_buffer.h"
-#include "record/entry_image.h"
-#include "record/index_check.h"
-#include "record/index_rebuild.h"
+#include "entry/entry_image.h"
+#include "entry/index_check.h"
+#include "entry/index_rebuild.h"
 #include "store/record_store.h"
 
 namespace {

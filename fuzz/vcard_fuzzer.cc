@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/form_text.h"
-#include "tool/key_from_name.h"
-#include "tool/vcard.h"
+#include "tool/formats/form_text.h"
+#include "tool/formats/key_from_name.h"
+#include "tool/formats/vcard.h"
 
 namespace {
 

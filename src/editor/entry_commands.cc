@@ -1,8 +1,8 @@
 #include "editor/entry_commands.h"
 
 #include "form/entry_form.h"
-#include "record/entry_operations.h"
-#include "record/write_entry.h"
+#include "entry/entry_operations.h"
+#include "entry/write_entry.h"
 
 namespace phonedb {
 

@@ -2,7 +2,7 @@
 
 #include "core/text_rules.h"
 #include "form/entry_form.h"
-#include "record/entry_operations.h"
+#include "entry/entry_operations.h"
 
 namespace phonedb {
 

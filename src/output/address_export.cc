@@ -6,7 +6,7 @@
 #include "core/text_rules.h"
 #include "platform/fatal.h"
 #include "platform/full_write.h"
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 
 namespace phonedb {
 

@@ -1,7 +1,7 @@
 #include "output/listing.h"
 
 #include "core/text_rules.h"
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 
 namespace phonedb {
 

@@ -1,8 +1,8 @@
 #include "output/print_entries.h"
 
 #include "output/listing.h"
-#include "record/entry_image.h"
-#include "record/entry_operations.h"
+#include "entry/entry_image.h"
+#include "entry/entry_operations.h"
 
 namespace phonedb {
 

@@ -4,7 +4,7 @@
 #include "form/frame.h"
 #include "output/print_entries.h"
 #include "platform/fatal.h"
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 
 namespace phonedb {
 

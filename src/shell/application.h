@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/program.h"
-#include "record/configuration_table.h"
-#include "record/open_session.h"
+#include "entry/configuration_table.h"
+#include "entry/open_session.h"
 
 namespace phonedb {
 

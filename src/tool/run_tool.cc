@@ -1,11 +1,11 @@
 #include "tool/run_tool.h"
 
-#include "tool/backup_job.h"
-#include "tool/check_job.h"
-#include "tool/export_job.h"
-#include "tool/find_job.h"
-#include "tool/import_job.h"
-#include "tool/tool_session.h"
+#include "tool/jobs/backup_job.h"
+#include "tool/jobs/check_job.h"
+#include "tool/jobs/export_job.h"
+#include "tool/jobs/find_job.h"
+#include "tool/jobs/import_job.h"
+#include "tool/jobs/tool_session.h"
 
 namespace phonedb {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "record/record_test_support.h"
+#include "entry/record_test_support.h"
 
 namespace phonedb {
 namespace {

@@ -15,8 +15,8 @@
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 #include "platform/screen_buffer.h"
-#include "record/entry_image.h"
-#include "record/index_check.h"
+#include "entry/entry_image.h"
+#include "entry/index_check.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"
 

@@ -7,7 +7,7 @@
 
 #include "editor/entry_editor.h"
 #include "platform/keyboard.h"
-#include "record/configuration_table.h"
+#include "entry/configuration_table.h"
 #include "support/program_fixture.h"
 
 namespace phonedb::testing {

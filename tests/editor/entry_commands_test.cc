@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "form/entry_form.h"
-#include "record/write_entry.h"
+#include "entry/write_entry.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
 

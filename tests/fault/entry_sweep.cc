@@ -16,8 +16,8 @@
 #include "fault/entry_workload.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
-#include "record/index_check.h"
-#include "record/open_session.h"
+#include "entry/index_check.h"
+#include "entry/open_session.h"
 #include "store/store_checker.h"
 #include "support/fakes.h"
 

@@ -4,11 +4,11 @@
 #include <random>
 
 #include "core/text_rules.h"
-#include "record/configuration_table.h"
-#include "record/entry_image.h"
-#include "record/entry_operations.h"
-#include "record/open_session.h"
-#include "record/write_entry.h"
+#include "entry/configuration_table.h"
+#include "entry/entry_image.h"
+#include "entry/entry_operations.h"
+#include "entry/open_session.h"
+#include "entry/write_entry.h"
 
 namespace phonedb::testing {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_rules.h"
-#include "record/record_test_support.h"
+#include "entry/record_test_support.h"
 #include "support/fakes.h"
 
 namespace phonedb {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/text_rules.h"
-#include "record/entry_image.h"
-#include "record/record_test_support.h"
+#include "entry/entry_image.h"
+#include "entry/record_test_support.h"
 #include "support/fakes.h"
 
 namespace phonedb {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 #include "store/store_checker.h"
 #include "support/fakes.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/program.h"
 #include "platform/screen_buffer.h"
-#include "record/configuration_table.h"
+#include "entry/configuration_table.h"
 #include "support/fakes.h"
 #include "support/scripted_keyboard.h"
 

@@ -1,4 +1,4 @@
-#include "tool/csv.h"
+#include "tool/formats/csv.h"
 
 #include <gtest/gtest.h>
 

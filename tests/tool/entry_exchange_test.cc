@@ -2,7 +2,7 @@
 // the entry date follows the write's rule.
 #include <gtest/gtest.h>
 
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 #include "tool/tool_fixture.h"
 
 namespace phonedb::testing {

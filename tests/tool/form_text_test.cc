@@ -1,4 +1,4 @@
-#include "tool/form_text.h"
+#include "tool/formats/form_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "record/entry_image.h"
+#include "entry/entry_image.h"
 #include "tool/tool_fixture.h"
 
 namespace phonedb::testing {

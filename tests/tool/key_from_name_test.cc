@@ -1,4 +1,4 @@
-#include "tool/key_from_name.h"
+#include "tool/formats/key_from_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tool/progress_bar.h"
+#include "tool/jobs/progress_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "core/text_rules.h"
-#include "record/configuration_table.h"
-#include "record/entry_image.h"
-#include "record/open_session.h"
-#include "record/write_entry.h"
+#include "entry/configuration_table.h"
+#include "entry/entry_image.h"
+#include "entry/open_session.h"
+#include "entry/write_entry.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
 #include "tool/run_tool.h"

@@ -7,7 +7,7 @@
 
 #include "tool/command_runner.h"
 #include "tool/tool_fixture.h"
-#include "tool/vcard.h"
+#include "tool/formats/vcard.h"
 
 namespace phonedb {
 namespace {

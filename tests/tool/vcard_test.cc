@@ -1,4 +1,4 @@
-#include "tool/vcard.h"
+#include "tool/formats/vcard.h"
 
 #include <gtest/gtest.h>
 

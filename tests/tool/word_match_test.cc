@@ -1,4 +1,4 @@
-#include "tool/word_match.h"
+#include "tool/jobs/word_match.h"
 
 #include <gtest/gtest.h>
 

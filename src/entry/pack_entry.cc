@@ -1,0 +1,56 @@
+#include "entry/pack_entry.h"
+
+#include "core/text_rules.h"
+#include "entry/entry_image.h"
+
+namespace phonedb {
+
+namespace {
+
+bool IsBlank(const std::string& value) {
+  return value.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
+                                    PackedEntry& packed) {
+  std::string& image = packed.image;
+
+  auto names = PackTextArea(entry, kLastNameField, kThirdNameField, kNamesAreaLength);
+  if (!names) return EntryCheck{"First 4 items too long", false};
+  image += *names;
+  image += PackDigitArea(entry, fields, kBuildingField, kBuildingAreaLength);
+
+  std::string street = TrimBlanks(entry[kStreetNameField]);
+  if (street.size() > kStreetNameLength) return EntryCheck{"Street length > 30", true};
+  image += FitToWidth(street, kStreetNameLength);
+  int streetType = PackStreetType(entry[kStreetTypeField]);
+  image += static_cast<char>(streetType);
+  if (streetType == kNoStreetType && !IsBlank(entry[kStreetTypeField])) {
+    packed.warning = EntryCheck{"St. 2nd Name not writing", true};
+  }
+  image += PackDigitArea(entry, fields, kApartmentField, kApartmentAreaLength);
+
+  auto places = PackTextArea(entry, kCityField, kPostalCodeField, kPlaceAreaLength);
+  if (!places) return EntryCheck{"City-PostalCode too long", true};
+  image += *places;
+
+  for (size_t i = 0; i < kPhoneFields.size(); ++i) {
+    int field = kPhoneFields[i];
+    auto phone = PackPhone(entry, fields, field);
+    if (!phone) return EntryCheck{fields[field].caption + " len <> 10", true};
+    image += phone->bytes;
+    packed.numbers[i] = phone->number;
+  }
+  for (int field : kPhoneFields) FormatPhone(entry, fields, field);
+  entry[kOwnKeyField] = entry[kKeyField];
+
+  auto references =
+      PackTextArea(entry, kFirstAssociatedKeyField, kMiscField, kReferencesAreaLength);
+  if (!references) return EntryCheck{"A.KEYs and MISC too long", true};
+  image += *references;
+  return std::nullopt;
+}
+
+}  // namespace phonedb

@@ -1,0 +1,464 @@
+#include "tool/formats/vcard.h"
+
+#include <optional>
+#include <unordered_map>
+
+#include "platform/utf8.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr size_t kFoldOctets = 75;
+
+// A content line after unfolding, and the line of the file where it starts.
+struct LogicalLine {
+  std::string text;
+  int line = 0;
+};
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+bool EndsInSoftBreak(const std::string& line);
+
+std::vector<LogicalLine> UnfoldLines(std::string_view text) {
+  std::vector<LogicalLine> lines;
+  size_t position = 0;
+  int line = 0;
+  while (position < text.size()) {
+    size_t end = text.find_first_of("\r\n", position);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view physical = text.substr(position, end - position);
+    ++line;
+    position = end;
+    if (position < text.size()) {
+      position +=
+          (text[position] == '\r' && position + 1 < text.size() && text[position + 1] == '\n') ? 2
+                                                                                               : 1;
+    }
+    const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+    if (!lines.empty() && EndsInSoftBreak(lines.back().text)) {
+      lines.back().text.pop_back();
+      lines.back().text.append(physical);
+    } else if (continues && !lines.empty()) {
+      lines.back().text.append(physical.substr(1));
+    } else if (!physical.empty()) {
+      lines.push_back({std::string(physical), line});
+    }
+  }
+  return lines;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// RFC 6868's escapes in a parameter value: ^n a line feed, ^' a double quote, ^^ a caret.
+std::string DecodeCarets(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '^' && i + 1 < value.size()) {
+      char next = value[i + 1];
+      if (next == 'n' || next == 'N' || next == '\'' || next == '^') {
+        out.push_back(next == '\'' ? '"' : next == '^' ? '^' : '\n');
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(value[i]);
+  }
+  return out;
+}
+
+// Parses one content line; a fault answers what is wrong with it.
+class LineParser {
+ public:
+  explicit LineParser(std::string_view text) : text_(text) {}
+
+  std::optional<std::string> Parse(VCardProperty& property) {
+    std::string name = TakeName();
+    if (name.empty()) return "a line that does not start with a property name";
+    if (Peek('.')) {
+      ++position_;
+      property.group = name;
+      name = TakeName();
+      if (name.empty()) return "no property name after the group " + property.group;
+    }
+    property.name = UpperCase(name);
+    while (Peek(';')) {
+      ++position_;
+      VCardParameter parameter;
+      if (auto fault = ParseParameter(parameter)) return fault;
+      AddParameter(property, std::move(parameter));
+    }
+    if (!Peek(':')) return "no colon after the name and parameters of " + property.name;
+    property.value = std::string(text_.substr(position_ + 1));
+    return std::nullopt;
+  }
+
+ private:
+  bool Peek(char c) const { return position_ < text_.size() && text_[position_] == c; }
+
+  std::string TakeName() {
+    size_t start = position_;
+    while (position_ < text_.size() && IsNameCharacter(text_[position_])) ++position_;
+    return std::string(text_.substr(start, position_ - start));
+  }
+
+  std::optional<std::string> ParseParameter(VCardParameter& parameter) {
+    std::string name = TakeName();
+    if (name.empty()) return "a parameter without a name";
+    if (!Peek('=')) {
+      // 2.1's bare parameter names a type ("TEL;HOME:") or an encoding.
+      const std::string upper = UpperCase(name);
+      const bool encoding =
+          upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT";
+      parameter.name = encoding ? "ENCODING" : "TYPE";
+      parameter.values.push_back(name);
+      return std::nullopt;
+    }
+    parameter.name = UpperCase(name);
+    do {
+      ++position_;  // the "=" or ","
+      std::string value;
+      if (auto fault = TakeParameterValue(value)) return fault;
+      parameter.values.push_back(DecodeCarets(value));
+    } while (Peek(','));
+    return std::nullopt;
+  }
+
+  std::optional<std::string> TakeParameterValue(std::string& value) {
+    if (Peek('"')) {
+      size_t close = text_.find('"', position_ + 1);
+      if (close == std::string_view::npos) return "a parameter value whose quote is not closed";
+      value = std::string(text_.substr(position_ + 1, close - position_ - 1));
+      position_ = close + 1;
+      return std::nullopt;
+    }
+    size_t start = position_;
+    while (position_ < text_.size() && text_[position_] != ';' && text_[position_] != ':' &&
+           text_[position_] != ',' && text_[position_] != '"') {
+      ++position_;
+    }
+    if (Peek('"')) return "a double quote inside a parameter value";
+    value = std::string(text_.substr(start, position_ - start));
+    return std::nullopt;
+  }
+
+  // A parameter named twice ("TYPE=HOME;TYPE=VOICE") gathers its values in one.
+  void AddParameter(VCardProperty& property, VCardParameter parameter) {
+    auto [found, added] = places_.try_emplace(parameter.name, property.parameters.size());
+    if (added) {
+      property.parameters.push_back(std::move(parameter));
+      return;
+    }
+    std::vector<std::string>& values = property.parameters[found->second].values;
+    for (std::string& value : parameter.values) values.push_back(std::move(value));
+  }
+
+  std::string_view text_;
+  size_t position_ = 0;
+  // Where each parameter name stands in the property's list, so a line of many parameters
+  // costs no more than its length.
+  std::unordered_map<std::string, size_t> places_;
+};
+
+// Whether a 2.1 line in quoted-printable goes on on the next line: its value ends in "=".
+bool EndsInSoftBreak(const std::string& line) {
+  if (line.empty() || line.back() != '=') return false;
+  VCardProperty property;
+  if (LineParser(line).Parse(property)) return false;
+  return HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE");
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '=' && i + 2 < value.size() && HexValue(value[i + 1]) >= 0 &&
+        HexValue(value[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(value[i]);
+    }
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+// 2.1's quoted-printable values decoded (from ISO-8859-1 when the CHARSET says so), so the
+// value stands as a 3.0 or 4.0 card would hold it. Answers a fault when the result is not
+// UTF-8.
+std::optional<std::string> DecodeValue(VCardProperty& property) {
+  if (!HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) return std::nullopt;
+  std::string value = DecodeQuotedPrintable(property.value);
+  bool latin1 = HasVCardParameter(property, "CHARSET", "ISO-8859-1") ||
+                HasVCardParameter(property, "CHARSET", "LATIN1");
+  if (latin1) value = Latin1ToUtf8(value);
+  if (FindInvalidUtf8(value) != std::string::npos) {
+    return "a quoted-printable value that is not UTF-8";
+  }
+  // The value keeps the escaped form of 3.0's values: line breaks as "\n".
+  property.value.clear();
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' || value[i] == '\n') {
+      if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+      property.value += "\\n";
+    } else {
+      property.value.push_back(value[i]);
+    }
+  }
+  std::erase_if(property.parameters, [](const VCardParameter& parameter) {
+    return parameter.name == "ENCODING" || parameter.name == "CHARSET";
+  });
+  return std::nullopt;
+}
+
+bool IsFrame(const VCardProperty& property, std::string_view name) {
+  return property.name == name && EqualsIgnoringCase(property.value, "VCARD");
+}
+
+// Reads the logical lines card by card.
+class CardReader {
+ public:
+  VCardFile Read(const std::vector<LogicalLine>& lines) {
+    for (const LogicalLine& line : lines) Take(line);
+    if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
+    if (cardCount_ == 0 && file_.errors.empty())
+      file_.errors.push_back({0, 1, "no card in the file"});
+    return std::move(file_);
+  }
+
+ private:
+  void Take(const LogicalLine& line) {
+    VCardProperty property;
+    std::optional<std::string> fault;
+    size_t invalid = FindInvalidUtf8(line.text);
+    if (invalid != std::string_view::npos) {
+      fault = "a byte that is not UTF-8 (" + Hex(line.text[invalid]) + ")";
+    } else {
+      fault = LineParser(line.text).Parse(property);
+      if (!fault) fault = DecodeValue(property);
+    }
+    if (!fault && IsFrame(property, "BEGIN")) {
+      if (open_) {
+        Fail(open_->line,
+             "no END:VCARD before the BEGIN:VCARD on line " + std::to_string(line.line));
+      }
+      open_ = VCard{};
+      open_->number = ++cardCount_;
+      open_->line = line.line;
+      broken_ = false;
+      return;
+    }
+    if (!open_) {
+      file_.errors.push_back({0, line.line, "text outside a card (no BEGIN:VCARD before it)"});
+      return;
+    }
+    if (fault) {
+      if (!broken_) file_.errors.push_back({open_->number, line.line, *fault});
+      broken_ = true;
+      return;
+    }
+    if (IsFrame(property, "END")) {
+      if (!broken_) file_.cards.push_back(std::move(*open_));
+      open_.reset();
+    } else if (property.name == "VERSION") {
+      open_->version = property.value;
+    } else {
+      open_->properties.push_back(std::move(property));
+    }
+  }
+
+  void Fail(int line, const std::string& message) {
+    if (!broken_) file_.errors.push_back({open_->number, line, message});
+    open_.reset();
+  }
+
+  static std::string Hex(char byte) {
+    const char* digits = "0123456789ABCDEF";
+    auto value = static_cast<unsigned char>(byte);
+    return std::string("0x") + digits[value >> 4] + digits[value & 15];
+  }
+
+  VCardFile file_;
+  std::optional<VCard> open_;
+  bool broken_ = false;  // the open card already had a problem
+  int cardCount_ = 0;
+};
+
+std::string ParameterValue(std::string_view value) {
+  const bool carets = value.find_first_of("\"\n") != std::string_view::npos;
+  std::string out;
+  for (char c : value) {
+    if (c == '"') {
+      out += "^'";
+    } else if (c == '\n') {
+      out += "^n";
+    } else if (c == '\r') {
+      // dropped: a line break is its LF
+    } else if (c == '^' && carets) {
+      out += "^^";
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (out.find_first_of(":;,") != std::string::npos) return '"' + out + '"';
+  return out;
+}
+
+std::string ContentLine(const VCardProperty& property) {
+  std::string line;
+  if (!property.group.empty()) line += property.group + ".";
+  line += property.name;
+  for (const VCardParameter& parameter : property.parameters) {
+    line += ";" + parameter.name + "=";
+    for (size_t i = 0; i < parameter.values.size(); ++i) {
+      if (i > 0) line += ",";
+      line += ParameterValue(parameter.values[i]);
+    }
+  }
+  return line + ":" + property.value;
+}
+
+}  // namespace
+
+VCardFile ReadVCards(std::string_view text) {
+  return CardReader().Read(UnfoldLines(text));
+}
+
+std::string FoldVCardLine(std::string_view line) {
+  std::string out;
+  size_t position = 0;
+  size_t room = kFoldOctets;
+  do {
+    size_t end = std::min(line.size(), position + room);
+    // Back off to the start of a UTF-8 character.
+    while (end < line.size() && end > position &&
+           (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+      --end;
+    if (position > 0) out.push_back(' ');
+    out.append(line.substr(position, end - position));
+    out += "\r\n";
+    position = end;
+    room = kFoldOctets - 1;
+  } while (position < line.size());
+  return out;
+}
+
+std::string WriteVCard(const VCard& card) {
+  std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  for (const VCardProperty& property : card.properties) out += FoldVCardLine(ContentLine(property));
+  return out + "END:VCARD\r\n";
+}
+
+std::string EscapeVCardText(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' || c == ',' || c == ';') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string UnescapeVCardText(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c != '\\' || i + 1 == value.size()) {
+      out.push_back(c);
+      continue;
+    }
+    char next = value[i + 1];
+    if (next == 'n' || next == 'N') {
+      out.push_back('\n');
+      ++i;
+    } else if (next == '\\' || next == ',' || next == ';' || next == ':') {
+      out.push_back(next);
+      ++i;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string JoinVCardComponents(const std::vector<std::string>& components) {
+  std::string out;
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) out.push_back(';');
+    out += EscapeVCardText(components[i]);
+  }
+  return out;
+}
+
+std::vector<std::string> SplitVCardComponents(std::string_view value) {
+  std::vector<std::string> components;
+  size_t start = 0;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    if (i + 1 < value.size() && value[i] == '\\') {
+      ++i;  // an escaped character never separates
+      continue;
+    }
+    if (i == value.size() || value[i] == ';') {
+      components.push_back(UnescapeVCardText(value.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return components;
+}
+
+bool HasVCardParameter(const VCardProperty& property, std::string_view name,
+                       std::string_view value) {
+  for (const VCardParameter& parameter : property.parameters) {
+    if (!EqualsIgnoringCase(parameter.name, name)) continue;
+    for (std::string_view values : parameter.values) {
+      size_t start = 0;
+      while (start <= values.size()) {
+        size_t comma = values.find(',', start);
+        if (comma == std::string_view::npos) comma = values.size();
+        if (EqualsIgnoringCase(values.substr(start, comma - start), value)) return true;
+        start = comma + 1;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace phonedb

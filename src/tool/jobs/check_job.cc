@@ -1,0 +1,63 @@
+#include "tool/jobs/check_job.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "phoneindex/index_file_check.h"
+#include "entry/index_check.h"
+#include "entry/index_rebuild.h"
+#include "store/store_checker.h"
+
+namespace phonedb {
+
+namespace {
+
+// How many problems the report's lines stand for: one each, but a line of the form
+// "... and 412 more lines that end with LF alone" (ProblemList's count of the problems of a
+// kind that were not written out) for that many.
+size_t ProblemCount(const std::vector<std::string>& lines) {
+  constexpr std::string_view kMore = "... and ";
+  size_t count = 0;
+  for (const std::string& line : lines) {
+    size_t more = 0;
+    if (line.rfind(kMore, 0) == 0) more = std::strtoul(line.c_str() + kMore.size(), nullptr, 10);
+    count += more > 0 ? more : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+int RunCheck(Program& program, std::ostream& out) {
+  const int table = program.config.tableNumber;
+  std::vector<std::string> problems;
+  StoreCheckReport store;
+  if (program.store.TableDefined(table) == 0) {
+    store = CheckTable(program.store, table);
+    problems = store.problems;
+  } else {
+    problems.push_back("the store holds no table of entries (table " + std::to_string(table) + ")");
+  }
+  const size_t indexLines = CheckIndexFile(program.index).lines.size();
+  if (program.store.TableDefined(table) == 0) {
+    CheckIndex(program.store, program.index, table, problems);
+  }
+  for (const std::string& problem : problems) out << problem << "\n";
+  out << "entries " << store.entries << ", blocks " << program.store.BlockCount()
+      << ", free blocks " << store.freeBlocks << ", index lines " << indexLines << ", problems "
+      << ProblemCount(problems) << "\n";
+  return problems.empty() ? kToolSuccess : kToolProblems;
+}
+
+int RunRebuildIndex(Program& program, std::ostream& out, std::ostream& err) {
+  if (RebuildIndex(program.store, program.index, program.config.tableNumber) != 0) {
+    err << kToolMessagePrefix
+        << "the entries cannot be read, so the index was left as it was: run phonedb-tool "
+           "check\n";
+    return kToolProblems;
+  }
+  out << "phno2key.txt rebuilt: " << CheckIndexFile(program.index).lines.size() << " lines\n";
+  return kToolSuccess;
+}
+
+}  // namespace phonedb

@@ -1,0 +1,50 @@
+// import: the entries of a CSV or vCard file written as F2 writes them.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "core/program.h"
+#include "tool/command_line.h"
+#include "tool/formats/incoming_entry.h"
+#include "tool/jobs/tool_session.h"
+
+namespace phonedb {
+
+// What one import did.
+struct ImportSummary {
+  long written = 0;
+  long skipped = 0;  // a key that exists, without --replace
+  long refused = 0;  // a check, a character or a length the entry cannot take
+};
+
+// The entries of an imported file's `text`: a vCard file when its first line is BEGIN:VCARD,
+// CSV otherwise (csv_entries.h, vcard_entries.h). `errors` holds each problem that keeps the
+// file from being read whole, with its line (and card).
+struct ImportFile {
+  std::vector<IncomingEntry> entries;
+  std::vector<std::string> errors;
+};
+ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
+
+// Writes the entries of `file` (read without errors) into the store, which must be open for
+// writing:
+// - each entry is put into the form's fields and written by WriteEntry, after the checks of
+//   PackEntry (a refusal is reported with the check's text) and these of its own: a text
+//   longer than its field, characters no value can hold (with --transliterate accented
+//   letters become their base letters first);
+// - an entry without a key gets one from its name (KeyFromName), not taken in the store;
+//   a key that exists is reported and skipped unless request.replace;
+// - what the file holds that no field takes is reported per entry and left out.
+// Messages go to `err`, a progress bar too when `showProgress`.
+ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
+                            std::ostream& err, bool showProgress);
+
+// Reads request.input (or standard input for "-"). A file that cannot be read whole is
+// reported and nothing is written, the store not even opened; otherwise opens the session's
+// store for writing, runs ImportEntries and writes its summary ("written 12, skipped 1,
+// refused 2") to `out`. 0 when nothing was skipped or refused.
+int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace phonedb
