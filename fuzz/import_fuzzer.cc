@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/pack_entry.h"
+#include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/jobs/import_job.h"
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "store/record_store.h"
 
 namespace phonedb {

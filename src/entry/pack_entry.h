@@ -6,15 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
+#include "entry/entry_outcome.h"
 
 namespace phonedb {
-
-// A check's message, and whether the form is drawn again after it is shown.
-struct EntryCheck {
-  std::string text;
-  bool redraw = false;
-};
 
 // The packed entry without its date bytes, and the ten-character form of each telephone
 // field (ten digits, or ten blanks for none) as the index takes them.

@@ -1,8 +1,9 @@
 #include "output/print_entries.h"
 
-#include "output/listing.h"
 #include "entry/entry_image.h"
+#include "entry/entry_listing.h"
 #include "entry/entry_operations.h"
+#include "output/listing.h"
 
 namespace phonedb {
 
@@ -15,27 +16,28 @@ void EndLineIfPending(Console& console, PrintRun& run) {
 
 // Lists the entries after the one under field 0, in key order; answers the status that
 // ended the walk (1 when every entry was listed) or 0 when the user quit at a prompt.
-StoreStatus ListFollowingEntries(Program& program, PrintRun& run) {
+StoreStatus ListFollowingEntries(ScreenSession& screen, PrintRun& run) {
   for (;;) {
-    StoreStatus status = FetchEntry(program, kReadNextKey, program.entry[kKeyField]);
+    StoreStatus status =
+        FetchEntry(screen.entries, screen.entry, ReadMode::kNextKey, screen.entry[kKeyField]);
     if (status != 0) return status;
-    run.listingChunks = BuildListing(program.fields, program.entry);
-    EndLineIfPending(program.console, run);
-    OutputListing(program, run);
+    run.listingChunks = BuildListing(screen.entries.fields, screen.entry);
+    EndLineIfPending(screen.console, run);
+    OutputListing(screen, run);
     if (run.quitKey == "X") return 0;
     run.anyListed = true;
   }
 }
 
-void SendFormFeed(Program& program) {
+void SendFormFeed(ScreenSession& screen) {
   // The fall-back no longer applies here; a failure is only reported.
-  if (!program.printer.Send("\f")) program.console.WriteLine("Check the printer.");
+  if (!screen.printer.Send("\f")) screen.console.WriteLine("Check the printer.");
 }
 
-void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
-  Console& console = program.console;
+void ShowClosingMessage(ScreenSession& screen, PrintRun& run, StoreStatus status) {
+  Console& console = screen.console;
   EndLineIfPending(console, run);
-  if (run.anyListed && !run.printOnScreen) SendFormFeed(program);
+  if (run.anyListed && !run.printOnScreen) SendFormFeed(screen);
   if (status == 1) {
     console.WriteLine(run.anyListed ? "All records printed." : "No records found");
   } else {
@@ -44,50 +46,51 @@ void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
 }
 
 // The editor opens on an empty form after a run, whichever way it ended.
-void ResetEntry(Program& program) {
-  program.entry = BlankEntry(program.fields);
+void ResetEntry(ScreenSession& screen) {
+  screen.entry = BlankEntry(screen.entries.fields);
 }
 
 }  // namespace
 
-void PrintAllEntries(Program& program) {
-  Console& console = program.console;
+void PrintAllEntries(ScreenSession& screen) {
+  Console& console = screen.console;
   console.Clear();
   console.Locate(1, 1);
   console.Write("Searching for records...");
   PrintRun run;
-  program.printer.Open();
+  screen.printer.Open();
 
   // The null key sorts before every key that can be typed; an entry stored under it is
   // listed first, under a name of its own.
   const std::string nullKey(kNullKey);
-  program.entry[0] = nullKey;
-  StoreStatus status = FetchEntry(program, kReadByKey, program.entry[kKeyField]);
+  screen.entry[0] = nullKey;
+  StoreStatus status =
+      FetchEntry(screen.entries, screen.entry, ReadMode::kByKey, screen.entry[kKeyField]);
   run.lineEndPending = true;
   bool quit = false;
   if (status == 0) {
     run.anyListed = true;
-    program.entry[0] = "The null key";
-    run.listingChunks = BuildListing(program.fields, program.entry);
-    program.entry[0] = nullKey;
+    screen.entry[0] = "The null key";
+    run.listingChunks = BuildListing(screen.entries.fields, screen.entry);
+    screen.entry[0] = nullKey;
     EndLineIfPending(console, run);
-    OutputListing(program, run);
+    OutputListing(screen, run);
     quit = run.quitKey == "X";
   }
   if (!quit && status != 0 && status != 1) {
     EndLineIfPending(console, run);
     console.WriteLine(status < 0 ? "READ SOFTWARE FAILURE" : "Read failure");
   } else if (!quit) {
-    status = ListFollowingEntries(program, run);
+    status = ListFollowingEntries(screen, run);
     quit = run.quitKey == "X";
-    if (!quit) ShowClosingMessage(program, run, status);
+    if (!quit) ShowClosingMessage(screen, run, status);
   }
-  ResetEntry(program);
+  ResetEntry(screen);
   if (!quit) {
     console.Write("Hit any key to continue >");
-    program.keyboard.WaitKey();
+    screen.keyboard.WaitKey();
   }
-  program.printer.Close();
+  screen.printer.Close();
 }
 
 }  // namespace phonedb

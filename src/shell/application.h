@@ -1,9 +1,9 @@
 // The program's main line: start-up, the main menu and shutdown.
 #pragma once
 
-#include "core/program.h"
 #include "entry/configuration_table.h"
 #include "entry/open_session.h"
+#include "shell/program.h"
 
 namespace phonedb {
 

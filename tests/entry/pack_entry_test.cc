@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/record_test_support.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 namespace {

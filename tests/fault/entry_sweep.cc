@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "entry/index_check.h"
+#include "entry/open_session.h"
 #include "fault/entry_workload.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
-#include "entry/index_check.h"
-#include "entry/open_session.h"
 #include "store/store_checker.h"
 #include "support/fakes.h"
 
@@ -50,22 +50,22 @@ class EntrySweep : public FaultSweep {
     EntryModel before = ModelAfter(finished);
     EntryModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
     EntryProgram reopened(directory);
-    Program& program = reopened.program();
+    EntrySession& session = reopened.session();
     std::string problem;
-    ASSERT_EQ(OpenSession(program, &problem), 0) << problem;
-    StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
+    ASSERT_EQ(OpenSession(session, &problem), 0) << problem;
+    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems), 0);
+    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems), 0);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
-    EntryModel stored = StoredEntries(program);
+    EntryModel stored = StoredEntries(session);
     EXPECT_TRUE(stored == before || stored == after)
         << "steps finished: " << finished << ", in flight: " << run.InFlight()
         << "\n  stored: " << Describe(stored) << "\n  before: " << Describe(before);
-    program.store.CloseFile();
+    session.store.CloseFile();
     EntryProgram again(directory);
-    ASSERT_EQ(OpenSession(again.program()), 0);
-    EXPECT_FALSE(again.program().store.RecoveredAtOpen()) << "the reopening left the journal hot";
+    ASSERT_EQ(OpenSession(again.session()), 0);
+    EXPECT_FALSE(again.session().store.RecoveredAtOpen()) << "the reopening left the journal hot";
   }
 
   std::vector<EntryStep> steps = EntryWorkloadSteps();

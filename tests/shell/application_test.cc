@@ -165,7 +165,7 @@ TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {
   testing::WriteFile(dir.File("database"), StoreWithTableOne(10, 393));
   testing::LoadConfiguration(f.program, ShippedConfigurationItems());
   std::string problem = "unset";
-  EXPECT_EQ(OpenSession(f.program, &problem), 0);
+  EXPECT_EQ(OpenSession(f.program.entries, &problem), 0);
   EXPECT_EQ(problem, "unset");
 }
 

@@ -1,14 +1,14 @@
 #include "tool/jobs/export_job.h"
 
-#include "output/listing.h"
+#include "entry/entry_listing.h"
 #include "platform/cp437.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/entry_texts.h"
-#include "tool/replace_file.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/stored_entries.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -24,16 +24,17 @@ std::string ListingText(const FieldTable& fields, const EntryFields& entry) {
   return text;
 }
 
-int RunExport(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err) {
   std::string bytes;
-  if (request.format == "csv") AppendCsvRow(bytes, CsvHeader(program.fields));
-  StoreStatus status = VisitStoredEntries(program, [&](const EntryFields& entry) {
+  if (request.format == "csv") AppendCsvRow(bytes, CsvHeader(session.fields));
+  StoreStatus status = VisitStoredEntries(session, [&](const EntryFields& entry) {
     if (request.format == "text") {
-      bytes += ListingText(program.fields, entry);
+      bytes += ListingText(session.fields, entry);
     } else if (request.format == "csv") {
-      AppendCsvRow(bytes, TextsOfEntry(entry, program.fields));
+      AppendCsvRow(bytes, TextsOfEntry(entry, session.fields));
     } else {
-      bytes += WriteVCard(CardOfEntry(TextsOfEntry(entry, program.fields)));
+      bytes += WriteVCard(CardOfEntry(TextsOfEntry(entry, session.fields)));
     }
     return true;
   });

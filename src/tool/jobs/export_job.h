@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 
 namespace phonedb {
@@ -16,6 +16,7 @@ std::string ListingText(const FieldTable& fields, const EntryFields& entry);
 // Writes the entries of the open store in `format` ("csv", "vcard" or "text") to `output`
 // (through a temporary file and a rename) or, when it is empty, to `out`. Answers the exit
 // status; problems go to `err`.
-int RunExport(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err);
+int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace phonedb

@@ -2,18 +2,18 @@
 
 #include <set>
 
-#include "core/text_rules.h"
-#include "platform/utf8.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
-#include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/progress_bar.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -74,18 +74,18 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
+  Importer(EntrySession& session, const ToolRequest& request, std::ostream& err, bool showProgress,
            long total)
-      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {
+      : session_(session), request_(request), err_(err), bar_(err, showProgress, total) {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
     std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+    if (session.store.ReadRecord(session.config.tableNumber, key) == 0) keys_.insert(key);
+    while (session.store.ReadNextRecord(session.config.tableNumber, key) == 0) keys_.insert(key);
   }
 
   void Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
+    EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
     if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
     if (!made.unheld.empty()) {
       std::vector<std::string> named;
@@ -113,17 +113,17 @@ class Importer {
       return;
     }
     entry[kKeyField] = key;
-    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
+    // The checks of the write, read as text before anything is written.
     EntryFields checked = entry;
     PackedEntry packed;
-    if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
+    if (std::optional<EntryCheck> refusal = PackEntry(checked, session_.fields, packed)) {
       Refuse(incoming, refusal->text);
       return;
     }
-    program_.entry = entry;
-    StoreStatus status = WriteEntry(program_);
-    if (status != 0) {
-      Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
+    EntryOutcome written = WriteEntry(session_, entry);
+    if (written.status != EntryStatus::kDone) {
+      Refuse(incoming,
+             "the store did not take it (status " + std::to_string(written.storeAnswer) + ")");
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
@@ -151,7 +151,7 @@ class Importer {
     ++summary.refused;
   }
 
-  Program& program_;
+  EntrySession& session_;
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
@@ -160,9 +160,9 @@ class Importer {
 
 }  // namespace
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress) {
-  Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
+ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
+                            const ImportFile& file, std::ostream& err, bool showProgress) {
+  Importer importer(session, request, err, showProgress, static_cast<long>(file.entries.size()));
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
     importer.Import(incoming);
@@ -181,7 +181,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  ImportFile file = ReadImportFile(text, session.program().fields);
+  ImportFile file = ReadImportFile(text, session.entries().fields);
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
       err << kToolMessagePrefix << source << ": " << error << "\n";
@@ -194,7 +194,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
-  ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
+  ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;

@@ -5,22 +5,22 @@
 
 namespace phonedb {
 
-StoreStatus VisitStoredEntries(Program& program,
+StoreStatus VisitStoredEntries(EntrySession& session,
                                const std::function<bool(const EntryFields&)>& visit) {
-  if (program.store.TableDefined(program.config.tableNumber) != 0) return 0;
-  program.entry = BlankEntry(program.fields);
+  if (session.store.TableDefined(session.config.tableNumber) != 0) return 0;
+  EntryFields entry = BlankEntry(session.fields);
   std::string key = NullKey();
-  StoreStatus status = FetchEntry(program, kReadByKey, key);
+  StoreStatus status = FetchEntry(session, entry, ReadMode::kByKey, key);
   if (status == 0) {
-    program.entry[kKeyField] = key;
-    if (!visit(program.entry)) return 0;
+    entry[kKeyField] = key;
+    if (!visit(entry)) return 0;
   }
   if (status < 0) return status;
   for (;;) {
-    status = FetchEntry(program, kReadNextKey, key);
+    status = FetchEntry(session, entry, ReadMode::kNextKey, key);
     if (status != 0) return status > 0 ? 0 : status;
-    key = program.entry[kKeyField];
-    if (!visit(program.entry)) return 0;
+    key = entry[kKeyField];
+    if (!visit(entry)) return 0;
   }
 }
 

@@ -3,15 +3,15 @@
 
 #include <functional>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 
 namespace phonedb {
 
-// Reads the entries one by one into program.entry (an entry under the null key first, when
+// Reads the entries one by one into an entry of its own (an entry under the null key first, when
 // there is one), field 0 holding each entry's key, and calls `visit` with it; `visit`
 // answers false to stop. 0 when every entry was visited (or the table is not defined);
 // the store's status when it fails.
-StoreStatus VisitStoredEntries(Program& program,
-                               const std::function<bool(const EntryFields&)>& visit);
+[[nodiscard]] StoreStatus VisitStoredEntries(EntrySession& session,
+                                             const std::function<bool(const EntryFields&)>& visit);
 
 }  // namespace phonedb
