@@ -137,10 +137,7 @@ int main(int argc, char** argv) {
   auto bareWrites = [&](const std::string& directory) {
     ScreenBuffer storeLines;
     EntrySession session(storeLines, clock, directory);
-    ConfigReader reader(ShippedConfigurationItems());
-    if (!ReadColours(reader, session.config) ||
-        !ReadFieldLayout(reader, session.config, session.fields) ||
-        !ReadStoreParameters(reader, session.config)) {
+    if (!LoadConfiguration(ShippedConfigurationItems(), session.config, session.fields).Passed()) {
       Fail("the configuration table cannot be read");
     }
     if (OpenSession(session) != 0) Fail("cannot open the store");

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EntryFields read = Unpacked(image);
 
   PackedEntry first;
-  if (PackEntry(read, Fields(), first)) return 0;  // refused: nothing to compare
+  if (!PackEntry(read, Fields(), first).Passed()) return 0;  // refused: nothing to compare
   Require(first.image.size() + kDateBytesLength == static_cast<size_t>(kEntryImageLength));
   std::array<std::string, 4> stored = ImagePhoneNumbers(first.image);
   for (size_t i = 0; i < stored.size(); ++i) {

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       phonedb::PackedEntry packed;
-      if (!phonedb::PackEntry(made.entry, fields, packed) && packed.image.size() + 5 != 383) {
+      if (phonedb::PackEntry(made.entry, fields, packed).Passed() &&
+          packed.image.size() + 5 != 383) {
         abort();
       }
     }

@@ -162,16 +162,27 @@ bool ReadTitle(ConfigReader& reader, AppConfig& config) {
   return reader.NextText(config.title);
 }
 
-bool EntryShapeUsable(const FieldTable& fields, std::string& why) {
+CheckResult<> EntryShapeUsable(const FieldTable& fields) {
   if (fields.LastField() != kMaxFields - 1) {
-    why = "the field table must have fields 0 to 33";
-    return false;
+    return CheckResult<>::Refuse("the field table must have fields 0 to 33");
   }
-  if (fields[0].width != 10) {
-    why = "the key field must be 10 characters wide";
-    return false;
+  if (fields[0].width != 10)
+    return CheckResult<>::Refuse("the key field must be 10 characters wide");
+  return CheckResult<>::Pass();
+}
+
+CheckResult<> LoadConfiguration(const std::vector<std::string>& items, AppConfig& config,
+                                FieldTable& fields) {
+  ConfigReader reader(items);
+  if (!ReadColours(reader, config) || !ReadFieldLayout(reader, config, fields)) {
+    return CheckResult<>::Refuse(reader.Error());
   }
-  return true;
+  CheckResult<> shape = EntryShapeUsable(fields);
+  if (!shape.Passed()) return shape;
+  if (!ReadStoreParameters(reader, config) || !ReadTitle(reader, config)) {
+    return CheckResult<>::Refuse(reader.Error());
+  }
+  return CheckResult<>::Pass();
 }
 
 }  // namespace phonedb

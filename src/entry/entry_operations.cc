@@ -24,9 +24,13 @@ StoreStatus FetchEntry(EntrySession& session, EntryFields& entry, ReadMode mode,
                                                 : session.store.ReadNextRecord(table, searchKey);
   if (status != 0) return status;
   if (mode == ReadMode::kNextKey) entry[kKeyField] = searchKey;
-  entry[kOwnKeyField] = searchKey;
-  UnpackEntry(entry, session.fields, StoredImage(session));
+  TakeStoredEntry(session, entry, searchKey);
   return 0;
+}
+
+void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::string& key) {
+  entry[kOwnKeyField] = key;
+  UnpackEntry(entry, session.fields, StoredImage(session));
 }
 
 EntryStatus LookUpEntry(EntrySession& session, const EntryFields& entry) {

@@ -26,6 +26,10 @@ enum class ReadMode {
 [[nodiscard]] StoreStatus FetchEntry(EntrySession& session, EntryFields& entry, ReadMode mode,
                                      std::string searchKey);
 
+// Fills fields 1..18 and 20..33 of `entry` from the image in the store's record area, and
+// field 19 with `key`, the key it was read under.
+void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::string& key);
+
 // Reads the entry under the upper-cased key of field 0 into the store's record area without
 // changing the entry.
 [[nodiscard]] EntryStatus LookUpEntry(EntrySession& session, const EntryFields& entry);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "entry/entry_image.h"
+#include "entry/stored_entries.h"
 
 namespace phonedb {
 
@@ -23,16 +24,11 @@ StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
 StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                  std::vector<StoredPhoneAreas>& entries) {
   entries.clear();
-  std::string key = NullKey();
-  StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (status < 0) return -1;
-  if (status == 0) entries.push_back(AreasOfRecordArea(store, key));
-  while ((status = store.ReadNextRecord(tableNumber, key)) == 0) {
-    // A sound tree gives each key once, in ascending order; anything else would not end.
-    if (!entries.empty() && key <= entries.back().key) return -1;
+  StoredWalkEnd end = WalkStoredKeys(store, tableNumber, [&](const std::string& key) {
     entries.push_back(AreasOfRecordArea(store, key));
-  }
-  return status < 0 ? -1 : 0;
+    return true;
+  });
+  return end.status == 0 ? 0 : -1;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {

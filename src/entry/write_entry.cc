@@ -43,10 +43,10 @@ PreparedWrite PrepareWrite(EntrySession& session, EntryFields& entry) {
   }
   session.index.lastLookupNumber.clear();
 
-  std::optional<EntryCheck> refusal = PackEntry(entry, session.fields, prepared.packed);
+  CheckResult<EntryCheck> packed = PackEntry(entry, session.fields, prepared.packed);
   if (prepared.packed.warning) prepared.messages.push_back(*prepared.packed.warning);
-  if (refusal) {
-    prepared.messages.push_back(*refusal);
+  if (!packed.Passed()) {
+    prepared.messages.push_back(packed.Reason());
     prepared.refused = true;
   }
   return prepared;

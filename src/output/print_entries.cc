@@ -3,6 +3,7 @@
 #include "entry/entry_image.h"
 #include "entry/entry_listing.h"
 #include "entry/entry_operations.h"
+#include "entry/stored_entries.h"
 #include "output/listing.h"
 
 namespace phonedb {
@@ -14,19 +15,18 @@ void EndLineIfPending(Console& console, PrintRun& run) {
   run.lineEndPending = false;
 }
 
-// Lists the entries after the one under field 0, in key order; answers the status that
-// ended the walk (1 when every entry was listed) or 0 when the user quit at a prompt.
-StoreStatus ListFollowingEntries(ScreenSession& screen, PrintRun& run) {
-  for (;;) {
-    StoreStatus status =
-        FetchEntry(screen.entries, screen.entry, ReadMode::kNextKey, screen.entry[kKeyField]);
-    if (status != 0) return status;
-    run.listingChunks = BuildListing(screen.entries.fields, screen.entry);
-    EndLineIfPending(screen.console, run);
-    OutputListing(screen, run);
-    if (run.quitKey == "X") return 0;
-    run.anyListed = true;
-  }
+// Lists one entry; answers false when the user quit at a prompt. The null key sorts before
+// every key that can be typed; an entry stored under it is listed first, under a name of its
+// own.
+bool ListEntry(ScreenSession& screen, PrintRun& run, EntryFields& entry, const std::string& key) {
+  TakeStoredEntry(screen.entries, entry, key);
+  entry[kKeyField] = key == kNullKey ? "The null key" : key;
+  run.listingChunks = BuildListing(screen.entries.fields, entry);
+  EndLineIfPending(screen.console, run);
+  OutputListing(screen, run);
+  if (run.quitKey == "X") return false;
+  run.anyListed = true;
+  return true;
 }
 
 void SendFormFeed(ScreenSession& screen) {
@@ -38,7 +38,7 @@ void ShowClosingMessage(ScreenSession& screen, PrintRun& run, StoreStatus status
   Console& console = screen.console;
   EndLineIfPending(console, run);
   if (run.anyListed && !run.printOnScreen) SendFormFeed(screen);
-  if (status == 1) {
+  if (status == 0) {
     console.WriteLine(run.anyListed ? "All records printed." : "No records found");
   } else {
     console.WriteLine(status < 0 ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
@@ -60,30 +60,17 @@ void PrintAllEntries(ScreenSession& screen) {
   PrintRun run;
   screen.printer.Open();
 
-  // The null key sorts before every key that can be typed; an entry stored under it is
-  // listed first, under a name of its own.
-  const std::string nullKey(kNullKey);
-  screen.entry[0] = nullKey;
-  StoreStatus status =
-      FetchEntry(screen.entries, screen.entry, ReadMode::kByKey, screen.entry[kKeyField]);
   run.lineEndPending = true;
-  bool quit = false;
-  if (status == 0) {
-    run.anyListed = true;
-    screen.entry[0] = "The null key";
-    run.listingChunks = BuildListing(screen.entries.fields, screen.entry);
-    screen.entry[0] = nullKey;
+  EntryFields entry = BlankEntry(screen.entries.fields);
+  StoredWalkEnd walk =
+      WalkStoredKeys(screen.entries.store, screen.entries.config.tableNumber,
+                     [&](const std::string& key) { return ListEntry(screen, run, entry, key); });
+  const bool quit = walk.stopped;
+  if (!quit && walk.failedAtFirstRead) {
     EndLineIfPending(console, run);
-    OutputListing(screen, run);
-    quit = run.quitKey == "X";
-  }
-  if (!quit && status != 0 && status != 1) {
-    EndLineIfPending(console, run);
-    console.WriteLine(status < 0 ? "READ SOFTWARE FAILURE" : "Read failure");
+    console.WriteLine(walk.status < 0 ? "READ SOFTWARE FAILURE" : "Read failure");
   } else if (!quit) {
-    status = ListFollowingEntries(screen, run);
-    quit = run.quitKey == "X";
-    if (!quit) ShowClosingMessage(screen, run, status);
+    ShowClosingMessage(screen, run, walk.status);
   }
   ResetEntry(screen);
   if (!quit) {

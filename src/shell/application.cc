@@ -15,17 +15,6 @@ void DrawFrame(Console& console) {
   DrawBox(console, 8, 27, 18, 54);
 }
 
-// Reads items 3 to 11 and blanks the entry; a table the program cannot use ends it.
-void ReadConfiguration(Program& program, ConfigReader& reader) {
-  std::string why;
-  if (!ReadFieldLayout(reader, program.entries.config, program.entries.fields) ||
-      !EntryShapeUsable(program.entries.fields, why) ||
-      !ReadStoreParameters(reader, program.entries.config)) {
-    FatalError("unusable configuration table: " + (why.empty() ? reader.Error() : why));
-  }
-  program.screen.entry = BlankEntry(program.entries.fields);
-}
-
 // Waits for "1", "2" or "3"; every other key is dropped without echo.
 std::string WaitForMenuChoice(Program& program) {
   for (;;) {
@@ -92,28 +81,24 @@ void Shutdown(Program& program) {
 
 int RunApplication(Program& program, const std::vector<std::string>& items,
                    std::string* openProblem) {
+  EntrySession& entries = program.entries;
+  CheckResult<> loaded = LoadConfiguration(items, entries.config, entries.fields);
+  if (!loaded.Passed()) FatalError("unusable configuration table: " + loaded.Reason());
   Console& console = program.screen.console;
-  ConfigReader reader(items);
-  if (!ReadColours(reader, program.entries.config)) {
-    FatalError("unusable configuration table: " + reader.Error());
-  }
-  console.SetColour(program.entries.config.normalColour);
+  console.SetColour(entries.config.normalColour);
   console.Clear();
   console.Locate(13, 34);
   console.ShowCursor(true, true);
   console.Write("INITIALIZING...");
-  ReadConfiguration(program, reader);
+  program.screen.entry = BlankEntry(entries.fields);
 
-  StoreStatus status = OpenSession(program.entries, openProblem);
+  StoreStatus status = OpenSession(entries, openProblem);
   if (status != 0) {
     console.Clear();
     console.Locate(1, 1);
     console.WriteLine(status < 0 ? "OPEN SOFTWARE ERROR DETECTED"
                                  : "Database file cannot be opened");
     return kOpenFailedStatus;
-  }
-  if (!ReadTitle(reader, program.entries.config)) {
-    FatalError("unusable configuration table: " + reader.Error());
   }
   RunMainMenu(program);
   Shutdown(program);

@@ -45,8 +45,8 @@ struct ParsedCommandLine {
 // `out` and end with 0; a usage error (no subcommand, an unknown one or an unknown option,
 // a missing or extra argument, a bad --format) writes "phonedb-tool: " and what is wrong to
 // `err`, with a hint to --help, and ends with 2.
-ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                       std::ostream& err);
+[[nodiscard]] ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv,
+                                                     std::ostream& out, std::ostream& err);
 
 // The version line --version prints.
 std::string ToolVersion();

@@ -43,9 +43,9 @@ int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Cl
   ToolSession session(request.directory, clock);
   // The import reads its file before it takes the lock and opens (or makes) the store.
   if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
-  std::string problem = session.Open(AccessOf(request.job));
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(AccessOf(request.job));
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
   return RunJob(session.entries(), request, out, err);

@@ -144,13 +144,37 @@ TEST(ConfigurationTest, StoreParametersMustSuitTheStoreAndTheEntry) {
 
 TEST(ConfigurationTest, EntryNeedsAllFieldsAndATenCharacterKey) {
   ReadTable table = ReadAll(ShippedConfigurationItems());
-  std::string why;
-  EXPECT_TRUE(EntryShapeUsable(table.fields, why));
+  EXPECT_TRUE(EntryShapeUsable(table.fields).Passed());
   table.fields.rows[0].width = 12;
-  EXPECT_FALSE(EntryShapeUsable(table.fields, why));
+  CheckResult<> wide = EntryShapeUsable(table.fields);
+  ASSERT_FALSE(wide.Passed());
+  EXPECT_EQ(wide.Reason(), "the key field must be 10 characters wide");
   table.fields.rows.pop_back();
-  EXPECT_FALSE(EntryShapeUsable(table.fields, why));
-  EXPECT_FALSE(why.empty());
+  CheckResult<> short_ = EntryShapeUsable(table.fields);
+  ASSERT_FALSE(short_.Passed());
+  EXPECT_EQ(short_.Reason(), "the field table must have fields 0 to 33");
+}
+
+// The one load reads the whole table and refuses with the first reason it is unusable.
+TEST(ConfigurationTest, LoadingReadsTheWholeTableOrAnswersWhyNot) {
+  AppConfig config;
+  FieldTable fields;
+  ASSERT_TRUE(LoadConfiguration(ShippedConfigurationItems(), config, fields).Passed());
+  EXPECT_EQ(config.title, "PHONE DATABASE");
+  EXPECT_EQ(config.recordLength, 393);
+  EXPECT_EQ(fields.LastField(), 33);
+
+  std::vector<std::string> noTitle = ShippedConfigurationItems();
+  noTitle.pop_back();
+  CheckResult<> ended = LoadConfiguration(noTitle, config, fields);
+  ASSERT_FALSE(ended.Passed());
+  EXPECT_EQ(ended.Reason(), "configuration table ends early");
+
+  std::vector<std::string> wideKey = ShippedConfigurationItems();
+  wideKey[25] = "12";  // the key field's width
+  CheckResult<> wide = LoadConfiguration(wideKey, config, fields);
+  ASSERT_FALSE(wide.Passed());
+  EXPECT_EQ(wide.Reason(), "the key field must be 10 characters wide");
 }
 
 TEST(ConfigurationTest, BlankEntryHoldsEachFieldsWidth) {

@@ -78,11 +78,11 @@ void ApplyStep(const EntryStep& step, EntryModel& model) {
 }
 
 EntryProgram::EntryProgram(const std::string& directory) : session_(screen_, clock_, directory) {
-  ConfigReader reader(ShippedConfigurationItems());
-  bool read = ReadColours(reader, session_.config) &&
-              ReadFieldLayout(reader, session_.config, session_.fields) &&
-              ReadStoreParameters(reader, session_.config) && ReadTitle(reader, session_.config);
-  if (!read) WorkloadFailed("the shipped configuration cannot be read: " + reader.Error());
+  CheckResult<> loaded =
+      LoadConfiguration(ShippedConfigurationItems(), session_.config, session_.fields);
+  if (!loaded.Passed()) {
+    WorkloadFailed("the shipped configuration cannot be read: " + loaded.Reason());
+  }
   entry_ = BlankEntry(session_.fields);
 }
 

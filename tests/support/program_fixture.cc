@@ -9,12 +9,9 @@
 namespace phonedb::testing {
 
 void LoadConfiguration(Program& program, const std::vector<std::string>& items) {
-  ConfigReader reader(items);
-  bool read = ReadColours(reader, program.entries.config) &&
-              ReadFieldLayout(reader, program.entries.config, program.entries.fields) &&
-              ReadStoreParameters(reader, program.entries.config) &&
-              ReadTitle(reader, program.entries.config);
-  ASSERT_TRUE(read) << reader.Error();
+  CheckResult<> loaded =
+      phonedb::LoadConfiguration(items, program.entries.config, program.entries.fields);
+  ASSERT_TRUE(loaded.Passed()) << loaded.Reason();
   program.screen.entry = BlankEntry(program.entries.fields);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
@@ -40,7 +41,8 @@ int RunCheck(EntrySession& session, std::ostream& out) {
   }
   const size_t indexLines = CheckIndexFile(session.index).lines.size();
   if (session.store.TableDefined(table) == 0) {
-    CheckIndex(session.store, session.index, table, problems);
+    // Entries that cannot be read are one of the problems the check appends.
+    std::ignore = CheckIndex(session.store, session.index, table, problems);
   }
   for (const std::string& problem : problems) out << problem << "\n";
   out << "entries " << store.entries << ", blocks " << session.store.BlockCount()

@@ -1,13 +1,13 @@
 #include "tool/jobs/export_job.h"
 
 #include "entry/entry_listing.h"
+#include "entry/stored_entries.h"
 #include "platform/cp437.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/replace_file.h"
 
 namespace phonedb {
@@ -28,7 +28,7 @@ int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& o
               std::ostream& err) {
   std::string bytes;
   if (request.format == "csv") AppendCsvRow(bytes, CsvHeader(session.fields));
-  StoreStatus status = VisitStoredEntries(session, [&](const EntryFields& entry) {
+  StoredWalkEnd walk = VisitStoredEntries(session, [&](const EntryFields& entry) {
     if (request.format == "text") {
       bytes += ListingText(session.fields, entry);
     } else if (request.format == "csv") {
@@ -38,8 +38,8 @@ int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& o
     }
     return true;
   });
-  if (status != 0) {
-    err << kToolMessagePrefix << "the store cannot be read (status " << status
+  if (walk.status != 0) {
+    err << kToolMessagePrefix << "the store cannot be read (status " << walk.status
         << "): run phonedb-tool check\n";
     return kToolProblems;
   }

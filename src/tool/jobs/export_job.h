@@ -16,7 +16,7 @@ std::string ListingText(const FieldTable& fields, const EntryFields& entry);
 // Writes the entries of the open store in `format` ("csv", "vcard" or "text") to `output`
 // (through a temporary file and a rename) or, when it is empty, to `out`. Answers the exit
 // status; problems go to `err`.
-int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& out,
-              std::ostream& err);
+[[nodiscard]] int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& out,
+                            std::ostream& err);
 
 }  // namespace phonedb

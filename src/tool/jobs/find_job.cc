@@ -2,11 +2,11 @@
 
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
+#include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/form_text.h"
 #include "tool/jobs/export_job.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/jobs/word_match.h"
 
 namespace phonedb {
@@ -64,15 +64,15 @@ std::string FoundLine(const FieldTable& fields, const EntryFields& entry) {
 int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out,
             std::ostream& err) {
   long found = 0;
-  StoreStatus status = VisitStoredEntries(session, [&](const EntryFields& entry) {
+  StoredWalkEnd walk = VisitStoredEntries(session, [&](const EntryFields& entry) {
     if (!HoldsEveryWord(Searchable(entry), request.words)) return true;
     ++found;
     out << (request.longListing ? ListingText(session.fields, entry)
                                 : FoundLine(session.fields, entry) + "\n");
     return true;
   });
-  if (status != 0) {
-    err << kToolMessagePrefix << "the store cannot be read (status " << status
+  if (walk.status != 0) {
+    err << kToolMessagePrefix << "the store cannot be read (status " << walk.status
         << "): run phonedb-tool check\n";
     return kToolProblems;
   }

@@ -1,9 +1,11 @@
 #include "tool/jobs/import_job.h"
 
 #include <set>
+#include <tuple>
 
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "platform/utf8.h"
@@ -79,9 +81,13 @@ class Importer {
       : session_(session), request_(request), err_(err), bar_(err, showProgress, total) {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
-    std::string key = NullKey();
-    if (session.store.ReadRecord(session.config.tableNumber, key) == 0) keys_.insert(key);
-    while (session.store.ReadNextRecord(session.config.tableNumber, key) == 0) keys_.insert(key);
+    // A store that cannot be read all through fails the writes that follow; the keys read up
+    // to there are what the check of a taken key can have.
+    std::ignore =
+        WalkStoredKeys(session.store, session.config.tableNumber, [this](const std::string& key) {
+          keys_.insert(key);
+          return true;
+        });
   }
 
   void Import(const IncomingEntry& incoming) {
@@ -116,8 +122,9 @@ class Importer {
     // The checks of the write, read as text before anything is written.
     EntryFields checked = entry;
     PackedEntry packed;
-    if (std::optional<EntryCheck> refusal = PackEntry(checked, session_.fields, packed)) {
-      Refuse(incoming, refusal->text);
+    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
+        !check.Passed()) {
+      Refuse(incoming, check.Reason().text);
       return;
     }
     EntryOutcome written = WriteEntry(session_, entry);
@@ -189,9 +196,9 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  problem = session.Open(JobAccess::kWrite);
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
   ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "entry/check_result.h"
 #include "entry/entry_session.h"
 #include "platform/clock.h"
 #include "platform/screen_buffer.h"
@@ -24,10 +25,10 @@ class ToolSession {
   ToolSession(const ToolSession&) = delete;
   ToolSession& operator=(const ToolSession&) = delete;
 
-  // Opens the store as `access` asks and answers the empty text; or answers why it cannot be
-  // opened, in words for a message: "database is in use by another program", "no database
-  // in DIR", or what the store found wrong. The lock is held until the session ends.
-  [[nodiscard]] std::string Open(JobAccess access);
+  // Opens the store as `access` asks; or is refused with why it cannot be opened, in words
+  // for a message: "database is in use by another program", "no database in DIR", or what
+  // the store found wrong. The lock is held until the session ends.
+  CheckResult<> Open(JobAccess access);
 
   EntrySession& entries() { return entries_; }
 
