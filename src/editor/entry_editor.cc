@@ -121,7 +121,7 @@ void RunEntryEditor(ScreenSession& screen) {
   EditorState& editor = screen.editor;
   EditorKey lastKey{2, scan::kF1};  // the opening counts as F1
   while (!editor.leaving) {
-    if (editor.firstPass && screen.entries.config.presetKeyOption == 1) {
+    if (editor.firstPass && screen.entries.config.presetKeyOn) {
       editor.firstPass = false;
       LoadPresetKey(screen);
     } else {

@@ -122,11 +122,13 @@ bool FieldFits(const FieldDef& field) {
 }  // namespace
 
 bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields) {
-  if (!reader.NextNumber(config.editorEnabled) || !reader.NextNumber(config.presetKeyOption)) {
-    return false;
-  }
-  config.firstEditableField = config.presetKeyOption == 1 ? 1 : 0;
-  if (config.presetKeyOption == 1 && !reader.NextText(config.presetKey)) return false;
+  int editorSwitch = 0;
+  int presetKeySwitch = 0;
+  if (!reader.NextNumber(editorSwitch) || !reader.NextNumber(presetKeySwitch)) return false;
+  config.editorEnabled = editorSwitch == 1;
+  config.presetKeyOn = presetKeySwitch == 1;
+  config.firstEditableField = config.presetKeyOn ? 1 : 0;
+  if (config.presetKeyOn && !reader.NextText(config.presetKey)) return false;
   if (!ReadSoftKeys(reader, config)) return false;
   if (!reader.NextNumber(config.lastField)) return false;
   if (!InRange(config.lastField, 0, kMaxFields - 1)) {

@@ -53,7 +53,7 @@ void DrawEntryForm(ScreenSession& screen) {
   DrawFrame(console);
   DrawCaptions(screen);
   DrawHelpLine(screen);
-  if (screen.entries.config.presetKeyOption == 1) return;
+  if (screen.entries.config.presetKeyOn) return;
   console.SetColour(screen.entries.config.highlightColour);
   WriteAt(console, kStatusRow, kStatusColumn, "New record");
 }

@@ -32,7 +32,7 @@ void RunMainMenu(Program& program) {
     console.WriteLine(program.menuKey);
     console.SetColour(program.entries.config.normalColour);
     if (program.menuKey == "3") return;
-    if (program.menuKey == "1" && program.entries.config.editorEnabled == 1) {
+    if (program.menuKey == "1" && program.entries.config.editorEnabled) {
       RunEntryEditor(program.screen);
     } else if (program.menuKey == "2") {
       console.SetColour(program.entries.config.plainColour);

@@ -37,7 +37,7 @@ TEST(ConfigurationTest, ShippedTableGivesShippedSettings) {
   EXPECT_EQ(c.normalColour, 3);
   EXPECT_EQ(c.highlightColour, 10);
   EXPECT_EQ(c.plainColour, 7);
-  EXPECT_EQ(c.editorEnabled, 1);
+  EXPECT_TRUE(c.editorEnabled);
   EXPECT_EQ(c.firstEditableField, 0);
   EXPECT_EQ(c.lastField, 33);
   EXPECT_EQ(c.tableNumber, 1);
@@ -183,6 +183,32 @@ TEST(ConfigurationTest, BlankEntryHoldsEachFieldsWidth) {
   ASSERT_EQ(entry.values.size(), 34u);
   EXPECT_EQ(entry[29], std::string(141, ' '));
   EXPECT_EQ(entry[0], std::string(10, ' '));
+}
+
+// Items 3 and 4 are switches: on only for the number 1.
+TEST(ConfigurationTest, SwitchesAreOnOnlyForOne) {
+  struct Case {
+    std::string editorItem;
+    bool editorEnabled;
+  } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"-1", false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> items = ShippedConfigurationItems();
+    items[2] = c.editorItem;
+    AppConfig config;
+    FieldTable fields;
+    ASSERT_TRUE(LoadConfiguration(items, config, fields).Passed()) << c.editorItem;
+    EXPECT_EQ(config.editorEnabled, c.editorEnabled) << c.editorItem;
+    EXPECT_FALSE(config.presetKeyOn);
+  }
+  std::vector<std::string> preset = ShippedConfigurationItems();
+  preset[3] = "1";
+  preset.insert(preset.begin() + 4, "smith");
+  AppConfig config;
+  FieldTable fields;
+  ASSERT_TRUE(LoadConfiguration(preset, config, fields).Passed());
+  EXPECT_TRUE(config.presetKeyOn);
+  EXPECT_EQ(config.presetKey, "smith");
+  EXPECT_EQ(config.firstEditableField, 1);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
+#include "tool/formats/export_format.h"
 #include "tool/formats/form_text.h"
-#include "tool/jobs/export_job.h"
 #include "tool/jobs/word_match.h"
 
 namespace phonedb {
