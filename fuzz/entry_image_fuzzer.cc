@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string date = DateBytes(image);
   EntryFields again = Unpacked(first.image + date);
   PackedEntry second;
-  Require(!PackEntry(again, Fields(), second));
+  Require(PackEntry(again, Fields(), second).Passed());
   Require(second.image == first.image && second.numbers == first.numbers);
   Require(SameReadFields(Unpacked(second.image + date), again));
   return 0;

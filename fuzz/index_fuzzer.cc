@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "entry/entry_image.h"
@@ -144,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SearchEveryLine(index, report, sound);
   for (int i = 0; i < 3; ++i) {
-    index.LookUpNumber(report.lines.empty() ? "4165551234" : report.lines[0].number);
+    // Only the look-up's walk through the file matters here, not what it found.
+    std::ignore = index.LookUpNumber(report.lines.empty() ? "4165551234" : report.lines[0].number);
   }
 
   // A pair of the file's own and a new one, added and removed again.
