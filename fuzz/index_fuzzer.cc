@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "core/text_rules.h"
-#include "phoneindex/index_file_check.h"
-#include "phoneindex/phone_index.h"
-#include "platform/screen_buffer.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
+#include "phoneindex/phone_index.h"
+#include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
 namespace {
@@ -56,7 +56,9 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 // gives.
 struct Store {
   Store() : directory(MakeDirectory("index_fuzzer-store")), store(screen, directory) {
-    if (store.OpenStore() != 0 || store.DefineTable(kTable, 10, 393) != 0) abort();
+    if (store.OpenStore() != StoreStatus::kOk ||
+        store.DefineTable(kTable, 10, 393) != StoreStatus::kOk)
+      abort();
     const char* numbers[] = {"4165551234", "9055550000", "4165551234", "0000000001"};
     for (int i = 0; i < 6; ++i) {
       std::string record(393, '\0');
@@ -65,8 +67,9 @@ struct Store {
             (i + p) % 3 == 0 ? "     " : NormalizePhoneNumber(numbers[(i + p) % 4]).bytes;
         record.replace(kPhoneAreaOffsets[p], kPhoneAreaLength, area);
       }
-      store.InsertString(record, RecordStore::recordAreaAddress);
-      if (store.WriteRecord(kTable, EntryKey("ENTRY" + std::to_string(i))) != 0) abort();
+      store.InsertString(record, RecordStore::kRecordAreaAddress);
+      if (store.WriteRecord(kTable, EntryKey("ENTRY" + std::to_string(i))) != StoreStatus::kOk)
+        abort();
     }
   }
   ScreenBuffer screen;
@@ -139,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IndexFileReport report = CheckIndexFile(index);
   const bool sound = report.problems.Empty();
   std::vector<std::string> problems;
-  Require(CheckIndex(store.store, index, kTable, problems) == 0);
+  Require(CheckIndex(store.store, index, kTable, problems) == StoreStatus::kOk);
   Require(ReadAll(path) == bytes);  // the checks change nothing
 
   SearchEveryLine(index, report, sound);
@@ -173,13 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The rebuild gives the same sound index whatever the file held.
   static const std::string rebuilt = [&] {
-    Require(RebuildIndex(store.store, index, kTable) == 0);
+    Require(RebuildIndex(store.store, index, kTable) == StoreStatus::kOk);
     return ReadAll(path);
   }();
   WriteAll(path, bytes);
-  Require(RebuildIndex(store.store, index, kTable) == 0);
+  Require(RebuildIndex(store.store, index, kTable) == StoreStatus::kOk);
   Require(ReadAll(path) == rebuilt);
   problems.clear();
-  Require(CheckIndex(store.store, index, kTable, problems) == 0 && problems.empty());
+  Require(CheckIndex(store.store, index, kTable, problems) == StoreStatus::kOk && problems.empty());
   return 0;
 }

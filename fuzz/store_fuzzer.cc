@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteImage(image, imageLength);
   phonedb::ScreenBuffer screen;
   RecordStore store(screen, Directory());
-  if (store.OpenStore() != 0) return 0;
+  if (store.OpenStore() != StoreStatus::kOk) return 0;
   std::vector<int> written;
   store.TraceWrites(&written);
   // Whether each table was sound when last checked; only a change can alter that.
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2:
         store.InsertString(
             std::string(static_cast<size_t>(recordLength), static_cast<char>(data[at + 1])),
-            RecordStore::recordAreaAddress);
+            RecordStore::kRecordAreaAddress);
         status = store.WriteRecord(table, key);
         break;
       default:
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     bool changes = operation >= 2;
-    if ((!changes || status != 0) && !written.empty()) {
+    if ((!changes || status != StoreStatus::kOk) && !written.empty()) {
       std::fprintf(stderr, "operation %d answered %d but wrote %zu blocks\n", operation, status,
                    written.size());
       std::abort();

@@ -8,8 +8,8 @@ namespace phonedb {
 
 namespace {
 
-constexpr size_t maxProblems = 50;
-using Block = std::array<unsigned char, RecordStore::blockSize>;
+constexpr size_t kMaxProblems = 50;
+using Block = std::array<unsigned char, kBlockSize>;
 
 int Int16(const Block& bytes, int offset) {
   return DecodeInt16(bytes.data() + offset);
@@ -40,7 +40,7 @@ class TableChecker {
  private:
   static size_t SeenSize(const RecordStore& store) {
     return static_cast<size_t>(
-        std::clamp<int64_t>(store.BlockCount(), 1, RecordStore::highestBlock + 1));
+        std::clamp<int64_t>(store.BlockCount(), 1, RecordStore::kHighestBlock + 1));
   }
   bool SlotSound();
   // Where a block number was found: in the slot (parentBlock 0) or in an index entry.
@@ -64,7 +64,7 @@ class TableChecker {
                        static_cast<size_t>(keyLength_));
   }
   void Problem(const std::string& text) {
-    if (report_.problems.size() < maxProblems) {
+    if (report_.problems.size() < kMaxProblems) {
       report_.problems.push_back(text);
     } else {
       ++unreported_;
@@ -98,7 +98,7 @@ StoreCheckReport TableChecker::Run() {
 }
 
 bool TableChecker::SlotSound() {
-  if (table_ < 1 || table_ > RecordStore::tableLimit) {
+  if (table_ < 1 || table_ > RecordStore::kTableLimit) {
     Problem("table number " + std::to_string(table_) + " is outside 1 to 20");
     return false;
   }
@@ -111,20 +111,20 @@ bool TableChecker::SlotSound() {
   keyLength_ = slot.keyLength;
   int recordLength = slot.recordLength;
   if (keyLength_ < 0 || recordLength < 0 || keyLength_ + recordLength == 0 ||
-      keyLength_ + recordLength + RecordStore::nodeHeaderSize > RecordStore::blockSize) {
+      keyLength_ + recordLength + RecordStore::kNodeHeaderSize > kBlockSize) {
     Problem(name + " has key length " + std::to_string(keyLength_) + " and record length " +
             std::to_string(recordLength) + ", which no block can hold");
     return false;
   }
-  if (slot.height < 0 || slot.height > DescentPath::highestLevel) {
+  if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) {
     Problem(name + " has height " + std::to_string(slot.height) + ", outside 0 to " +
-            std::to_string(DescentPath::highestLevel));
+            std::to_string(DescentPath::kHighestLevel));
     return false;
   }
   leafEntrySize_ = keyLength_ + recordLength;
   indexEntrySize_ = keyLength_ + 2;
-  leafCapacity_ = (RecordStore::blockSize - RecordStore::nodeHeaderSize) / leafEntrySize_;
-  indexCapacity_ = (RecordStore::blockSize - RecordStore::nodeHeaderSize) / indexEntrySize_;
+  leafCapacity_ = (kBlockSize - RecordStore::kNodeHeaderSize) / leafEntrySize_;
+  indexCapacity_ = (kBlockSize - RecordStore::kNodeHeaderSize) / indexEntrySize_;
   return true;
 }
 
@@ -146,7 +146,7 @@ std::optional<std::string> TableChecker::Visit(int block, int level, const Refer
   seen_[static_cast<size_t>(block)] = 1;
   ++report_.nodes;
   Block bytes;
-  if (store_.InspectBlock(block, bytes) != RecordStore::blockSize) {
+  if (store_.InspectBlock(block, bytes) != kBlockSize) {
     Problem(name() + " is held by the file only in part");
     return std::nullopt;
   }
@@ -164,12 +164,12 @@ std::optional<std::string> TableChecker::Visit(int block, int level, const Refer
   if (level > 0) return VisitChildren(bytes, block, level, count);
   CheckLeafKeys(bytes, block, count);
   report_.entries += count;
-  return Key(bytes, RecordStore::nodeHeaderSize + (count - 1) * leafEntrySize_);
+  return Key(bytes, RecordStore::kNodeHeaderSize + (count - 1) * leafEntrySize_);
 }
 
 void TableChecker::CheckLeafKeys(const Block& bytes, int block, int count) {
   for (int j = 0; j < count; ++j) {
-    std::string key = Key(bytes, RecordStore::nodeHeaderSize + j * leafEntrySize_);
+    std::string key = Key(bytes, RecordStore::kNodeHeaderSize + j * leafEntrySize_);
     if (previousKey_ && *previousKey_ >= key) {
       Problem("key " + Printable(key) + " (entry " + std::to_string(j) + " of block " +
               std::to_string(block) + ") does not sort after the key before it, " +
@@ -183,7 +183,7 @@ std::optional<std::string> TableChecker::VisitChildren(const Block& bytes, int b
                                                        int count) {
   std::optional<std::string> last;
   for (int j = 0; j < count; ++j) {
-    int entry = RecordStore::nodeHeaderSize + j * indexEntrySize_;
+    int entry = RecordStore::kNodeHeaderSize + j * indexEntrySize_;
     std::string key = Key(bytes, entry);
     int child = Int16(bytes, entry + keyLength_);
     Reference from{block, level, j};
@@ -220,7 +220,7 @@ void TableChecker::CheckFreeList() {
               std::to_string(table_));
     }
     Block bytes;
-    if (store_.InspectBlock(block, bytes) != RecordStore::blockSize) {
+    if (store_.InspectBlock(block, bytes) != kBlockSize) {
       Problem("free block " + std::to_string(block) + " is held by the file only in part");
       return;
     }

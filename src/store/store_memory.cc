@@ -12,7 +12,7 @@ namespace {
 
 // Bytes left in the piece that holds `address`.
 int PieceRest(int address) {
-  return StoreMemory::pieceSize - address % StoreMemory::pieceSize;
+  return StoreMemory::kPieceSize - address % StoreMemory::kPieceSize;
 }
 
 std::string Numbers(std::initializer_list<std::pair<const char*, int>> items) {

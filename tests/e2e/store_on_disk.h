@@ -18,11 +18,11 @@ namespace phonedb::e2e {
 inline void ExpectStoreSound(const std::string& directory, const std::vector<std::string>& keys) {
   ScreenBuffer screen;
   RecordStore store(screen, directory);
-  ASSERT_EQ(store.OpenStore(), 0) << store.OpenProblem();
+  ASSERT_EQ(store.OpenStore(), StoreStatus::kOk) << store.OpenProblem();
   StoreCheckReport report = CheckTable(store, 1);
   EXPECT_TRUE(report.Sound()) << report.Text();
   EXPECT_EQ(report.entries, static_cast<int64_t>(keys.size()));
-  for (const std::string& key : keys) EXPECT_EQ(store.ReadRecord(1, key), 0) << key;
+  for (const std::string& key : keys) EXPECT_EQ(store.ReadRecord(1, key), StoreStatus::kOk) << key;
   store.CloseFile();
 }
 

@@ -41,11 +41,11 @@ class StoreSweep : public FaultSweep {
   // What the table holds, read through the store's own interface; nothing when it is not
   // defined.
   static StoreModel Stored(RecordStore& store) {
-    if (store.TableDefined(sweepTable) != 0) return std::nullopt;
+    if (store.TableDefined(sweepTable) != StoreStatus::kOk) return std::nullopt;
     std::map<std::string, std::string> entries;
     std::string key(sweepKeyLength, '\0');
-    while (store.ReadNextRecord(sweepTable, key) == 0) {
-      entries[key] = store.ExtractString(RecordStore::recordAreaAddress, sweepRecordLength);
+    while (store.ReadNextRecord(sweepTable, key) == StoreStatus::kOk) {
+      entries[key] = store.ExtractString(RecordStore::kRecordAreaAddress, sweepRecordLength);
     }
     return entries;
   }
@@ -59,7 +59,7 @@ class StoreSweep : public FaultSweep {
     StoreModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
     ScreenBuffer screen;
     RecordStore store(screen, directory);
-    ASSERT_EQ(store.OpenStore(), 0);
+    ASSERT_EQ(store.OpenStore(), StoreStatus::kOk);
     StoreModel stored = Stored(store);
     if (stored) {
       StoreCheckReport report = CheckTable(store, sweepTable);
@@ -73,7 +73,7 @@ class StoreSweep : public FaultSweep {
         << ", entries stored: " << (stored ? static_cast<long>(stored->size()) : -1L);
     store.CloseFile();
     RecordStore again(screen, directory);
-    ASSERT_EQ(again.OpenStore(), 0);
+    ASSERT_EQ(again.OpenStore(), StoreStatus::kOk);
     EXPECT_FALSE(again.RecoveredAtOpen()) << "the playback left the journal hot";
   }
 

@@ -120,7 +120,7 @@ TEST_P(OpenFailureTest, EndsTheRunWithItsMessageAndReasonAndChangesNothing) {
   ScreenBuffer otherScreen;
   RecordStore holder(otherScreen, dir.path());
   if (failure.database.empty()) {
-    ASSERT_EQ(holder.OpenStore(), 0);
+    ASSERT_EQ(holder.OpenStore(), StoreStatus::kOk);
   } else {
     testing::WriteFile(dir.File("database"), failure.database);
   }
@@ -165,7 +165,7 @@ TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {
   testing::WriteFile(dir.File("database"), StoreWithTableOne(10, 393));
   testing::LoadConfiguration(f.program, ShippedConfigurationItems());
   std::string problem = "unset";
-  EXPECT_EQ(OpenSession(f.program, &problem), 0);
+  EXPECT_EQ(OpenSession(f.program, &problem), StoreStatus::kOk);
   EXPECT_EQ(problem, "unset");
 }
 

@@ -27,7 +27,7 @@ TEST_F(FileTest, ANewFileIsOneDirectoryBlockWithTheBlockSizeInSlotZero) {
   EXPECT_EQ(file.substr(0, 8), std::string("\x00\x00\x00\x00\x00\x04\x00\x00", 8));
   EXPECT_EQ(file.substr(8), std::string(1016, '\0'));
   EXPECT_EQ(store->BlockCount(), 1);
-  EXPECT_EQ(store->TableDefined(1), 1);
+  EXPECT_EQ(store->TableDefined(1), StoreStatus::kNotFound);
 }
 
 TEST_F(FileTest, TheFirstDefinitionGrowsTheFileBySixteenBlocks) {
@@ -62,7 +62,7 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   std::vector<int> handedOut;
   for (int i = 0; i < 16; ++i) {
     int block = 0;
-    ASSERT_EQ(store->AllocateBlock(block), 0);
+    ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
     handedOut.push_back(block);
   }
   std::vector<int> expected;
@@ -76,11 +76,11 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   EXPECT_EQ(Int16At(file, 18 * 1024), 0);
   for (int k = 19; k <= 32; ++k) EXPECT_EQ(Int16At(file, size_t(k) * 1024), k - 1);
 
-  ASSERT_EQ(store->FreeBlock(5), 0);
+  ASSERT_EQ(store->FreeBlock(5), StoreStatus::kOk);
   int block = 0;
-  ASSERT_EQ(store->AllocateBlock(block), 0);
+  ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
   EXPECT_EQ(block, 5) << "a freed block is the next one handed out";
-  ASSERT_EQ(store->AllocateBlock(block), 0);
+  ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
   EXPECT_EQ(block, 32);
 }
 
@@ -111,7 +111,7 @@ TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
   image.WriteTo(DatabasePath());
   RecordStore other(screen, dir.path());
   screen.Locate(5, 1);
-  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   EXPECT_EQ(screen.TrimmedRow(5), "wrong blocksize 2048 not 1024");
   EXPECT_EQ(screen.Text(5, 1, 30), "wrong blocksize 2048 not 1024 ");
   EXPECT_EQ(screen.CursorRow(), 6);
@@ -120,10 +120,10 @@ TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
 
 TEST_F(FileTest, SelectTableTakesOnlyTablesOneToTwenty) {
   DefineTable();
-  EXPECT_EQ(store->SelectTable(0), 1);
-  EXPECT_EQ(store->SelectTable(21), 1);
-  EXPECT_EQ(store->SelectTable(2), 1) << "never defined";
-  ASSERT_EQ(store->SelectTable(1), 0);
+  EXPECT_EQ(store->SelectTable(0), StoreStatus::kNotFound);
+  EXPECT_EQ(store->SelectTable(21), StoreStatus::kNotFound);
+  EXPECT_EQ(store->SelectTable(2), StoreStatus::kNotFound) << "never defined";
+  ASSERT_EQ(store->SelectTable(1), StoreStatus::kOk);
   const TableContext& context = store->Context();
   EXPECT_EQ(context.leafEntrySize, 403);
   EXPECT_EQ(context.indexEntrySize, 12);
@@ -140,17 +140,18 @@ TEST_F(FileTest, ImpossibleDefinitionsAreRefusedAndChangeNothing) {
                           {1, 1022, 0}, {1, -1, 20},   {1, 20, -5}, {0, 10, 393}, {21, 10, 393}};
   std::string before = FileBytes();
   for (const Case& c : refused) {
-    EXPECT_EQ(store->DefineTable(c.table, c.keyLength, c.recordLength), 1)
+    EXPECT_EQ(store->DefineTable(c.table, c.keyLength, c.recordLength), StoreStatus::kNotFound)
         << c.table << " " << c.keyLength << " " << c.recordLength;
   }
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(store->DefineTable(1, 10, 1012), 0) << "a leaf entry that just fits";
-  EXPECT_EQ(store->DefineTable(2, 509, 0), 0) << "an index node that just holds two entries";
-  EXPECT_EQ(store->DefineTable(3, 0, 5), 0) << "a key length of 0 is possible";
-  EXPECT_EQ(store->TableDefined(2), 0);
-  EXPECT_EQ(store->TableDefined(4), 1);
-  EXPECT_EQ(store->TableDefined(0), 1);
-  EXPECT_EQ(store->TableDefined(21), 1);
+  EXPECT_EQ(store->DefineTable(1, 10, 1012), StoreStatus::kOk) << "a leaf entry that just fits";
+  EXPECT_EQ(store->DefineTable(2, 509, 0), StoreStatus::kOk)
+      << "an index node that just holds two entries";
+  EXPECT_EQ(store->DefineTable(3, 0, 5), StoreStatus::kOk) << "a key length of 0 is possible";
+  EXPECT_EQ(store->TableDefined(2), StoreStatus::kOk);
+  EXPECT_EQ(store->TableDefined(4), StoreStatus::kNotFound);
+  EXPECT_EQ(store->TableDefined(0), StoreStatus::kNotFound);
+  EXPECT_EQ(store->TableDefined(21), StoreStatus::kNotFound);
 }
 
 TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
@@ -159,7 +160,7 @@ TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
   std::vector<std::string> keys;
   for (char c : std::string("ACBEDGF")) {
     keys.push_back(std::string(509, c));
-    ASSERT_EQ(Write(keys.back(), "r"), 0);
+    ASSERT_EQ(Write(keys.back(), "r"), StoreStatus::kOk);
     ExpectSound();
   }
   std::sort(keys.begin(), keys.end());
@@ -169,19 +170,20 @@ TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
 
 TEST_F(FileTest, ASecondStoreOnTheSameFileGetsStatusOneAndTouchesNothing) {
   DefineTable();
-  ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), 0);
+  ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), StoreStatus::kOk);
   std::string before = FileBytes();
   ScreenBuffer otherScreen;
   RecordStore other(otherScreen, dir.path());
-  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
   // Growing the file closes and reopens it; the lock stays all the while.
-  for (int n = 2; n < 40; ++n) ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), 0);
+  for (int n = 2; n < 40; ++n)
+    ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), StoreStatus::kOk);
   EXPECT_GT(store->BlockCount(), 17);
-  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   store->CloseFile();
-  EXPECT_EQ(other.OpenStore(), 0) << "the lock goes with the close";
-  EXPECT_EQ(other.ReadRecord(1, AppKey(39)), 0);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kOk) << "the lock goes with the close";
+  EXPECT_EQ(other.ReadRecord(1, AppKey(39)), StoreStatus::kOk);
 }
 
 TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
@@ -189,18 +191,18 @@ TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
   WriteSparse(DatabasePath(), FileImage(1), 32760);
   Open();
   int block = 0;
-  ASSERT_EQ(store->AllocateBlock(block), 0);
+  ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
   EXPECT_EQ(block, 32760);
   EXPECT_EQ(store->BlockCount(), 32768) << "only blocks up to 32767 were added";
   EXPECT_EQ(FileBytes().size(), 32768u * 1024);
   for (int expected = 32767; expected >= 32761; --expected) {
-    ASSERT_EQ(store->AllocateBlock(block), 0);
+    ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
     EXPECT_EQ(block, expected);
   }
   std::string before = FileBytes();
-  EXPECT_EQ(store->AllocateBlock(block), RecordStore::storeFullStatus);
+  EXPECT_EQ(store->AllocateBlock(block), StoreStatus::kStoreFull);
   EXPECT_EQ(block, 0);
-  EXPECT_EQ(store->FreeBlock(32768), 1);
+  EXPECT_EQ(store->FreeBlock(32768), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
 }
 
@@ -215,12 +217,14 @@ TEST_F(FileTest, AWriteThatNeedsABlockPastTheLimitIsRefusedBeforeAnythingChanges
   std::string before = FileBytes();
   std::vector<int> written;
   store->TraceWrites(&written);
-  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), RecordStore::storeFullStatus);
+  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), StoreStatus::kStoreFull);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1)), 0) << "a replacement needs no block";
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), 0);
-  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), 0) << "room in the leaf again";
+  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1)), StoreStatus::kOk)
+      << "a replacement needs no block";
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), StoreStatus::kOk);
+  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), StoreStatus::kOk)
+      << "room in the leaf again";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 StoreCheckReport StoreReport(const std::string& directory, int64_t* blocks = nullptr) {
   ScreenBuffer screen;
   RecordStore store(screen, directory);
-  EXPECT_EQ(store.OpenStore(StoreLock::kShared), 0);
+  EXPECT_EQ(store.OpenStore(StoreLock::kShared), StoreStatus::kOk);
   if (blocks != nullptr) *blocks = store.BlockCount();
   return CheckTable(store, 1);
 }
