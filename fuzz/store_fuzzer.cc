@@ -27,6 +27,7 @@
 namespace {
 
 using phonedb::RecordStore;
+using phonedb::StoreStatus;
 
 const std::string& Directory() {
   static const std::string directory = [] {
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t offset = data[at + 2] | (data[at + 3] << 8);
     std::string key = Slice(image, imageLength, offset, keyLength);
     written.clear();
-    phonedb::StoreStatus status = 0;
+    StoreStatus status = StoreStatus::kOk;
     switch (operation) {
       case 0:
         status = store.ReadRecord(table, key);
@@ -106,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bool changes = operation >= 2;
     if ((!changes || status != StoreStatus::kOk) && !written.empty()) {
-      std::fprintf(stderr, "operation %d answered %d but wrote %zu blocks\n", operation, status,
-                   written.size());
+      std::fprintf(stderr, "operation %d answered %d but wrote %zu blocks\n", operation,
+                   phonedb::StatusNumber(status), written.size());
       std::abort();
     }
     if (!changes || written.empty()) continue;
