@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
@@ -104,7 +105,8 @@ struct StoreRun {
 
 StoreRun RunStore(const Workload& work, const std::string& directory, bool journalled) {
   phonedb::ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   store.JournalChanges(journalled);
   store.SyncChanges(false);
   if (store.OpenStore() != StoreStatus::kOk ||
@@ -262,7 +264,8 @@ Timings RunSqlite(const Workload& work, const std::string& path, const std::stri
 // Microseconds per write with one fdatasync of the journal and one of the store per change.
 double RunSyncedWrites(const Workload& work, const std::string& directory, int writes) {
   phonedb::ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   store.SyncChanges(true);
   if (store.OpenStore() != StoreStatus::kOk ||
       store.DefineTable(1, keyLength, recordLength) != StoreStatus::kOk) {

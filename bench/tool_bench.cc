@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
@@ -112,7 +113,8 @@ std::vector<std::vector<std::pair<int, std::string>>> MakeEntries(int count) {
 
 std::vector<std::string> StoredRecords(const std::string& directory) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk)
     Fail("cannot open the store in " + directory);
   std::vector<std::string> records;

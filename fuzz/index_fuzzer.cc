@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
@@ -55,7 +56,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 // A store of a few entries whose numbers share runs, made once; and the index a rebuild from it
 // gives.
 struct Store {
-  Store() : directory(MakeDirectory("index_fuzzer-store")), store(screen, directory) {
+  Store() : directory(MakeDirectory("index_fuzzer-store")), store(directory, diagnostics) {
     if (store.OpenStore() != StoreStatus::kOk ||
         store.DefineTable(kTable, 10, 393) != StoreStatus::kOk)
       abort();
@@ -73,6 +74,7 @@ struct Store {
     }
   }
   ScreenBuffer screen;
+  ConsoleStoreDiagnostics diagnostics{screen};
   std::string directory;
   RecordStore store;
 };

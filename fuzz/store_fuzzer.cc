@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* image = data + 2;
   WriteImage(image, imageLength);
   phonedb::ScreenBuffer screen;
-  RecordStore store(screen, Directory());
+  phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(Directory(), storeDiagnostics);
   if (store.OpenStore() != StoreStatus::kOk) return 0;
   std::vector<int> written;
   store.TraceWrites(&written);

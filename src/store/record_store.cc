@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/fatal.h"
 
 // Whether each change flushes the journal and the store to the device: the build's choice.
@@ -55,10 +56,10 @@ constexpr int kGrowthBlocks = 16;
 
 }  // namespace
 
-RecordStore::RecordStore(Console& console, std::string directory)
-    : console_(console),
+RecordStore::RecordStore(std::string directory, StoreDiagnostics& diagnostics)
+    : diagnostics_(diagnostics),
       directory_(std::move(directory)),
-      memory_(console),
+      memory_(diagnostics),
       syncChanges_(kSyncByDefault) {}
 
 RecordStore::~RecordStore() = default;
@@ -102,11 +103,9 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   LoadDirectory();
   int storedBlockSize = slots_[0].recordLength;
   if (storedBlockSize != kBlockSize && storedBlockSize != 0) {
-    console_.Write("wrong blocksize");
-    console_.WriteNumber(storedBlockSize);
-    console_.Write("not");
-    console_.WriteNumber(kBlockSize);
-    console_.NewLine();
+    diagnostics_.WriteLine(
+        {"wrong blocksize", ConsoleNumber(storedBlockSize), "not", ConsoleNumber(kBlockSize)},
+        LineLayout::kJoined);
     openProblem_ = "not a store file of 1024-byte blocks (its block size reads " +
                    std::to_string(storedBlockSize) + ")";
     return StoreStatus::kNotFound;

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "store/block_size.h"
 #include "store/descent_path.h"
 #include "store/journal.h"
 #include "store/key_order.h"
+#include "store/store_diagnostics.h"
 #include "store/store_file.h"
 #include "store/store_memory.h"
 #include "store/store_status.h"
@@ -62,8 +62,10 @@ class RecordStore {
   // Block numbers are 16-bit: data blocks run from 1 to this.
   static constexpr int kHighestBlock = 32767;
 
-  // `directory` holds the store file; the program passes ".". Diagnostics go to `console`.
-  RecordStore(Console& console, std::string directory);
+  // `directory` holds the store file; the program passes ".". Diagnostic lines go to
+  // `diagnostics` (standard error unless the program gives its own).
+  explicit RecordStore(std::string directory,
+                       StoreDiagnostics& diagnostics = StandardErrorDiagnostics());
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
@@ -71,7 +73,7 @@ class RecordStore {
   // ---- The call interface -------------------------------------------------------------
 
   // Opens "database" in the directory, creating it when absent. 0; 1 when the stored block
-  // size is neither 1024 nor 0 (after the "wrong blocksize" line at the console cursor), or
+  // size is neither 1024 nor 0 (after the "wrong blocksize" diagnostic line), or
   // when another program has the file open (nothing is touched then). With StoreLock::kShared
   // the file is opened for reading only, beside other readers: it must exist and not be
   // empty, and nothing may be written through the store until it is opened again.
@@ -291,7 +293,7 @@ class RecordStore {
   // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
 
-  Console& console_;
+  StoreDiagnostics& diagnostics_;
   std::string directory_;
   StoreMemory memory_;
   StoreFile file_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "store/store_diagnostics.h"
 
 namespace phonedb {
 
@@ -26,8 +26,8 @@ class StoreMemory {
   static constexpr int kNodeArea = 3072;
   static constexpr int kPartnerArea = 4096;
 
-  // Diagnostic lines go to `console`.
-  explicit StoreMemory(Console& console) : console_(console) { Clear(); }
+  // Diagnostic lines go to `diagnostics`.
+  explicit StoreMemory(StoreDiagnostics& diagnostics) : diagnostics_(diagnostics) { Clear(); }
 
   // Sets every byte to zero.
   void Clear() { bytes_.fill(0); }
@@ -70,7 +70,7 @@ class StoreMemory {
   [[noreturn]] void BltFailure(int source, int destination, int length, int remaining,
                                int chunk) const;
 
-  Console& console_;
+  StoreDiagnostics& diagnostics_;
   std::array<unsigned char, kSize> bytes_;
 };
 

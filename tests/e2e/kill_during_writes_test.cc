@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 #include "entry/entry_image.h"
@@ -121,7 +122,8 @@ TEST(KillDuringWrites, NoConfirmedEntryIsLostAndStoreAndIndexStaySound) {
       ASSERT_EQ(again.WaitForExit(), 0);
     }
     ScreenBuffer screen;
-    RecordStore store(screen, options.workDir);
+    ConsoleStoreDiagnostics storeDiagnostics(screen);
+    RecordStore store(options.workDir, storeDiagnostics);
     ASSERT_EQ(store.OpenStore(), StoreStatus::kOk) << store.OpenProblem();
     EXPECT_FALSE(store.RecoveredAtOpen()) << "the restarted program left the journal hot";
     StoreCheckReport report = CheckTable(store, 1);

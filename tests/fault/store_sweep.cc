@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
 #include "fault/store_workload.h"
@@ -58,7 +59,8 @@ class StoreSweep : public FaultSweep {
     StoreModel before = ModelAfter(finished);
     StoreModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
     ScreenBuffer screen;
-    RecordStore store(screen, directory);
+    ConsoleStoreDiagnostics storeDiagnostics(screen);
+    RecordStore store(directory, storeDiagnostics);
     ASSERT_EQ(store.OpenStore(), StoreStatus::kOk);
     StoreModel stored = Stored(store);
     if (stored) {
@@ -72,7 +74,8 @@ class StoreSweep : public FaultSweep {
         << "steps finished: " << finished << ", in flight: " << run.InFlight()
         << ", entries stored: " << (stored ? static_cast<long>(stored->size()) : -1L);
     store.CloseFile();
-    RecordStore again(screen, directory);
+    ConsoleStoreDiagnostics againDiagnostics(screen);
+    RecordStore again(directory, againDiagnostics);
     ASSERT_EQ(again.OpenStore(), StoreStatus::kOk);
     EXPECT_FALSE(again.RecoveredAtOpen()) << "the playback left the journal hot";
   }

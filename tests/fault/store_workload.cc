@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
@@ -117,7 +118,8 @@ void RunStep(RecordStore& store, const StoreStep& step) {
 
 void RunStoreWorkload(const std::string& directory, Progress& progress) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   std::vector<StoreStep> steps = StoreWorkloadSteps();
   for (size_t i = 0; i < steps.size(); ++i) {
     progress.Begin(static_cast<int>(i));
@@ -129,7 +131,8 @@ void RunStoreWorkload(const std::string& directory, Progress& progress) {
 
 void RunStoreOpen(const std::string& directory, Progress& progress) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   progress.Begin(0);
   Expect(store.OpenStore() == StoreStatus::kOk, "the store did not open");
   progress.End(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "support/named_case.h"
@@ -118,7 +119,8 @@ class OpenFailureTest : public ApplicationTest,
 TEST_P(OpenFailureTest, EndsTheRunWithItsMessageAndReasonAndChangesNothing) {
   const OpenFailure& failure = GetParam();
   ScreenBuffer otherScreen;
-  RecordStore holder(otherScreen, dir.path());
+  ConsoleStoreDiagnostics holderDiagnostics(otherScreen);
+  RecordStore holder(dir.path(), holderDiagnostics);
   if (failure.database.empty()) {
     ASSERT_EQ(holder.OpenStore(), StoreStatus::kOk);
   } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -430,7 +431,8 @@ TEST(StoreDeathTest, AFileThatCannotBeOpenedEndsTheProgramWithAMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScreenBuffer screen;
   TempDir dir;
-  RecordStore store(screen, dir.File("absent"));
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(dir.File("absent"), storeDiagnostics);
   EXPECT_EXIT(static_cast<void>(store.OpenStore()), FailedExit,
               "phonedb: cannot open .*/absent/database: No such file or directory");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "store_test_support.h"
 
 namespace phonedb::testing {
@@ -109,7 +110,8 @@ TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
   image.PutInt16(0, 4, 2048);
   store->CloseFile();
   image.WriteTo(DatabasePath());
-  RecordStore other(screen, dir.path());
+  ConsoleStoreDiagnostics otherDiagnostics(screen);
+  RecordStore other(dir.path(), otherDiagnostics);
   screen.Locate(5, 1);
   EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   EXPECT_EQ(screen.TrimmedRow(5), "wrong blocksize 2048 not 1024");
@@ -173,7 +175,8 @@ TEST_F(FileTest, ASecondStoreOnTheSameFileGetsStatusOneAndTouchesNothing) {
   ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), StoreStatus::kOk);
   std::string before = FileBytes();
   ScreenBuffer otherScreen;
-  RecordStore other(otherScreen, dir.path());
+  ConsoleStoreDiagnostics otherDiagnostics(otherScreen);
+  RecordStore other(dir.path(), otherDiagnostics);
   EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
   // Growing the file closes and reopens it; the lock stays all the while.

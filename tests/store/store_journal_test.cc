@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/console_store_diagnostics.h"
 #include "store/journal.h"
 #include "store_test_support.h"
 
@@ -108,13 +109,16 @@ TEST_F(JournalTest, OpeningPlaysAHotJournalBackToTheStoreAsItWasBeforeTheChange)
   Snapshot(copy);
   ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
 
-  RecordStore recovered(screen, copy.path());
+  ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+
+  RecordStore recovered(copy.path(), recoveredDiagnostics);
   ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
   EXPECT_TRUE(recovered.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), before) << "byte for byte, at the old length";
   EXPECT_TRUE(CheckTable(recovered, 1).Sound());
   recovered.CloseFile();
-  RecordStore again(screen, copy.path());
+  ConsoleStoreDiagnostics againDiagnostics(screen);
+  RecordStore again(copy.path(), againDiagnostics);
   ASSERT_EQ(again.OpenStore(), StoreStatus::kOk);
   EXPECT_FALSE(again.RecoveredAtOpen()) << "played back once";
 }
@@ -132,7 +136,9 @@ TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
   std::string stoppedStore = ReadFile(copy.File("database"));
   std::string stoppedJournal = ReadFile(copy.File("database-journal"));
 
-  RecordStore reader(screen, copy.path());
+  ConsoleStoreDiagnostics readerDiagnostics(screen);
+
+  RecordStore reader(copy.path(), readerDiagnostics);
   EXPECT_EQ(reader.OpenStore(StoreLock::kShared), StoreStatus::kNotFound);
   EXPECT_NE(reader.OpenProblem().find("left a change unfinished"), std::string::npos)
       << reader.OpenProblem();
@@ -140,12 +146,15 @@ TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
   EXPECT_EQ(ReadFile(copy.File("database")), stoppedStore);
   EXPECT_EQ(ReadFile(copy.File("database-journal")), stoppedJournal);
 
-  RecordStore writer(screen, copy.path());
+  ConsoleStoreDiagnostics writerDiagnostics(screen);
+
+  RecordStore writer(copy.path(), writerDiagnostics);
   ASSERT_EQ(writer.OpenStore(), StoreStatus::kOk);
   EXPECT_TRUE(writer.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), before);
   writer.CloseFile();
-  RecordStore laterReader(screen, copy.path());
+  ConsoleStoreDiagnostics laterReaderDiagnostics(screen);
+  RecordStore laterReader(copy.path(), laterReaderDiagnostics);
   EXPECT_EQ(laterReader.OpenStore(StoreLock::kShared), StoreStatus::kOk);
 }
 
@@ -155,7 +164,8 @@ TEST_F(JournalTest, AChangeWithNothingWrittenYetIsStillRecognisedAtOpening) {
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   TempDir copy;
   Snapshot(copy);
-  RecordStore recovered(screen, copy.path());
+  ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+  RecordStore recovered(copy.path(), recoveredDiagnostics);
   ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
   EXPECT_TRUE(recovered.RecoveredAtOpen()) << "so the caller rebuilds what it keeps in step";
   EXPECT_EQ(ReadFile(copy.File("database")), before);
@@ -192,7 +202,8 @@ TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
     TempDir copy;
     WriteFile(copy.File("database"), during);
     WriteFile(copy.File("database-journal"), damage.journal);
-    RecordStore recovered(screen, copy.path());
+    ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+    RecordStore recovered(copy.path(), recoveredDiagnostics);
     ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
     EXPECT_TRUE(recovered.RecoveredAtOpen());
     std::string after = ReadFile(copy.File("database"));
@@ -214,7 +225,8 @@ TEST_F(JournalTest, AJournalWithADamagedHeaderIsNotPlayedBack) {
   TempDir copy;
   WriteFile(copy.File("database"), during);
   WriteFile(copy.File("database-journal"), journal);
-  RecordStore opened(screen, copy.path());
+  ConsoleStoreDiagnostics openedDiagnostics(screen);
+  RecordStore opened(copy.path(), openedDiagnostics);
   ASSERT_EQ(opened.OpenStore(), StoreStatus::kOk);
   EXPECT_FALSE(opened.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), during);
@@ -224,7 +236,8 @@ TEST_F(JournalTest, AJournalWithADamagedHeaderIsNotPlayedBack) {
 TEST_F(JournalTest, TheFirstStartIsOneChangeAndTheDefinitionAnother) {
   store->CloseFile();
   TempDir fresh;
-  RecordStore created(screen, fresh.path());
+  ConsoleStoreDiagnostics createdDiagnostics(screen);
+  RecordStore created(fresh.path(), createdDiagnostics);
   ASSERT_EQ(created.OpenStore(), StoreStatus::kOk);
   EXPECT_EQ(created.JournalFileCounts().writes, 2) << "header, then invalidation";
   ASSERT_EQ(created.DefineTable(1, appKeyLength, appRecordLength), StoreStatus::kOk);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 
@@ -23,7 +24,8 @@ std::string Pattern(int length, int seed) {
 class StoreMemoryTest : public ::testing::Test {
  protected:
   ScreenBuffer screen;
-  StoreMemory memory{screen};
+  ConsoleStoreDiagnostics diagnostics{screen};
+  StoreMemory memory{diagnostics};
 };
 
 TEST_F(StoreMemoryTest, StartsAsFiveThousandOneHundredTwentyZeroBytes) {

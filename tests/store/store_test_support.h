@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"
@@ -59,7 +60,7 @@ class StoreHarness {
   StoreHarness() { Open(); }
 
   void Open() {
-    store = std::make_unique<RecordStore>(screen, dir.path());
+    store = std::make_unique<RecordStore>(dir.path(), diagnostics);
     ASSERT_EQ(store->OpenStore(), StoreStatus::kOk);
   }
   void Reopen() {
@@ -98,6 +99,7 @@ class StoreHarness {
 
   TempDir dir;
   ScreenBuffer screen;
+  ConsoleStoreDiagnostics diagnostics{screen};
   std::unique_ptr<RecordStore> store;
 };
 

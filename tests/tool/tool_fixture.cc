@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
@@ -80,7 +81,8 @@ std::vector<std::string> StoredRecords(const std::string& directory, bool withou
   std::vector<std::string> records;
   if (!FileExists(directory + "/database")) return records;
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk) return {"cannot open"};
   std::string key = NullKey();
   const int table = 1;
