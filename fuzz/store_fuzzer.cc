@@ -23,11 +23,13 @@
 #include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
+#include "store/record_store_internals.h"
 #include "store/store_checker.h"
 
 namespace {
 
 using phonedb::RecordStore;
+using phonedb::StoreInternals;
 using phonedb::StoreStatus;
 
 const std::string& Directory() {
@@ -76,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordStore store(Directory(), storeDiagnostics);
   if (store.OpenStore() != StoreStatus::kOk) return 0;
   std::vector<int> written;
-  store.TraceWrites(&written);
+  StoreInternals::TraceWrites(store, &written);
   // Whether each table was sound when last checked; only a change can alter that.
   bool sound[4] = {false, Sound(store, 1), Sound(store, 2), Sound(store, 3)};
   for (size_t at = 2 + imageLength; at + 4 <= size; at += 4) {
     int operation = data[at] % 4;
     int table = data[at] / 4 % 3 + 1;
-    int keyLength = store.Slot(table).keyLength;
-    int recordLength = store.Slot(table).recordLength;
+    int keyLength = StoreInternals::Slot(store, table).keyLength;
+    int recordLength = StoreInternals::Slot(store, table).recordLength;
     if (keyLength < 0 || keyLength > 1024) keyLength = 10;
     if (recordLength < 0 || recordLength > 1024) recordLength = 0;
     size_t offset = data[at + 2] | (data[at + 3] << 8);

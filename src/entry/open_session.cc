@@ -13,7 +13,7 @@ namespace {
 // the entry image over its neighbours' bytes: such a store is taken as damaged.
 StoreStatus CheckTableShape(Program& program, std::string* problem) {
   int table = program.config.tableNumber;
-  const TableSlot& slot = program.store.Slot(table);
+  const TableSlot& slot = program.store.DescribeTable(table);
   if (slot.keyLength == kEntryKeyLength && slot.recordLength == program.config.recordLength)
     return StoreStatus::kOk;
   if (problem != nullptr) {

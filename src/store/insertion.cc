@@ -110,17 +110,12 @@ StoreStatus RecordStore::WriteRecordInChange(int tableNumber, const std::string&
   return StoreStatus::kOk;
 }
 
-namespace {
-
-// A block for a split or a new root. CheckRoomForWrite has made sure there is one.
-int TakeBlock(RecordStore& store) {
+// CheckRoomForWrite has made sure there is a block.
+int RecordStore::TakeBlock() {
   int block = 0;
-  if (store.AllocateBlock(block) != StoreStatus::kOk)
-    FatalError("store: a block counted as free is not");
+  if (AllocateBlock(block) != StoreStatus::kOk) FatalError("store: a block counted as free is not");
   return block;
 }
-
-}  // namespace
 
 // Puts the entry into the leaf in the node area: over the existing entry when `found`,
 // otherwise at its place, splitting the leaf into the partner area when it is full. Answers
@@ -187,7 +182,7 @@ void RecordStore::PropagateUp(int level, int nodes) {
       return;
     }
     if (changed == 2 && path_.count[At(k)] >= context_.indexCapacity) {
-      path_.block[At(k + 1)] = TakeBlock(*this);
+      path_.block[At(k + 1)] = TakeBlock();
       int half = (context_.indexCapacity + 1) / 2;
       memory_.Blt(kNodeArea + kNodeHeaderSize + half * indexEntrySize,
                   StoreMemory::kPartnerArea + kNodeHeaderSize,
@@ -230,7 +225,7 @@ void RecordStore::MakeNewRoot(int level) {
     memory_.PutInt16(path_.block[At(child)], at + keyLength);
     at += context_.indexEntrySize;
   }
-  int root = TakeBlock(*this);
+  int root = TakeBlock();
   WriteBlock(root, kScratch);
   TableSlot& slot = slots_[At(tableNumber_)];
   slot.root = root;

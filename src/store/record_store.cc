@@ -380,6 +380,11 @@ StoreStatus RecordStore::DefineTableInChange(int tableNumber, int keyLength, int
   return StoreStatus::kOk;
 }
 
+TableSlot RecordStore::DescribeTable(int tableNumber) const {
+  if (tableNumber > kTableLimit || tableNumber <= 0) return TableSlot{};
+  return slots_[static_cast<size_t>(tableNumber)];
+}
+
 StoreStatus RecordStore::TableDefined(int tableNumber) {
   if (tableNumber > kTableLimit || tableNumber <= 0) return StoreStatus::kNotFound;
   return slots_[static_cast<size_t>(tableNumber)].root != 0 ? StoreStatus::kOk

@@ -150,7 +150,17 @@ class RecordStore {
   void JournalChanges(bool journal) { journalChanges_ = journal; }
   const JournalCounts& JournalFileCounts() const { return journal_.Counts(); }
 
-  // ---- Lower operations, for the tree operations, the store checker and tests ----------
+  // The layout of table `tableNumber` (1 to 20) as the directory holds it: root block (0 when
+  // the table is not defined), key and record lengths, height; all 0 for another number.
+  TableSlot DescribeTable(int tableNumber) const;
+  // Blocks in the file as the store counts them (a partial last block counts).
+  int64_t BlockCount() const { return blockCount_; }
+  const StoreFileCounts& FileCounts() const { return file_.Counts(); }
+
+ private:
+  friend class StoreInternals;
+
+  // ---- Lower operations: the tree operations', and StoreInternals' for the checker and tests
 
   // Reads block `block` through the I/O area into the 1024 bytes at `address` and answers
   // its entry count (the int16 at its offset 0). BlockHeldWhole() then tells whether the
@@ -198,13 +208,9 @@ class RecordStore {
   const TableContext& Context() const { return context_; }
   const TableSlot& Slot(int slotNumber) const { return slots_[static_cast<size_t>(slotNumber)]; }
   int FreeListHead() const { return slots_[0].keyLength; }
-  // Blocks in the file as the store counts them (a partial last block counts).
-  int64_t BlockCount() const { return blockCount_; }
-  const StoreFileCounts& FileCounts() const { return file_.Counts(); }
   // When set, the number of every block written is appended to `log`, in order.
   void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
 
- private:
   [[nodiscard]] StoreStatus DefineTableInChange(int tableNumber, int keyLength, int recordLength);
 
   // ---- The descent (descent.cc) ----
@@ -244,6 +250,8 @@ class RecordStore {
   // splitting full ones; `nodes` is 1, or 2 after a split.
   void PropagateUp(int level, int nodes);
   void MakeNewRoot(int level);
+  // A block for a split or a new root.
+  int TakeBlock();
 
   // ---- Deletion (deletion.cc) ----
   [[nodiscard]] StoreStatus PurgeRecordInChange(int tableNumber, const std::string& key);

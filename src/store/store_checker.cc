@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "store/record_store_internals.h"
+
 namespace phonedb {
 
 namespace {
@@ -86,7 +88,7 @@ class TableChecker {
 
 StoreCheckReport TableChecker::Run() {
   if (SlotSound()) {
-    const TableSlot& slot = store_.Slot(table_);
+    const TableSlot& slot = StoreInternals::Slot(store_, table_);
     report_.height = slot.height;
     Visit(slot.root, slot.height, Reference{0, 0, 0});
   }
@@ -102,7 +104,7 @@ bool TableChecker::SlotSound() {
     Problem("table number " + std::to_string(table_) + " is outside 1 to 20");
     return false;
   }
-  const TableSlot& slot = store_.Slot(table_);
+  const TableSlot& slot = StoreInternals::Slot(store_, table_);
   std::string name = "table " + std::to_string(table_);
   if (slot.root == 0) {
     Problem(name + " is not defined");
@@ -146,7 +148,7 @@ std::optional<std::string> TableChecker::Visit(int block, int level, const Refer
   seen_[static_cast<size_t>(block)] = 1;
   ++report_.nodes;
   Block bytes;
-  if (store_.InspectBlock(block, bytes) != kBlockSize) {
+  if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize) {
     Problem(name() + " is held by the file only in part");
     return std::nullopt;
   }
@@ -200,7 +202,7 @@ std::optional<std::string> TableChecker::VisitChildren(const Block& bytes, int b
 void TableChecker::CheckFreeList() {
   std::vector<char> onList(seen_.size(), 0);
   int previous = 0;
-  for (int block = store_.FreeListHead(); block != 0;) {
+  for (int block = StoreInternals::FreeListHead(store_); block != 0;) {
     std::string where = previous == 0 ? std::string("the free-block list's head")
                                       : "free block " + std::to_string(previous);
     if (!InFile(block)) {
@@ -220,7 +222,7 @@ void TableChecker::CheckFreeList() {
               std::to_string(table_));
     }
     Block bytes;
-    if (store_.InspectBlock(block, bytes) != kBlockSize) {
+    if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize) {
       Problem("free block " + std::to_string(block) + " is held by the file only in part");
       return;
     }

@@ -187,7 +187,7 @@ TEST_F(IndexCheckTest, ADamagedTreeLeavesTheFileCheckedOnItsOwn) {
   WriteFile(IndexPath(), Line(1) + Line(1));
   {
     std::fstream file(f.dir.File("database"), std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(program().store.Slot(Table()).root) * 1024);
+    file.seekp(static_cast<std::streamoff>(program().store.DescribeTable(Table()).root) * 1024);
     file.write("\x30\x75", 2);
   }
   EXPECT_EQ(Problems(StoreStatus::kDamaged),

@@ -146,7 +146,7 @@ TEST_F(IndexRebuildTest, ADamagedTreeAnswersMinusOneAndLeavesTheIndexAlone) {
   WriteEntriesInKeyOrder();
   const std::string planted = Index().substr(0, 23 * 5 + 3);
   WriteFile(IndexPath(), planted);
-  DamageBlock(f.dir.File("database"), program().store.Slot(Table()).root);
+  DamageBlock(f.dir.File("database"), program().store.DescribeTable(Table()).root);
   program().index.lastLookupNumber = "4165551234";
   EXPECT_EQ(Rebuild(), StoreStatus::kDamaged);
   EXPECT_EQ(Index(), planted);

@@ -106,7 +106,7 @@ TEST_F(OpenSessionTest, AStoreWhoseEntriesCannotBeReadForTheRebuildIsDamagedAndS
   std::string journal = ReadFile(stopped.dir.File("database-journal"));
   WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::kHeaderSize));
   std::string database = ReadFile(stopped.dir.File("database"));
-  int root = program().store.Slot(program().config.tableNumber).root;
+  int root = program().store.DescribeTable(program().config.tableNumber).root;
   database[static_cast<size_t>(root) * 1024] = '\x30';
   database[static_cast<size_t>(root) * 1024 + 1] = '\x75';
   WriteFile(stopped.dir.File("database"), database);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/console_store_diagnostics.h"
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -50,7 +51,7 @@ TEST_P(TreeFaultTest, EveryOperationAnswersMinusOneAndWritesNothing) {
   std::string before = FileBytes();
   std::string record = RecordArea();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   std::string key = AppKey(fault.key);
   EXPECT_EQ(store->ReadRecord(1, key), StoreStatus::kDamaged);
   std::string next = AppKey(fault.key - 1);
@@ -129,7 +130,7 @@ TEST_P(FreeListFaultTest, AWriteThatNeedsABlockIsRefusedAndNoneIsHandedOut) {
   EXPECT_EQ(Write(AppKey(15), RecordFor(AppKey(15), 1)), StoreStatus::kDamaged);
   EXPECT_EQ(store->DefineTable(2, 10, 20), StoreStatus::kDamaged);
   int block = 0;
-  EXPECT_EQ(store->AllocateBlock(block), StoreStatus::kDamaged);
+  EXPECT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kDamaged);
   EXPECT_EQ(block, 0);
   EXPECT_EQ(FileBytes(), before);
   // What needs no block still works.
@@ -178,7 +179,7 @@ TEST_F(StoreTest, AWriteWhoseNewBlockWouldBeANodeOnItsPathIsRefusedBeforeAnythin
   OpenImage(image);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   EXPECT_EQ(Write(AppKey(103), RecordFor(AppKey(103), 1, shortRecord)), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
@@ -211,7 +212,7 @@ TEST_F(StoreTest, AWriteWhoseBlocksTheFreeListCannotGiveIsRefusedBeforeAnythingC
   ASSERT_EQ(Write(AppKey(50), RecordFor(AppKey(50), 0, shortRecord)), StoreStatus::kOk);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   EXPECT_EQ(Write(AppKey(200), RecordFor(AppKey(200), 0, shortRecord), 2), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
@@ -297,7 +298,7 @@ TEST_P(NeighbourFaultTest, APurgeThatWouldRebalanceWithADamagedNeighbourChangesN
   OpenImage(damaged);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   EXPECT_EQ(store->PurgeRecord(1, purged), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/console_store_diagnostics.h"
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 
 namespace phonedb::testing {
@@ -33,7 +34,7 @@ TEST_F(FileTest, ANewFileIsOneDirectoryBlockWithTheBlockSizeInSlotZero) {
 
 TEST_F(FileTest, TheFirstDefinitionGrowsTheFileBySixteenBlocks) {
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   DefineTable();
   std::string file = FileBytes();
   ASSERT_EQ(file.size(), 17u * 1024);
@@ -63,7 +64,7 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   std::vector<int> handedOut;
   for (int i = 0; i < 16; ++i) {
     int block = 0;
-    ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
+    ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
     handedOut.push_back(block);
   }
   std::vector<int> expected;
@@ -71,17 +72,17 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   expected.push_back(17);
   EXPECT_EQ(handedOut, expected);
   EXPECT_EQ(store->BlockCount(), 33);
-  EXPECT_EQ(store->FreeListHead(), 32);
+  EXPECT_EQ(StoreInternals::FreeListHead(*store), 32);
   std::string file = FileBytes();
   EXPECT_EQ(file.size(), 33u * 1024);
   EXPECT_EQ(Int16At(file, 18 * 1024), 0);
   for (int k = 19; k <= 32; ++k) EXPECT_EQ(Int16At(file, size_t(k) * 1024), k - 1);
 
-  ASSERT_EQ(store->FreeBlock(5), StoreStatus::kOk);
+  ASSERT_EQ(StoreInternals::FreeBlock(*store, 5), StoreStatus::kOk);
   int block = 0;
-  ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
+  ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
   EXPECT_EQ(block, 5) << "a freed block is the next one handed out";
-  ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
+  ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
   EXPECT_EQ(block, 32);
 }
 
@@ -91,7 +92,7 @@ TEST_F(FileTest, APartialLastBlockCounts) {
   OpenImage(image);
   EXPECT_EQ(store->BlockCount(), 2);
   DefineTable();
-  EXPECT_EQ(store->Slot(1).root, 2) << "the growth starts after the partial block";
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 2) << "the growth starts after the partial block";
   EXPECT_EQ(store->BlockCount(), 18);
 }
 
@@ -122,11 +123,11 @@ TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
 
 TEST_F(FileTest, SelectTableTakesOnlyTablesOneToTwenty) {
   DefineTable();
-  EXPECT_EQ(store->SelectTable(0), StoreStatus::kNotFound);
-  EXPECT_EQ(store->SelectTable(21), StoreStatus::kNotFound);
-  EXPECT_EQ(store->SelectTable(2), StoreStatus::kNotFound) << "never defined";
-  ASSERT_EQ(store->SelectTable(1), StoreStatus::kOk);
-  const TableContext& context = store->Context();
+  EXPECT_EQ(StoreInternals::SelectTable(*store, 0), StoreStatus::kNotFound);
+  EXPECT_EQ(StoreInternals::SelectTable(*store, 21), StoreStatus::kNotFound);
+  EXPECT_EQ(StoreInternals::SelectTable(*store, 2), StoreStatus::kNotFound) << "never defined";
+  ASSERT_EQ(StoreInternals::SelectTable(*store, 1), StoreStatus::kOk);
+  const TableContext& context = StoreInternals::Context(*store);
   EXPECT_EQ(context.leafEntrySize, 403);
   EXPECT_EQ(context.indexEntrySize, 12);
   EXPECT_EQ(context.leafCapacity, 2);
@@ -167,7 +168,7 @@ TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
   }
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(ScanKeys(""), keys);
-  EXPECT_GE(store->Slot(1).height, 2);
+  EXPECT_GE(StoreInternals::Slot(*store, 1).height, 2);
 }
 
 TEST_F(FileTest, ASecondStoreOnTheSameFileGetsStatusOneAndTouchesNothing) {
@@ -194,18 +195,18 @@ TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
   WriteSparse(DatabasePath(), FileImage(1), 32760);
   Open();
   int block = 0;
-  ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
+  ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
   EXPECT_EQ(block, 32760);
   EXPECT_EQ(store->BlockCount(), 32768) << "only blocks up to 32767 were added";
   EXPECT_EQ(FileBytes().size(), 32768u * 1024);
   for (int expected = 32767; expected >= 32761; --expected) {
-    ASSERT_EQ(store->AllocateBlock(block), StoreStatus::kOk);
+    ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
     EXPECT_EQ(block, expected);
   }
   std::string before = FileBytes();
-  EXPECT_EQ(store->AllocateBlock(block), StoreStatus::kStoreFull);
+  EXPECT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kStoreFull);
   EXPECT_EQ(block, 0);
-  EXPECT_EQ(store->FreeBlock(32768), StoreStatus::kNotFound);
+  EXPECT_EQ(StoreInternals::FreeBlock(*store, 32768), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
 }
 
@@ -219,7 +220,7 @@ TEST_F(FileTest, AWriteThatNeedsABlockPastTheLimitIsRefusedBeforeAnythingChanges
   Open();
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), StoreStatus::kStoreFull);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);

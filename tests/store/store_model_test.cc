@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -130,9 +131,9 @@ class ModelRun : public StoreHarness {
   void WriteStep(const std::string& key) {
     std::string record = NewRecord();
     std::vector<int> written;
-    store->TraceWrites(&written);
+    StoreInternals::TraceWrites(*store, &written);
     StoreStatus status = Write(key, record);
-    store->TraceWrites(nullptr);
+    StoreInternals::TraceWrites(*store, nullptr);
     if (status == StoreStatus::kTooDeep || status == StoreStatus::kStoreFull) {
       ASSERT_TRUE(shape_.expectTooDeep) << "write refused with " << status;
       ASSERT_EQ(model_.count(key), 0u) << "a replacement is never refused";
@@ -143,7 +144,7 @@ class ModelRun : public StoreHarness {
     ASSERT_EQ(status, StoreStatus::kOk);
     if (model_.count(key) == 0) AddKey(key);
     model_[key] = record;
-    maxHeight = std::max(maxHeight, store->Slot(1).height);
+    maxHeight = std::max(maxHeight, StoreInternals::Slot(*store, 1).height);
   }
 
   void PurgeStep(const std::string& key) {
@@ -201,7 +202,7 @@ class ModelRun : public StoreHarness {
       if (::testing::Test::HasFatalFailure()) return;
     }
     CheckFile();
-    EXPECT_EQ(store->Slot(1).height, 0) << "an emptied table has a leaf root";
+    EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0) << "an emptied table has a leaf root";
     EXPECT_TRUE(ScanKeys(std::string(static_cast<size_t>(shape_.keyLength), '\0')).empty());
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -51,9 +52,9 @@ class TreeTest : public StoreTest {
   Io Trace(Call call) {
     Io io;
     long readsBefore = store->FileCounts().reads;
-    store->TraceWrites(&io.written);
+    StoreInternals::TraceWrites(*store, &io.written);
     call();
-    store->TraceWrites(nullptr);
+    StoreInternals::TraceWrites(*store, nullptr);
     io.reads = store->FileCounts().reads - readsBefore;
     return io;
   }
@@ -62,7 +63,7 @@ class TreeTest : public StoreTest {
 TEST_F(TreeTest, AWriteIntoAnEmptyTableWritesOnlyTheRootLeaf) {
   Io io = Trace([&] { ASSERT_EQ(Write(AppKey(5), RecordFor(AppKey(5), 1)), StoreStatus::kOk); });
   EXPECT_EQ(io.written, std::vector<int>{1});
-  EXPECT_EQ(store->Slot(1).height, 0);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0);
   std::string leaf = Block(1);
   EXPECT_EQ(Int16At(leaf, 0), 1);
   EXPECT_EQ(leaf.substr(2, 403), AppKey(5) + RecordFor(AppKey(5), 1));
@@ -74,8 +75,8 @@ TEST_F(TreeTest, ThreeKeysSplitTheLeafAndGrowARootThenAFourthSplitsTheRightLeaf)
   Io io = Trace([&] { ASSERT_EQ(Write(k3, RecordFor(k3, 1)), StoreStatus::kOk); });
   // Block 16 for the new leaf, block 15 for the new root; each allocation saves the directory.
   EXPECT_EQ(io.written, (std::vector<int>{0, 1, 16, 0, 15, 0}));
-  EXPECT_EQ(store->Slot(1).root, 15);
-  EXPECT_EQ(store->Slot(1).height, 1);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 15);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 1);
   EXPECT_EQ(IndexNode(Block(15)), (IndexEntries{{k1, 1}, {k3, 16}}));
   EXPECT_EQ(LeafKeys(Block(1)), std::vector<std::string>{k1});
   EXPECT_EQ(Block(1).substr(2 + 403, 403), k2 + RecordFor(k2, 1))
@@ -84,7 +85,7 @@ TEST_F(TreeTest, ThreeKeysSplitTheLeafAndGrowARootThenAFourthSplitsTheRightLeaf)
 
   io = Trace([&] { ASSERT_EQ(Write(k, RecordFor(k, 1)), StoreStatus::kOk); });
   EXPECT_EQ(io.written, (std::vector<int>{0, 16, 14, 15}));
-  EXPECT_EQ(store->Slot(1).height, 1);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 1);
   EXPECT_EQ(IndexNode(Block(15)), (IndexEntries{{k1, 1}, {k2, 16}, {k3, 14}}));
   EXPECT_EQ(LeafKeys(Block(16)), (std::vector<std::string>{k, k2}));
   EXPECT_EQ(LeafKeys(Block(14)), std::vector<std::string>{k3});
@@ -99,11 +100,11 @@ TEST_F(TreeTest, AKeyAboveEveryKeyBecomesTheLastHighKeyOnEveryLevel) {
   for (int n = 1; n <= 400; ++n) numbers.push_back(n * 10);
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
   WriteAll(numbers);
-  ASSERT_EQ(store->Slot(1).height, 2);
+  ASSERT_EQ(StoreInternals::Slot(*store, 1).height, 2);
   const std::string top = AppKey(999999);
   ASSERT_EQ(Write(top, RecordFor(top, 1)), StoreStatus::kOk);
-  int block = store->Slot(1).root;
-  for (int level = store->Slot(1).height; level > 0; --level) {
+  int block = StoreInternals::Slot(*store, 1).root;
+  for (int level = StoreInternals::Slot(*store, 1).height; level > 0; --level) {
     IndexEntries node = IndexNode(Block(block));
     EXPECT_EQ(node.back().first, top) << "level " << level;
     block = node.back().second;
@@ -117,12 +118,12 @@ TEST_F(TreeTest, AReplacementRewritesOneLeafAndReadsTheParentOnce) {
   for (int n = 1; n <= 300; ++n) numbers.push_back(n);
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(3));
   WriteAll(numbers);
-  int height = store->Slot(1).height;
+  int height = StoreInternals::Slot(*store, 1).height;
   ASSERT_EQ(height, 2);
   const std::string key = AppKey(150);
   Io io = Trace([&] { ASSERT_EQ(Write(key, RecordFor(key, 2)), StoreStatus::kOk); });
   ASSERT_EQ(io.written.size(), 1u);
-  EXPECT_EQ(io.written[0], store->Path().block[0]);
+  EXPECT_EQ(io.written[0], StoreInternals::Path(*store).block[0]);
   EXPECT_EQ(io.reads, height + 1 + 1) << "the descent, then the parent";
   EXPECT_EQ(ScanKeys().size(), 300u);
   ASSERT_EQ(store->ReadRecord(1, key), StoreStatus::kOk);
@@ -132,7 +133,7 @@ TEST_F(TreeTest, AReplacementRewritesOneLeafAndReadsTheParentOnce) {
 TEST_F(TreeTest, ASearchReadsOneBlockPerLevelAndWritesNone) {
   for (int n = 1; n <= 300; ++n)
     ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), StoreStatus::kOk);
-  int height = store->Slot(1).height;
+  int height = StoreInternals::Slot(*store, 1).height;
   for (int n : {1, 150, 300, 301}) {
     Io io = Trace([&] { static_cast<void>(store->ReadRecord(1, AppKey(n))); });
     EXPECT_TRUE(io.written.empty());
@@ -140,7 +141,7 @@ TEST_F(TreeTest, ASearchReadsOneBlockPerLevelAndWritesNone) {
   }
   // A key above every key follows the last entry of each index node.
   ASSERT_EQ(store->ReadRecord(1, AppKey(999)), StoreStatus::kNotFound);
-  const DescentPath& path = store->Path();
+  const DescentPath& path = StoreInternals::Path(*store);
   for (int level = height; level >= 0; --level) {
     EXPECT_EQ(path.position[size_t(2 * level)], path.count[size_t(2 * level)]) << level;
   }
@@ -194,9 +195,9 @@ TEST_P(RebalanceTest, AnIndexNodeUnderHalfFullMergesOrSharesWithItsNeighbour) {
   shrinking.erase(purged);
 
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   ASSERT_EQ(store->PurgeRecord(1, purgedKey), StoreStatus::kOk);
-  store->TraceWrites(nullptr);
+  StoreInternals::TraceWrites(*store, nullptr);
 
   std::string file = FileBytes();
   if (c.merges) {
@@ -206,10 +207,10 @@ TEST_P(RebalanceTest, AnIndexNodeUnderHalfFullMergesOrSharesWithItsNeighbour) {
     ASSERT_EQ(merged.size(), 85u);
     EXPECT_EQ(IndexNode(BlockOf(file, 2)), merged);
     EXPECT_EQ(IndexNode(BlockOf(file, 1)), (IndexEntries{{merged.back().first, 2}}));
-    EXPECT_EQ(store->FreeListHead(), 3);
+    EXPECT_EQ(StoreInternals::FreeListHead(*store), 3);
     EXPECT_EQ(Int16At(file, 3 * 1024), purgedLeaf);
     EXPECT_EQ(written, (std::vector<int>{purgedLeaf, 0, 3, 0, 2, 1}));
-    EXPECT_EQ(store->Slot(1).height, 2) << "a root of one entry stays the root";
+    EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 2) << "a root of one entry stays the root";
   } else {
     IndexEntries all = tree.left;
     all.insert(all.end(), tree.right.begin(), tree.right.end());
@@ -236,11 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TreeTest, PurgingTheOnlyEntryOfALeafRootLeavesAnEmptyLeaf) {
   WriteAll({1});
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), StoreStatus::kOk);
   EXPECT_EQ(written, (std::vector<int>{1, 0})) << "the leaf, then the directory";
   EXPECT_EQ(Int16At(Block(1), 0), 0);
-  EXPECT_EQ(store->Slot(1).height, 0);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0);
   EXPECT_EQ(store->TableDefined(1), StoreStatus::kOk);
   std::string key(10, '\0');
   EXPECT_EQ(store->ReadNextRecord(1, key), StoreStatus::kNotFound);
@@ -252,11 +253,11 @@ TEST_F(TreeTest, PurgingTheLastEntryOfATallerTreeMakesTheRootAnEmptyLeaf) {
   EXPECT_EQ(IndexNode(Block(15)), (IndexEntries{{AppKey(30), 16}}));
   ASSERT_EQ(store->PurgeRecord(1, AppKey(20)), StoreStatus::kOk);
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   ASSERT_EQ(store->PurgeRecord(1, AppKey(30)), StoreStatus::kOk);
   EXPECT_EQ(written, (std::vector<int>{16, 0, 15, 0}));
-  EXPECT_EQ(store->Slot(1).root, 15);
-  EXPECT_EQ(store->Slot(1).height, 0);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 15);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0);
   EXPECT_EQ(Int16At(Block(15), 0), 0);
   EXPECT_EQ(store->ReadRecord(1, AppKey(30)), StoreStatus::kNotFound);
   ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), StoreStatus::kOk);
@@ -283,9 +284,9 @@ class HighKeyTest : public StoreTest {
   }
   std::vector<int> Purge(int n) {
     std::vector<int> written;
-    store->TraceWrites(&written);
+    StoreInternals::TraceWrites(*store, &written);
     EXPECT_EQ(store->PurgeRecord(1, AppKey(n)), StoreStatus::kOk);
-    store->TraceWrites(nullptr);
+    StoreInternals::TraceWrites(*store, nullptr);
     return written;
   }
 };
@@ -379,15 +380,15 @@ TEST_F(StoreTest, EachNodeScanStopsWhereAScanFromTheFirstEntryStops) {
   for (uint32_t n = 0; n < 1400; n += 2) even.push_back(n);
   std::shuffle(even.begin(), even.end(), std::mt19937(5));
   for (uint32_t n : even) ASSERT_EQ(Write(keyOf(n), "r"), StoreStatus::kOk);
-  ASSERT_EQ(store->Slot(1).height, 1);
-  ASSERT_EQ(store->SelectTable(1), StoreStatus::kOk);
+  ASSERT_EQ(StoreInternals::Slot(*store, 1).height, 1);
+  ASSERT_EQ(StoreInternals::SelectTable(*store, 1), StoreStatus::kOk);
   const std::string file = FileBytes();
   std::vector<std::string> probes = {"", std::string(4, '\xFF'), std::string(3, '\0')};
   for (uint32_t n = 0; n <= 1400; ++n) probes.push_back(keyOf(n));
   for (const std::string& probe : probes) {
     for (int mode : {0, 1}) {
-      StoreStatus status = store->SearchKey(probe, mode);
-      const DescentPath& path = store->Path();
+      StoreStatus status = StoreInternals::SearchKey(*store, probe, mode);
+      const DescentPath& path = StoreInternals::Path(*store);
       for (int level = 1; level >= 0; --level) {
         SCOPED_TRACE("mode " + std::to_string(mode) + ", level " + std::to_string(level));
         size_t k = static_cast<size_t>(2 * level);
@@ -451,12 +452,12 @@ TEST_F(TreeTest, AWriteThatWouldNeedAnEleventhLevelIsRefusedBeforeAnythingChange
   StoreStatus status = StoreStatus::kOk;
   while ((status = Write(keyOf(n), std::string(300, 'r'), 2)) == StoreStatus::kOk) --n;
   EXPECT_EQ(status, StoreStatus::kTooDeep);
-  EXPECT_EQ(store->Slot(2).height, 10);
+  EXPECT_EQ(StoreInternals::Slot(*store, 2).height, 10);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   EXPECT_EQ(Write(keyOf(n), std::string(300, 'r'), 2), StoreStatus::kTooDeep);
-  store->TraceWrites(nullptr);
+  StoreInternals::TraceWrites(*store, nullptr);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
   StoreCheckReport report = CheckTable(*store, 2);
