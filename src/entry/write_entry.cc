@@ -29,8 +29,7 @@ StoreStatus StoreInChange(Program& program, const std::string& key, const std::s
   RecordStore& store = program.store;
   StoreStatus status = store.BeginChange();
   if (status != StoreStatus::kOk) return status;
-  store.InsertString(record, RecordStore::kRecordAreaAddress);
-  status = store.WriteRecord(program.config.tableNumber, key);
+  status = store.WriteRecordFrom(program.config.tableNumber, key, record);
   if (status == StoreStatus::kOk) {
     if (existed) program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(oldImage));
     program.index.AddEntryNumbers(key, numbers);

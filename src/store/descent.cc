@@ -202,4 +202,22 @@ StoreStatus RecordStore::ReadNextRecord(int tableNumber, std::string& key) {
   return StoreStatus::kOk;
 }
 
+StoreStatus RecordStore::ReadRecordInto(int tableNumber, const std::string& key,
+                                        std::string& record) {
+  StoreStatus status = ReadRecord(tableNumber, key);
+  if (status == StoreStatus::kOk) {
+    record = memory_.ExtractString(StoreMemory::kRecordArea, context_.recordLength);
+  }
+  return status;
+}
+
+StoreStatus RecordStore::ReadNextRecordInto(int tableNumber, std::string& key,
+                                            std::string& record) {
+  StoreStatus status = ReadNextRecord(tableNumber, key);
+  if (status == StoreStatus::kOk) {
+    record = memory_.ExtractString(StoreMemory::kRecordArea, context_.recordLength);
+  }
+  return status;
+}
+
 }  // namespace phonedb

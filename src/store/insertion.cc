@@ -93,6 +93,15 @@ StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
   return status;
 }
 
+StoreStatus RecordStore::WriteRecordFrom(int tableNumber, const std::string& key,
+                                         const std::string& record) {
+  if (static_cast<int>(record.size()) != DescribeTable(tableNumber).recordLength) {
+    return StoreStatus::kDamaged;
+  }
+  memory_.InsertString(record, StoreMemory::kRecordArea);
+  return WriteRecord(tableNumber, key);
+}
+
 StoreStatus RecordStore::WriteRecordInChange(int tableNumber, const std::string& key) {
   if (SelectTable(tableNumber) != StoreStatus::kOk) return StoreStatus::kDamaged;
   if (static_cast<int>(key.size()) != context_.keyLength) return StoreStatus::kDamaged;

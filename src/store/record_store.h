@@ -2,7 +2,11 @@
 // keys in up to 20 tables, each a B+-tree of 1024-byte blocks. Nothing is cached between
 // operations: each one reads the blocks it needs from the file and writes every block it
 // changes before it returns. Records travel through the record area of the working memory:
-// a caller puts a record there before WriteRecord and takes it from there after a read.
+// a caller puts a record there before WriteRecord and takes it from there after a read, or
+// passes the bytes themselves (ReadRecordInto, ReadNextRecordInto, WriteRecordFrom).
+//
+// This header is the store's call interface; the block-level operations below it are for the
+// store itself, its checker and its tests (record_store_internals.h).
 //
 // Every change of the file is atomic against a stop of the program: a rollback journal,
 // "database-journal" beside the store, holds the old bytes of the blocks a change overwrites
@@ -103,6 +107,17 @@ class RecordStore {
   // outside 1 to 20 or the table is not defined; -1 for a damaged tree. Nothing is changed
   // unless the status is 0.
   [[nodiscard]] StoreStatus PurgeRecord(int tableNumber, const std::string& key);
+  // The same three with the record's bytes passed in and out instead of through the record
+  // area (which they still use). ReadRecordInto and ReadNextRecordInto set `record` to the
+  // record-length bytes found when the status is kOk and leave it alone otherwise.
+  // WriteRecordFrom takes exactly record-length bytes: kDamaged, with nothing changed, for
+  // another length.
+  [[nodiscard]] StoreStatus ReadRecordInto(int tableNumber, const std::string& key,
+                                           std::string& record);
+  [[nodiscard]] StoreStatus ReadNextRecordInto(int tableNumber, std::string& key,
+                                               std::string& record);
+  [[nodiscard]] StoreStatus WriteRecordFrom(int tableNumber, const std::string& key,
+                                            const std::string& record);
   // Byte strings in the working memory; an address is an offset into it, the record area
   // starts at kRecordAreaAddress. A range outside the memory ends the program after a
   // diagnostic line (see StoreMemory).

@@ -121,6 +121,19 @@ TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
   EXPECT_EQ(FileBytes(), image.Bytes());
 }
 
+TEST_F(FileTest, AStoreGivenNoDiagnosticsWritesTheLineToStandardError) {
+  FileImage image(1);
+  image.PutInt16(0, 4, 512);
+  store->CloseFile();
+  image.WriteTo(DatabasePath());
+  RecordStore other(dir.path());
+  ::testing::internal::CaptureStderr();
+  StoreStatus status = other.OpenStore();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "wrong blocksize 512 not 1024 \n");
+  EXPECT_EQ(status, StoreStatus::kNotFound);
+  EXPECT_EQ(screen.Text(1, 1, 80), std::string(80, ' ')) << "nothing on the screen";
+}
+
 TEST_F(FileTest, SelectTableTakesOnlyTablesOneToTwenty) {
   DefineTable();
   EXPECT_EQ(StoreInternals::SelectTable(*store, 0), StoreStatus::kNotFound);
