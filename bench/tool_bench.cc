@@ -30,6 +30,7 @@
 #include "entry/open_session.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "tool/run_tool.h"
 
@@ -100,12 +101,14 @@ std::vector<std::vector<std::pair<int, std::string>>> MakeEntries(int count) {
 
 std::vector<std::string> StoredRecords(const std::string& directory) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  if (store.OpenStore(StoreLock::kShared) != 0) Fail("cannot open the store in " + directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk)
+    Fail("cannot open the store in " + directory);
   std::vector<std::string> records;
   std::string key = NullKey();
-  while (store.ReadNextRecord(1, key) == 0) {
-    records.push_back(key + store.ExtractString(RecordStore::recordAreaAddress, 393));
+  while (store.ReadNextRecord(1, key) == StoreStatus::kOk) {
+    records.push_back(key + store.ExtractString(RecordStore::kRecordAreaAddress, 393));
   }
   return records;
 }
@@ -135,12 +138,13 @@ int main(int argc, char** argv) {
   auto entries = MakeEntries(count);
 
   auto bareWrites = [&](const std::string& directory) {
-    ScreenBuffer storeLines;
+    ScreenBuffer screen;
+    ConsoleStoreDiagnostics storeLines(screen);
     EntrySession session(storeLines, clock, directory);
     if (!LoadConfiguration(ShippedConfigurationItems(), session.config, session.fields).Passed()) {
       Fail("the configuration table cannot be read");
     }
-    if (OpenSession(session) != 0) Fail("cannot open the store");
+    if (OpenSession(session) != StoreStatus::kOk) Fail("cannot open the store");
     for (const auto& sample : entries) {
       EntryFields entry = BlankEntry(session.fields);
       for (const auto& [field, text] : sample) {

@@ -7,7 +7,7 @@ namespace phonedb {
 namespace {
 
 std::string StoredImage(EntrySession& session) {
-  return session.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+  return session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
 }
 
 }  // namespace
@@ -22,10 +22,10 @@ StoreStatus FetchEntry(EntrySession& session, EntryFields& entry, ReadMode mode,
   int table = session.config.tableNumber;
   StoreStatus status = mode == ReadMode::kByKey ? session.store.ReadRecord(table, searchKey)
                                                 : session.store.ReadNextRecord(table, searchKey);
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   if (mode == ReadMode::kNextKey) entry[kKeyField] = searchKey;
   TakeStoredEntry(session, entry, searchKey);
-  return 0;
+  return StoreStatus::kOk;
 }
 
 void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::string& key) {
@@ -39,18 +39,18 @@ EntryStatus LookUpEntry(EntrySession& session, const EntryFields& entry) {
 }
 
 // The purge and its index change are one change of the store, open before the index is
-// touched (see WriteEntry). A status other than 0 from the store comes before it changed
+// touched (see WriteEntry). A status other than kOk from the store comes before it changed
 // anything, and the index is left alone then.
 EntryStatus PurgeEntry(EntrySession& session, EntryFields& entry) {
   const std::string key = EntryKey(entry[kKeyField]);
   const std::array<std::string, 4> numbers = ImagePhoneNumbers(StoredImage(session));
   RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     status = store.PurgeRecord(session.config.tableNumber, key);
-    if (status == 0) session.index.RemoveEntryNumbers(key, numbers);
+    if (status == StoreStatus::kOk) session.index.RemoveEntryNumbers(key, numbers);
     StoreStatus committed = store.CommitChange();
-    if (status == 0) status = committed;
+    if (status == StoreStatus::kOk) status = committed;
   }
   entry[kOwnKeyField] = entry[kKeyField];
   return EntryStatusOf(status);

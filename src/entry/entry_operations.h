@@ -38,7 +38,7 @@ void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::strin
 // store. Precondition: LookUpEntry has just answered kDone for the same field 0, so the record
 // area holds the stored image. Field 19 becomes field 0 as typed. The purge and the index
 // change are one change of the store, as for WriteEntry; the index changes only when the
-// store answered 0.
+// store answered kOk.
 [[nodiscard]] EntryStatus PurgeEntry(EntrySession& session, EntryFields& entry);
 
 }  // namespace phonedb

@@ -3,8 +3,8 @@
 namespace phonedb {
 
 EntryStatus EntryStatusOf(StoreStatus status) {
-  if (status == 0) return EntryStatus::kDone;
-  return status > 0 ? EntryStatus::kNotDone : EntryStatus::kSoftwareError;
+  if (status == StoreStatus::kOk) return EntryStatus::kDone;
+  return IsRefusal(status) ? EntryStatus::kNotDone : EntryStatus::kSoftwareError;
 }
 
 }  // namespace phonedb

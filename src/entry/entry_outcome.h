@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/record_store.h"
+#include "store/store_status.h"
 
 namespace phonedb {
 
@@ -15,8 +15,8 @@ namespace phonedb {
 // a software error (the store answered that it is damaged or was misused).
 enum class EntryStatus { kDone, kNotDone, kSoftwareError };
 
-// The store's status told as an entry operation's: 0 done, positive not done, negative a
-// software error.
+// The store's status told as an entry operation's: kOk done, a refusal not done, a damaged
+// store a software error.
 [[nodiscard]] EntryStatus EntryStatusOf(StoreStatus status);
 
 // A check's message, shown on the status line with the bell, and whether the form is drawn
@@ -30,8 +30,8 @@ struct EntryOutcome {
   EntryStatus status = EntryStatus::kDone;
   // The messages shown before the status's own, each with the bell, in this order.
   std::vector<EntryCheck> messages;
-  // What the store answered, for a message that names it; 0 when it was not asked.
-  StoreStatus storeAnswer = 0;
+  // What the store answered, for a message that names it; kOk when it was not asked.
+  StoreStatus storeAnswer = StoreStatus::kOk;
 };
 
 }  // namespace phonedb

@@ -9,16 +9,16 @@
 #include "entry/configuration.h"
 #include "phoneindex/phone_index.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "store/record_store.h"
+#include "store/store_diagnostics.h"
 
 namespace phonedb {
 
 struct EntrySession {
-  // A session over `directory`, its store not yet open and no configuration read.
-  // `storeConsole` is where the store writes its own diagnostics.
-  EntrySession(Console& storeConsole, Clock& dateClock, const std::string& folder)
-      : clock(dateClock), directory(folder), store(storeConsole, folder), index(folder) {}
+  // A session over `folder`, its store not yet open and no configuration read. The store
+  // writes its own diagnostic lines to `storeDiagnostics`.
+  EntrySession(StoreDiagnostics& storeDiagnostics, Clock& dateClock, const std::string& folder)
+      : clock(dateClock), directory(folder), store(folder, storeDiagnostics), index(folder) {}
   EntrySession(const EntrySession&) = delete;
   EntrySession& operator=(const EntrySession&) = delete;
 

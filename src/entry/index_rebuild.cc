@@ -13,7 +13,7 @@ namespace {
 StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
   StoredPhoneAreas entry{key, {}};
   for (size_t i = 0; i < entry.areas.size(); ++i) {
-    entry.areas[i] = store.ExtractString(RecordStore::recordAreaAddress + kPhoneAreaOffsets[i],
+    entry.areas[i] = store.ExtractString(RecordStore::kRecordAreaAddress + kPhoneAreaOffsets[i],
                                          kPhoneAreaLength);
   }
   return entry;
@@ -28,12 +28,14 @@ StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
     entries.push_back(AreasOfRecordArea(store, key));
     return true;
   });
-  return end.status == 0 ? 0 : -1;
+  return end.status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
   std::vector<StoredPhoneAreas> entries;
-  if (ReadStoredPhoneAreas(store, tableNumber, entries) != 0) return -1;
+  if (ReadStoredPhoneAreas(store, tableNumber, entries) != StoreStatus::kOk) {
+    return StoreStatus::kDamaged;
+  }
   std::vector<IndexRecord> records;
   for (const StoredPhoneAreas& entry : entries) {
     for (const std::string& area : entry.areas) {
@@ -42,7 +44,7 @@ StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber)
     }
   }
   index.ReplaceRecords(std::move(records));
-  return 0;
+  return StoreStatus::kOk;
 }
 
 }  // namespace phonedb

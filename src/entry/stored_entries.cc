@@ -10,11 +10,11 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
   StoredWalkEnd end;
   std::string key = NullKey();
   StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (status == 0 && !visit(key)) {
+  if (status == StoreStatus::kOk && !visit(key)) {
     end.stopped = true;
     return end;
   }
-  if (status != 0 && status != 1) {
+  if (status != StoreStatus::kOk && status != StoreStatus::kNotFound) {
     end.status = status;
     end.failedAtFirstRead = true;
     return end;
@@ -22,13 +22,13 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
   for (;;) {
     std::string previous = key;
     status = store.ReadNextRecord(tableNumber, key);
-    if (status == 1) return end;
-    if (status != 0) {
+    if (status == StoreStatus::kNotFound) return end;
+    if (status != StoreStatus::kOk) {
       end.status = status;
       return end;
     }
     if (key <= previous) {
-      end.status = -1;
+      end.status = StoreStatus::kDamaged;
       return end;
     }
     if (!visit(key)) {
@@ -41,7 +41,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
 StoredWalkEnd VisitStoredEntries(EntrySession& session,
                                  const std::function<bool(const EntryFields&)>& visit) {
   const int table = session.config.tableNumber;
-  if (session.store.TableDefined(table) != 0) return {};
+  if (session.store.TableDefined(table) != StoreStatus::kOk) return {};
   EntryFields entry = BlankEntry(session.fields);
   return WalkStoredKeys(session.store, table, [&](const std::string& key) {
     TakeStoredEntry(session, entry, key);

@@ -14,10 +14,10 @@ namespace phonedb {
 
 // How a walk ended.
 struct StoredWalkEnd {
-  // 0 when every entry was visited or the visit stopped the walk; otherwise the status of the
-  // read that failed, or -1 when the keys the store gave did not ascend (a sound tree gives
-  // each key once, in ascending order; anything else would not end).
-  StoreStatus status = 0;
+  // kOk when every entry was visited or the visit stopped the walk; otherwise the status of
+  // the read that failed, or kDamaged when the keys the store gave did not ascend (a sound
+  // tree gives each key once, in ascending order; anything else would not end).
+  StoreStatus status = StoreStatus::kOk;
   bool stopped = false;            // the visit answered false
   bool failedAtFirstRead = false;  // the read under the null key failed, before any other
 };
@@ -30,7 +30,7 @@ struct StoredWalkEnd {
 
 // WalkStoredKeys over the session's table with each entry unpacked into an entry of the walk's
 // own (FetchEntry's fields, field 0 holding the key). A table not defined holds no entries
-// here: the walk then ends at once with status 0.
+// here: the walk then ends at once with kOk.
 [[nodiscard]] StoredWalkEnd VisitStoredEntries(
     EntrySession& session, const std::function<bool(const EntryFields&)>& visit);
 

@@ -11,23 +11,23 @@ namespace {
 // Stores `record` under the prepared key and brings the index in step, in one change of the
 // store: the change is open before the index is touched, so a stop anywhere in between leaves
 // the journal hot, and the next opening undoes the store's part and rebuilds the index from
-// the store. A status other than 0 from the store comes before it changed anything; the index
+// the store. A status other than kOk from the store comes before it changed anything; the index
 // is then left alone and the change ends empty.
 StoreStatus StoreInChange(EntrySession& session, const PreparedWrite& prepared,
                           const std::string& record) {
   RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
-  if (status != 0) return status;
-  store.InsertString(record, RecordStore::recordAreaAddress);
-  status = store.WriteRecord(session.config.tableNumber, prepared.key);
-  if (status == 0) {
+  if (status != StoreStatus::kOk) return status;
+  status = store.WriteRecordFrom(session.config.tableNumber, prepared.key, record);
+  if (status == StoreStatus::kOk) {
     if (prepared.existed) {
       session.index.RemoveEntryNumbers(prepared.key, ImagePhoneNumbers(prepared.oldImage));
     }
     session.index.AddEntryNumbers(prepared.key, prepared.packed.numbers);
   }
+  // The change was begun above, so ending it cannot fail; a failure would still be told.
   StoreStatus committed = store.CommitChange();
-  return status == 0 ? committed : status;
+  return status == StoreStatus::kOk ? committed : status;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ PreparedWrite PrepareWrite(EntrySession& session, EntryFields& entry) {
   prepared.existed = LookUpEntry(session, entry) == EntryStatus::kDone;
   if (prepared.existed) {
     prepared.oldImage =
-        session.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+        session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
   }
   session.index.lastLookupNumber.clear();
 

@@ -34,7 +34,7 @@ struct PreparedWrite {
 // Stores a write PrepareWrite did not refuse under its key, replacing an entry with that
 // key: fields 30..33 become the date stamped. The store write and the index change are one
 // change of the store (BeginChange to CommitChange): a stop of the program anywhere in it
-// leaves, after the next opening (OpenSession), all of it or none. 0 when written, or the
+// leaves, after the next opening (OpenSession), all of it or none. kOk when written, or the
 // store's status (store and index then unchanged).
 [[nodiscard]] StoreStatus StorePreparedWrite(EntrySession& session, EntryFields& entry,
                                              const PreparedWrite& prepared);

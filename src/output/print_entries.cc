@@ -38,10 +38,10 @@ void ShowClosingMessage(ScreenSession& screen, PrintRun& run, StoreStatus status
   Console& console = screen.console;
   EndLineIfPending(console, run);
   if (run.anyListed && !run.printOnScreen) SendFormFeed(screen);
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     console.WriteLine(run.anyListed ? "All records printed." : "No records found");
   } else {
-    console.WriteLine(status < 0 ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
+    console.WriteLine(IsSoftwareError(status) ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
   }
 }
 
@@ -68,7 +68,7 @@ void PrintAllEntries(ScreenSession& screen) {
   const bool quit = walk.stopped;
   if (!quit && walk.failedAtFirstRead) {
     EndLineIfPending(console, run);
-    console.WriteLine(walk.status < 0 ? "READ SOFTWARE FAILURE" : "Read failure");
+    console.WriteLine(IsSoftwareError(walk.status) ? "READ SOFTWARE FAILURE" : "Read failure");
   } else if (!quit) {
     ShowClosingMessage(screen, run, walk.status);
   }

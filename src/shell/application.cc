@@ -46,8 +46,9 @@ void RunMainMenu(Program& program) {
 
 StoreStatus CloseStore(Program& program) {
   StoreStatus status = program.entries.store.CloseTable();
-  if (status != 0) return status;
-  return program.entries.store.CloseFile();
+  if (status != StoreStatus::kOk) return status;
+  program.entries.store.CloseFile();
+  return StoreStatus::kOk;
 }
 
 void DrawMainMenu(Program& program) {
@@ -75,8 +76,8 @@ void Shutdown(Program& program) {
   console.Clear();
   console.Locate(1, 1);
   StoreStatus status = CloseStore(program);
-  if (status < 0) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
-  if (status > 0) console.WriteLine("Database file not closed properly");
+  if (IsSoftwareError(status)) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
+  if (IsRefusal(status)) console.WriteLine("Database file not closed properly");
 }
 
 int RunApplication(Program& program, const std::vector<std::string>& items,
@@ -93,11 +94,11 @@ int RunApplication(Program& program, const std::vector<std::string>& items,
   program.screen.entry = BlankEntry(entries.fields);
 
   StoreStatus status = OpenSession(entries, openProblem);
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     console.Clear();
     console.Locate(1, 1);
-    console.WriteLine(status < 0 ? "OPEN SOFTWARE ERROR DETECTED"
-                                 : "Database file cannot be opened");
+    console.WriteLine(IsSoftwareError(status) ? "OPEN SOFTWARE ERROR DETECTED"
+                                              : "Database file cannot be opened");
     return kOpenFailedStatus;
   }
   RunMainMenu(program);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entry/entry_session.h"
+#include "form/console_store_diagnostics.h"
 #include "form/screen_session.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -24,11 +25,13 @@ struct Services {
 
 struct Program {
   explicit Program(const Services& services)
-      : entries(services.console, services.clock, services.directory),
+      : storeDiagnostics(services.console),
+        entries(storeDiagnostics, services.clock, services.directory),
         screen(services.console, services.keyboard, services.printer, entries) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  ConsoleStoreDiagnostics storeDiagnostics;  // the store's lines on the screen
   EntrySession entries;
   ScreenSession screen;
   std::string menuKey;  // the last key the main menu accepted: "1", "2" or "3"

@@ -99,8 +99,8 @@ TEST_F(StoreCommandsTest, TheStoredRecordHoldsTheImageByteForByte) {
       bytes({4, 3, 15, 19, 95}) + std::string(10, '\0');
   ASSERT_EQ(expected.size(), 393u);
   ASSERT_EQ(program().entries.store.ReadRecord(program().entries.config.tableNumber, "SMITH     "),
-            0);
-  EXPECT_EQ(program().entries.store.ExtractString(RecordStore::recordAreaAddress, 393), expected);
+            StoreStatus::kOk);
+  EXPECT_EQ(program().entries.store.ExtractString(RecordStore::kRecordAreaAddress, 393), expected);
 
   // The form shows what the write made of the values.
   EXPECT_EQ(f.Field(1), "  Smith");
@@ -166,7 +166,7 @@ TEST_F(StoreCommandsTest, RefusedEntriesLeaveStoreAndIndexAlone) {
     EXPECT_EQ(StatusText(), "Write not successful") << c.message;
     EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
     EXPECT_EQ(f.Field(0), "REFUSED");
-    EXPECT_NE(program().entries.store.ReadRecord(1, "REFUSED   "), 0) << c.message;
+    EXPECT_NE(program().entries.store.ReadRecord(1, "REFUSED   "), StoreStatus::kOk) << c.message;
   }
   EXPECT_TRUE(IndexRecords(program()).empty());
 }
@@ -217,7 +217,7 @@ TEST_F(StoreCommandsTest, ElevenDigitFaxNamesTheFaxAndLeavesEarlierNumbersBare) 
   EXPECT_EQ(f.Field(16), "9055550000");
   EXPECT_EQ(f.Field(17), "");
   EXPECT_EQ(f.Field(18), "14165551234");
-  EXPECT_NE(program().entries.store.ReadRecord(1, "FAX       "), 0);
+  EXPECT_NE(program().entries.store.ReadRecord(1, "FAX       "), StoreStatus::kOk);
 }
 
 TEST_F(StoreCommandsTest, RefusalKeepsTheChangesMadeBeforeIt) {
@@ -326,7 +326,7 @@ TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbe
   database[8] = '\xFF';
   database[9] = '\x7F';
   testing::WriteFile(f.dir.File("database"), database);
-  ASSERT_EQ(program.entries.store.OpenStore(), 0);
+  ASSERT_EQ(program.entries.store.OpenStore(), StoreStatus::kOk);
 
   f.SetField(15, "9055550000");
   WriteCommand(program.screen);

@@ -36,12 +36,14 @@ class EntryOperationsTest : public ::testing::Test {
 // The listing fetches under field 0 as it stands; the editor's read upper-cases it.
 TEST_F(EntryOperationsTest, FetchUsesTheKeyAsItStandsAndReadUpperCasesIt) {
   f.SetField(0, "alpha");
-  EXPECT_GT(FetchEntry(session(), entry(), ReadMode::kByKey, entry()[kKeyField]), 0);  // ALPHA
+  EXPECT_GT(FetchEntry(session(), entry(), ReadMode::kByKey, entry()[kKeyField]),
+            StoreStatus::kOk);  // stored as ALPHA
   EXPECT_EQ(f.Field(0), "alpha");
 
   entry()[kKeyField] = NullKey();
-  EXPECT_GT(FetchEntry(session(), entry(), ReadMode::kByKey, entry()[kKeyField]), 0);
-  EXPECT_EQ(FetchEntry(session(), entry(), ReadMode::kNextKey, entry()[kKeyField]), 0);
+  EXPECT_GT(FetchEntry(session(), entry(), ReadMode::kByKey, entry()[kKeyField]), StoreStatus::kOk);
+  EXPECT_EQ(FetchEntry(session(), entry(), ReadMode::kNextKey, entry()[kKeyField]),
+            StoreStatus::kOk);
   EXPECT_EQ(f.Field(0), "ALPHA");
   EXPECT_EQ(f.Field(19), "ALPHA");
   EXPECT_EQ(f.Field(1), "Name of ALPHA");

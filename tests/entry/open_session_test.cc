@@ -28,10 +28,11 @@ class OpenSessionTest : public IndexedEntriesTest {
   // commit: the files then are what a stop of the program just before the commit leaves.
   void LeaveAChangeInFlight() {
     RecordStore& store = program().entries.store;
-    ASSERT_EQ(store.BeginChange(), 0);
+    ASSERT_EQ(store.BeginChange(), StoreStatus::kOk);
     std::string record(static_cast<size_t>(program().entries.config.recordLength), '\0');
-    store.InsertString(record, RecordStore::recordAreaAddress);
-    ASSERT_EQ(store.WriteRecord(program().entries.config.tableNumber, EntryKey("new")), 0);
+    store.InsertString(record, RecordStore::kRecordAreaAddress);
+    ASSERT_EQ(store.WriteRecord(program().entries.config.tableNumber, EntryKey("new")),
+              StoreStatus::kOk);
     program().entries.index.AddEntryNumbers(EntryKey("new"), {"2125550199", "", "", ""});
   }
 
@@ -46,7 +47,7 @@ class OpenSessionTest : public IndexedEntriesTest {
     std::vector<std::string> problems;
     EXPECT_EQ(CheckIndex(program.entries.store, program.entries.index,
                          program.entries.config.tableNumber, problems),
-              0);
+              StoreStatus::kOk);
     return problems;
   }
 };
@@ -59,16 +60,16 @@ TEST_F(OpenSessionTest, AStoppedChangeIsUndoneAndTheIndexRebuiltWithoutItsNumber
   ASSERT_NE(ReadFile(stopped.dir.File("phno2key.txt")).find("2125550199"), std::string::npos);
 
   std::string problem;
-  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), 0) << problem;
+  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;
   EXPECT_TRUE(stopped.program.entries.store.RecoveredAtOpen());
   EXPECT_EQ(stopped.program.entries.store.ReadRecord(program().entries.config.tableNumber,
                                                      EntryKey("new")),
-            1);
+            StoreStatus::kNotFound);
   EXPECT_EQ(ReadFile(stopped.dir.File("phno2key.txt")).find("2125550199"), std::string::npos);
   EXPECT_EQ(IndexProblems(stopped.program), std::vector<std::string>{});
   stopped.program.entries.store.CloseFile();
 
-  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), 0) << problem;
+  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;
   EXPECT_FALSE(stopped.program.entries.store.RecoveredAtOpen()) << "recovered once";
 }
 
@@ -83,7 +84,7 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
     ProgramFixture reader;
     CopyFilesTo(reader);
     reader.program.entries.store.KeepPlayedJournalHot(true);
-    ASSERT_EQ(reader.program.entries.store.OpenStore(), 0);
+    ASSERT_EQ(reader.program.entries.store.OpenStore(), StoreStatus::kOk);
     EXPECT_TRUE(reader.program.entries.store.RecoveredAtOpen());
     reader.program.entries.store.CloseFile();
     for (const char* name : keptFiles) {
@@ -93,7 +94,7 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
     }
   }
   std::string problem;
-  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), 0) << problem;
+  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;
   EXPECT_TRUE(stopped.program.entries.store.RecoveredAtOpen());
   EXPECT_EQ(IndexProblems(stopped.program), std::vector<std::string>{});
 }
@@ -106,15 +107,15 @@ TEST_F(OpenSessionTest, AStoreWhoseEntriesCannotBeReadForTheRebuildIsDamagedAndS
   // The journal cut to its header, so that the playback restores no block (only the length),
   // and the root's entry count made impossible: the entries cannot be read.
   std::string journal = ReadFile(stopped.dir.File("database-journal"));
-  WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::headerSize));
+  WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::kHeaderSize));
   std::string database = ReadFile(stopped.dir.File("database"));
-  int root = program().entries.store.Slot(program().entries.config.tableNumber).root;
+  int root = program().entries.store.DescribeTable(program().entries.config.tableNumber).root;
   database[static_cast<size_t>(root) * 1024] = '\x30';
   database[static_cast<size_t>(root) * 1024 + 1] = '\x75';
   WriteFile(stopped.dir.File("database"), database);
 
   std::string problem;
-  EXPECT_EQ(OpenSession(stopped.program.entries, &problem), -1);
+  EXPECT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kDamaged);
   EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
   stopped.program.entries.store.CloseFile();
   EXPECT_EQ(ReadFile(stopped.dir.File("database-journal")).substr(0, 8), "PHDBJNL1");

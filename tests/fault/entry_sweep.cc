@@ -52,11 +52,12 @@ class EntrySweep : public FaultSweep {
     EntryProgram reopened(directory);
     EntrySession& session = reopened.session();
     std::string problem;
-    ASSERT_EQ(OpenSession(session, &problem), 0) << problem;
+    ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
     StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems), 0);
+    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems),
+              StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
     EntryModel stored = StoredEntries(session);
     EXPECT_TRUE(stored == before || stored == after)
@@ -64,7 +65,7 @@ class EntrySweep : public FaultSweep {
         << "\n  stored: " << Describe(stored) << "\n  before: " << Describe(before);
     session.store.CloseFile();
     EntryProgram again(directory);
-    ASSERT_EQ(OpenSession(again.session()), 0);
+    ASSERT_EQ(OpenSession(again.session()), StoreStatus::kOk);
     EXPECT_FALSE(again.session().store.RecoveredAtOpen()) << "the reopening left the journal hot";
   }
 

@@ -77,7 +77,8 @@ void ApplyStep(const EntryStep& step, EntryModel& model) {
   }
 }
 
-EntryProgram::EntryProgram(const std::string& directory) : session_(screen_, clock_, directory) {
+EntryProgram::EntryProgram(const std::string& directory)
+    : session_(storeLines_, clock_, directory) {
   CheckResult<> loaded =
       LoadConfiguration(ShippedConfigurationItems(), session_.config, session_.fields);
   if (!loaded.Passed()) {
@@ -89,9 +90,9 @@ EntryProgram::EntryProgram(const std::string& directory) : session_(screen_, clo
 EntryModel StoredEntries(EntrySession& session) {
   EntryModel entries;
   std::string key(kNullKey);
-  while (session.store.ReadNextRecord(session.config.tableNumber, key) == 0) {
+  while (session.store.ReadNextRecord(session.config.tableNumber, key) == StoreStatus::kOk) {
     std::string image =
-        session.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+        session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
     EntryFields fields = BlankEntry(session.fields);
     UnpackEntry(fields, session.fields, image);
     entries[TrimBlanks(key)] = EntryValue{TrimBlanks(fields[1]), ImagePhoneNumbers(image)};
@@ -111,7 +112,7 @@ void RunStep(EntryProgram& program, const EntryStep& step) {
   EntrySession& session = program.session();
   switch (step.kind) {
     case EntryStep::open:
-      if (OpenSession(session) != 0) WorkloadFailed("the session did not open");
+      if (OpenSession(session) != StoreStatus::kOk) WorkloadFailed("the session did not open");
       return;
     case EntryStep::write:
       program.entry() = BlankEntry(session.fields);
@@ -150,7 +151,8 @@ void RunEntryWorkload(const std::string& directory, Progress& progress) {
 void RunEntryOpen(const std::string& directory, Progress& progress) {
   EntryProgram entryProgram(directory);
   progress.Begin(0);
-  if (OpenSession(entryProgram.session()) != 0) WorkloadFailed("the session did not open");
+  if (OpenSession(entryProgram.session()) != StoreStatus::kOk)
+    WorkloadFailed("the session did not open");
   progress.End(0);
   entryProgram.session().store.CloseFile();
 }

@@ -15,6 +15,7 @@
 
 #include "entry/entry_session.h"
 #include "fault/fault_workload.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 
 namespace phonedb::testing {
@@ -53,6 +54,7 @@ class EntryProgram {
     SystemDate Today() override { return {"12", "23", "2026"}; }
   };
   ScreenBuffer screen_;
+  ConsoleStoreDiagnostics storeLines_{screen_};
   FixedDate clock_;
   EntrySession session_;
   EntryFields entry_;

@@ -84,7 +84,8 @@ class DamagedTreeTest : public ::testing::TestWithParam<Damage> {
       WriteCommand(f.program.screen);
       EXPECT_EQ(Status(), "Written");
     }
-    const TableSlot& slot = f.program.entries.store.Slot(f.program.entries.config.tableNumber);
+    const TableSlot& slot =
+        f.program.entries.store.DescribeTable(f.program.entries.config.tableNumber);
     EXPECT_EQ(slot.height, 1);
     StoreBytes bytes(f.dir.File("database"));
     GetParam().plant(bytes, slot.root);

@@ -20,9 +20,10 @@ std::vector<NumberAndKey> IndexRecords(const Program& program) {
 std::vector<NumberAndKey> StoredNumbers(Program& program) {
   std::vector<NumberAndKey> numbers;
   std::string key = NullKey();
-  while (program.entries.store.ReadNextRecord(program.entries.config.tableNumber, key) == 0) {
+  while (program.entries.store.ReadNextRecord(program.entries.config.tableNumber, key) ==
+         StoreStatus::kOk) {
     std::string image =
-        program.entries.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+        program.entries.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
     for (int offset : kPhoneAreaOffsets) {
       std::string number = PhoneAreaNumber(std::string_view(image).substr(offset, 5));
       NumberAndKey record{number, key};

@@ -37,7 +37,7 @@ ProgramFixture::ProgramFixture(const std::vector<std::string>& items)
 }
 
 void ProgramFixture::OpenStore() {
-  ASSERT_EQ(OpenSession(program.entries), 0);
+  ASSERT_EQ(OpenSession(program.entries), StoreStatus::kOk);
 }
 
 void ProgramFixture::SetField(int field, const std::string& text) {

@@ -9,6 +9,7 @@
 #include "entry/open_session.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "form/console_store_diagnostics.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
 #include "tool/run_tool.h"
@@ -65,7 +66,7 @@ void WriteEntries(const std::string& directory, const std::vector<SampleEntry>& 
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  ASSERT_EQ(OpenSession(program.entries), 0);
+  ASSERT_EQ(OpenSession(program.entries), StoreStatus::kOk);
   for (const SampleEntry& sample : entries) {
     program.screen.entry = BlankEntry(program.entries.fields);
     for (const auto& [field, text] : sample) {
@@ -81,12 +82,13 @@ std::vector<std::string> StoredRecords(const std::string& directory, bool withou
   std::vector<std::string> records;
   if (!FileExists(directory + "/database")) return records;
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  if (store.OpenStore(StoreLock::kShared) != 0) return {"cannot open"};
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk) return {"cannot open"};
   std::string key = NullKey();
   const int table = 1;
-  while (store.ReadNextRecord(table, key) == 0) {
-    std::string record = store.ExtractString(RecordStore::recordAreaAddress, 393);
+  while (store.ReadNextRecord(table, key) == StoreStatus::kOk) {
+    std::string record = store.ExtractString(RecordStore::kRecordAreaAddress, 393);
     if (withoutDate) record.replace(kWeekdayOffset, kDateBytesLength, kDateBytesLength, '.');
     records.push_back(key + "|" + record);
   }
@@ -116,7 +118,7 @@ std::string DirectoryProblemsOf(const std::string& directory) {
   FixedClock clock;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  if (OpenSession(program.entries) != 0) return "the store cannot be opened";
+  if (OpenSession(program.entries) != StoreStatus::kOk) return "the store cannot be opened";
   return DirectoryProblems(program);
 }
 

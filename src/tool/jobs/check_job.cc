@@ -33,14 +33,14 @@ int RunCheck(EntrySession& session, std::ostream& out) {
   const int table = session.config.tableNumber;
   std::vector<std::string> problems;
   StoreCheckReport store;
-  if (session.store.TableDefined(table) == 0) {
+  if (session.store.TableDefined(table) == StoreStatus::kOk) {
     store = CheckTable(session.store, table);
     problems = store.problems;
   } else {
     problems.push_back("the store holds no table of entries (table " + std::to_string(table) + ")");
   }
   const size_t indexLines = CheckIndexFile(session.index).lines.size();
-  if (session.store.TableDefined(table) == 0) {
+  if (session.store.TableDefined(table) == StoreStatus::kOk) {
     // Entries that cannot be read are one of the problems the check appends.
     std::ignore = CheckIndex(session.store, session.index, table, problems);
   }
@@ -52,7 +52,7 @@ int RunCheck(EntrySession& session, std::ostream& out) {
 }
 
 int RunRebuildIndex(EntrySession& session, std::ostream& out, std::ostream& err) {
-  if (RebuildIndex(session.store, session.index, session.config.tableNumber) != 0) {
+  if (RebuildIndex(session.store, session.index, session.config.tableNumber) != StoreStatus::kOk) {
     err << kToolMessagePrefix
         << "the entries cannot be read, so the index was left as it was: run phonedb-tool "
            "check\n";

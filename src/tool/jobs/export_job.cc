@@ -14,7 +14,7 @@ int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& o
     bytes += format.entry(session.fields, entry);
     return true;
   });
-  if (walk.status != 0) {
+  if (walk.status != StoreStatus::kOk) {
     err << kToolMessagePrefix << "the store cannot be read (status " << walk.status
         << "): run phonedb-tool check\n";
     return kToolProblems;

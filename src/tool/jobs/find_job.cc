@@ -71,7 +71,7 @@ int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out
                                 : FoundLine(session.fields, entry) + "\n");
     return true;
   });
-  if (walk.status != 0) {
+  if (walk.status != StoreStatus::kOk) {
     err << kToolMessagePrefix << "the store cannot be read (status " << walk.status
         << "): run phonedb-tool check\n";
     return kToolProblems;
@@ -87,14 +87,15 @@ int RunShow(EntrySession& session, const ToolRequest& request, std::ostream& out
             std::ostream& err) {
   const std::string key = EntryKey(Utf8ToFormText(request.key, false).bytes);
   EntryFields entry = BlankEntry(session.fields);
-  StoreStatus status = session.store.TableDefined(session.config.tableNumber) == 0
+  StoreStatus status = session.store.TableDefined(session.config.tableNumber) == StoreStatus::kOk
                            ? FetchEntry(session, entry, ReadMode::kByKey, key)
-                           : 1;
-  if (status != 0) {
+                           : StoreStatus::kNotFound;
+  if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix
-        << (status > 0 ? "no entry has the key " + request.key
-                       : "the store cannot be read (status " + std::to_string(status) +
-                             "): run phonedb-tool check")
+        << (IsRefusal(status)
+                ? "no entry has the key " + request.key
+                : "the store cannot be read (status " + std::to_string(StatusNumber(status)) +
+                      "): run phonedb-tool check")
         << "\n";
     return kToolProblems;
   }

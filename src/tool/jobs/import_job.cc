@@ -129,8 +129,8 @@ class Importer {
     }
     EntryOutcome written = WriteEntry(session_, entry);
     if (written.status != EntryStatus::kDone) {
-      Refuse(incoming,
-             "the store did not take it (status " + std::to_string(written.storeAnswer) + ")");
+      Refuse(incoming, "the store did not take it (status " +
+                           std::to_string(StatusNumber(written.storeAnswer)) + ")");
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);

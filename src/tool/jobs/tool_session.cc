@@ -30,7 +30,7 @@ CheckResult<> ToolSession::Open(JobAccess access) {
   std::string problem;
   StoreStatus status = OpenSession(
       entries_, &problem, access == JobAccess::kRead ? StoreLock::kShared : StoreLock::kExclusive);
-  if (status == 0) return CheckResult<>::Pass();
+  if (status == StoreStatus::kOk) return CheckResult<>::Pass();
   if (entries_.store.FileCounts().opens == 0) {
     return CheckResult<>::Refuse("database is in use by another program");
   }

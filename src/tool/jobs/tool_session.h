@@ -4,11 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "entry/check_result.h"
 #include "entry/entry_session.h"
 #include "platform/clock.h"
-#include "platform/screen_buffer.h"
+#include "store/store_diagnostics.h"
 
 namespace phonedb {
 
@@ -33,7 +34,14 @@ class ToolSession {
   EntrySession& entries() { return entries_; }
 
  private:
-  ScreenBuffer storeDiagnostics_;  // the store's own lines; nobody reads them
+  // The store's own lines, which phonedb shows on its screen: the jobs say what went wrong
+  // in their own messages, so the lines are dropped.
+  class DroppedDiagnostics : public StoreDiagnostics {
+   public:
+    void WriteLine(const std::vector<std::string>& /*items*/, LineLayout /*layout*/) override {}
+  };
+
+  DroppedDiagnostics storeDiagnostics_;
   EntrySession entries_;
 };
 
