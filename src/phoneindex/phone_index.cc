@@ -56,7 +56,7 @@ IndexFile PhoneIndex::Open() const {
 }
 
 IndexFile PhoneIndex::OpenForLookup() const {
-  return Open();
+  return IndexFile(FilePath(), TemporaryFilePath(), IndexFile::Access::kLookup);
 }
 
 void PhoneIndex::AddEntryNumbers(const std::string& key,

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tool/replace_file.h"
+#include "platform/replace_file.h"
 
 namespace phonedb {
 

@@ -3,17 +3,17 @@
 #include <set>
 
 #include "core/text_rules.h"
-#include "platform/utf8.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/write_entry.h"
+#include "platform/replace_file.h"
+#include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
-#include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/progress_bar.h"
 
 namespace phonedb {
 
