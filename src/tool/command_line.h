@@ -32,6 +32,7 @@ struct ToolRequest {
   bool replace = false;            // import --replace
   bool transliterate = false;      // import --transliterate
   std::string destination;         // backup
+  double waitSeconds = 5;          // import, rebuild-index --wait: for the lock; 0: no wait
 };
 
 // The outcome of reading a command line: a request to run, or the exit status to end with

@@ -42,13 +42,9 @@ int RunExport(Program& program, const ToolRequest& request, std::ostream& out, s
         << "): run phonedb-tool check\n";
     return kToolProblems;
   }
+  // Whether standard output took the bytes is checked once the job is done (RunTool).
   if (request.output.empty()) {
     out << bytes;
-    out.flush();
-    if (!out) {
-      err << kToolMessagePrefix << "cannot write to standard output\n";
-      return kToolProblems;
-    }
     return kToolSuccess;
   }
   std::string problem = ReplaceFile(request.output, bytes);

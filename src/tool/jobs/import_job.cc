@@ -189,7 +189,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  problem = session.Open(JobAccess::kWrite);
+  problem = session.Open(JobAccess::kWrite, request.waitSeconds);
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;

@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
-#include "platform/fatal.h"
+#include <chrono>
+#include <thread>
+
 #include "entry/configuration_table.h"
 #include "entry/open_session.h"
+#include "platform/fatal.h"
 
 namespace phonedb {
 
@@ -41,7 +44,7 @@ ToolSession::ToolSession(const std::string& directory, Clock& clock)
 
 ToolSession::~ToolSession() = default;
 
-std::string ToolSession::Open(JobAccess access) {
+std::string ToolSession::Open(JobAccess access, double waitSeconds) {
   const std::string database = program_->PathOf("database");
   struct stat info;
   if (access == JobAccess::kRead) {
@@ -53,12 +56,23 @@ std::string ToolSession::Open(JobAccess access) {
   } else if (::stat(directory_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     return "no directory " + directory_;
   }
-  std::string problem;
-  StoreStatus status = OpenSession(
-      *program_, &problem, access == JobAccess::kRead ? StoreLock::kShared : StoreLock::kExclusive);
-  if (status == 0) return "";
-  if (program_->store.FileCounts().opens == 0) return "database is in use by another program";
-  return "database in " + directory_ + " cannot be used: " + problem;
+  // The lock is tried without blocking, often enough to slip in between readers that follow
+  // one another.
+  constexpr auto kRetry = std::chrono::milliseconds(10);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+  const StoreLock lock = access == JobAccess::kRead ? StoreLock::kShared : StoreLock::kExclusive;
+  for (;;) {
+    std::string problem;
+    StoreStatus status = OpenSession(*program_, &problem, lock);
+    if (status == 0) return "";
+    if (program_->store.FileCounts().opens != 0) {
+      return "database in " + directory_ + " cannot be used: " + problem;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return "database is in use by another program";
+    std::this_thread::sleep_for(kRetry);
+  }
 }
 
 }  // namespace phonedb

@@ -29,8 +29,9 @@ class ToolSession {
 
   // Opens the store as `access` asks and answers the empty text; or answers why it cannot be
   // opened, in words for a message: "database is in use by another program", "no database
-  // in DIR", or what the store found wrong. The lock is held until the session ends.
-  std::string Open(JobAccess access);
+  // in DIR", or what the store found wrong. While another program holds a lock that
+  // conflicts, it tries again for up to `waitSeconds`. The lock is held until the session ends.
+  std::string Open(JobAccess access, double waitSeconds = 0);
 
   Program& program() { return *program_; }
 
