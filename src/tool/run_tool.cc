@@ -55,6 +55,9 @@ int RunOpenedJob(const ToolRequest& request, std::ostream& out, std::ostream& er
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
+  }
   return RunJob(session.program(), request, out, err);
 }
 

@@ -82,7 +82,11 @@ TEST_F(ToolFilesTest, TheFileSizeLimitIsReportedAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Names(files.path()), (std::vector<std::string>{"copy", "in.csv"}));
   EXPECT_EQ(Names(files.File("copy")), std::vector<std::string>{});
   // The import's change is undone by the next writer; a reader sees the store as it was.
-  ASSERT_EQ(RunToolBinary({"rebuild-index", "--directory", dir.path()}).exitStatus, 0);
+  CommandResult rebuilt = RunToolBinary({"rebuild-index", "--directory", dir.path()});
+  ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.err;
+  EXPECT_EQ(rebuilt.err,
+            "phonedb-tool: a change that a stopped program left unfinished was undone: the "
+            "entries it was writing (of an import, its last group) are not stored\n");
   EXPECT_EQ(StoredRecords(dir.path()), before);
   EXPECT_EQ(DirectoryProblemsOf(dir.path()), "");
 }

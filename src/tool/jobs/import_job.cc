@@ -194,6 +194,9 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
+  }
   ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";

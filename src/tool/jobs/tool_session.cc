@@ -75,4 +75,10 @@ std::string ToolSession::Open(JobAccess access, double waitSeconds) {
   }
 }
 
+std::string ToolSession::RecoveryNotice() const {
+  if (!program_->store.RecoveredAtOpen()) return "";
+  return "a change that a stopped program left unfinished was undone: the entries it was "
+         "writing (of an import, its last group) are not stored";
+}
+
 }  // namespace phonedb

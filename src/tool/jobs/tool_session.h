@@ -33,6 +33,11 @@ class ToolSession {
   // conflicts, it tries again for up to `waitSeconds`. The lock is held until the session ends.
   std::string Open(JobAccess access, double waitSeconds = 0);
 
+  // After a writing job's Open: what the user must hear when the opening undid a change that
+  // a stopped program left unfinished (the entries it was writing are not stored); empty when
+  // it undid none.
+  std::string RecoveryNotice() const;
+
   Program& program() { return *program_; }
 
  private:
