@@ -51,6 +51,7 @@ StoreStatus PurgeEntry(Program& program) {
   RecordStore& store = program.store;
   StoreStatus status = store.BeginChange();
   if (status == 0) {
+    program.index.ReserveRoom(true);
     status = store.PurgeRecord(program.config.tableNumber, key);
     if (status == 0) program.index.RemoveEntryNumbers(key, numbers);
     store.CommitChange();

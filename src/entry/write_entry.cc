@@ -29,6 +29,7 @@ StoreStatus StoreInChange(Program& program, const std::string& key, const std::s
   RecordStore& store = program.store;
   StoreStatus status = store.BeginChange();
   if (status != 0) return status;
+  program.index.ReserveRoom(existed);
   store.InsertString(record, RecordStore::recordAreaAddress);
   status = store.WriteRecord(program.config.tableNumber, key);
   if (status == 0) {

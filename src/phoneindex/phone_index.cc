@@ -1,8 +1,16 @@
 #include "phoneindex/phone_index.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <utility>
+
+#include "platform/fatal.h"
 
 namespace phonedb {
 
@@ -85,6 +93,35 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
     }
   }
   file.Close();
+}
+
+void PhoneIndex::ReserveRoom(bool rewrites) const {
+  constexpr int64_t kGrowth = 4 * IndexFile::kRecordLength;
+  const std::string path = FilePath();
+  int64_t needed = kGrowth;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
+  if (fd >= 0) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) FatalSystemError("cannot read the length of", path);
+    // A file system that cannot reserve is asked for its free space instead.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, kGrowth) == 0) {
+      needed = 0;
+    } else if (errno != EOPNOTSUPP) {
+      FatalSystemError("cannot reserve space for", path);
+    }
+    if (::close(fd) != 0) FatalSystemError("cannot close", path);
+    if (rewrites) needed += info.st_size + kGrowth;
+  }
+  struct statvfs space;
+  if (needed == 0 || ::statvfs(directory_.c_str(), &space) != 0) return;
+  // The blocks the program's user may take (root may take those kept back for it too), less
+  // one: every file made afresh takes whole blocks.
+  uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+  if (blocks * space.f_frsize < static_cast<uint64_t>(needed) + space.f_frsize) {
+    errno = ENOSPC;
+    FatalSystemError("cannot reserve space for", path);
+  }
 }
 
 void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
