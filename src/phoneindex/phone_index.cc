@@ -98,6 +98,10 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
 void PhoneIndex::ReserveRoom(bool rewrites) const {
   constexpr int64_t kGrowth = 4 * IndexFile::kRecordLength;
   const std::string path = FilePath();
+  // The index is created, rewritten and removed in its folder.
+  if (::access(directory_.c_str(), W_OK) != 0) {
+    FatalSystemError("cannot write into the folder", directory_);
+  }
   int64_t needed = kGrowth;
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);

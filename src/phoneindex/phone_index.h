@@ -59,7 +59,8 @@ class PhoneIndex {
 
   // Called before the store is changed, so that a full disk stops a change before anything is
   // written rather than halfway: makes sure the index can take one entry's numbers (four
-  // records more) and, with `rewrites`, a rewrite of the whole file through "phno2key.tmp".
+  // records more) and, with `rewrites`, a rewrite of the whole file through "phno2key.tmp";
+  // a folder or an index the program may not write is found here too.
   // The growth of an existing file is reserved (its length kept); the room for a new file or
   // a rewrite is checked against the file system's free space. A full disk ends the program
   // (FatalSystemError) with nothing written.
