@@ -84,13 +84,13 @@ class PowerCutSweep : public ::testing::Test {
     EntryProgram reopened(directory);
     Program& program = reopened.program();
     std::string problem;
-    if (OpenSession(program, &problem) != 0) {
+    if (OpenSession(program, &problem) != StoreStatus::kOk) {
       why = "the session did not open: " + problem;
       return Outcome::kTorn;
     }
     StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
     std::vector<std::string> problems;
-    int indexStatus =
+    StoreStatus indexStatus =
         CheckIndex(program.store, program.index, program.config.tableNumber, problems);
     EntryModel stored = StoredEntries(program);
     program.store.CloseFile();
@@ -98,7 +98,7 @@ class PowerCutSweep : public ::testing::Test {
       why = "the store checker: " + report.Text();
       return Outcome::kTorn;
     }
-    if (indexStatus != 0 || !problems.empty()) {
+    if (indexStatus != StoreStatus::kOk || !problems.empty()) {
       why = "the index is out of step";
       return Outcome::kTorn;
     }

@@ -65,7 +65,7 @@ std::string ToolSession::Open(JobAccess access, double waitSeconds) {
   for (;;) {
     std::string problem;
     StoreStatus status = OpenSession(*program_, &problem, lock);
-    if (status == 0) return "";
+    if (status == StoreStatus::kOk) return "";
     if (program_->store.FileCounts().opens != 0) {
       return "database in " + directory_ + " cannot be used: " + problem;
     }
