@@ -75,11 +75,12 @@ bool IsIndexNumber(std::string_view number) {
          std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-IndexFile::IndexFile(std::string path, std::string temporaryPath, Access access)
+IndexFile::IndexFile(std::string path, std::string temporaryPath, Access access, bool flush)
     : path_(std::move(path)),
       temporaryPath_(std::move(temporaryPath)),
       current_(BlankRecord()),
-      forChange_(access == Access::kChange) {
+      forChange_(access == Access::kChange),
+      flush_(flush) {
   struct stat info;
   existedAtOpen_ = ::stat(path_.c_str(), &info) == 0;
   OpenIndex();
@@ -98,6 +99,7 @@ IndexFile::IndexFile(IndexFile&& other) noexcept
       wholeFileCached_(other.wholeFileCached_),
       rewritePending_(std::exchange(other.rewritePending_, false)),
       forChange_(other.forChange_),
+      flush_(other.flush_),
       existedAtOpen_(other.existedAtOpen_),
       writtenInPlace_(std::exchange(other.writtenInPlace_, false)),
       renamed_(std::exchange(other.renamed_, false)) {}
@@ -234,7 +236,8 @@ void IndexFile::ReplaceAll(const std::vector<IndexRecord>& records) {
 
 void IndexFile::WriteRewrite() {
   if (!rewritePending_) return;
-  std::string problem = ReplaceFile(path_, cache_, {.temporaryPath = temporaryPath_});
+  std::string problem =
+      ReplaceFile(path_, cache_, {.temporaryPath = temporaryPath_, .flush = flush_});
   if (!problem.empty()) FatalError(problem);
   rewritePending_ = false;
   renamed_ = true;
@@ -249,7 +252,7 @@ void IndexFile::WriteRewrite() {
 void IndexFile::Close() {
   if (fd_ < 0) return;
   WriteRewrite();
-  if (kFlushByDefault && writtenInPlace_ && count_ > 0 && fdatasync(fd_) != 0) {
+  if (flush_ && writtenInPlace_ && count_ > 0 && fdatasync(fd_) != 0) {
     FatalSystemError("cannot flush", path_);
   }
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);
@@ -260,7 +263,7 @@ void IndexFile::Close() {
     removed = true;
   }
   bool named = removed ? existedAtOpen_ : !existedAtOpen_ && !renamed_;
-  if (kFlushByDefault && forChange_ && named && !FlushFolderOf(path_)) {
+  if (flush_ && forChange_ && named && !FlushFolderOf(path_)) {
     FatalSystemError("cannot flush the folder of", path_);
   }
 }

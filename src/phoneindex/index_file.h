@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/flush.h"
+
 namespace phonedb {
 
 // One 23-byte record: a telephone number and the key of the entry that holds it.
@@ -50,8 +52,10 @@ class IndexFile {
   // Which use the file is opened for.
   enum class Access { kLookup, kChange };
 
-  // Opens the index at `path`; `temporaryPath` is where a removal builds the new file.
-  IndexFile(std::string path, std::string temporaryPath, Access access = Access::kChange);
+  // Opens the index at `path`; `temporaryPath` is where a removal builds the new file. With
+  // `flush` false a change is not flushed when the file is closed: its caller flushes later.
+  IndexFile(std::string path, std::string temporaryPath, Access access = Access::kChange,
+            bool flush = kFlushByDefault);
   IndexFile(IndexFile&& other) noexcept;
   IndexFile& operator=(IndexFile&&) = delete;
   IndexFile(const IndexFile&) = delete;
@@ -125,6 +129,7 @@ class IndexFile {
   bool wholeFileCached_ = false;
   bool rewritePending_ = false;
   bool forChange_ = true;
+  bool flush_ = kFlushByDefault;
   bool existedAtOpen_ = false;   // the file was there before this opening
   bool writtenInPlace_ = false;  // bytes were written through fd_ since it was opened
   bool renamed_ = false;         // a rewrite was renamed over the file since this opening

@@ -60,7 +60,25 @@ void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const 
 PhoneIndex::PhoneIndex(std::string directory) : directory_(std::move(directory)) {}
 
 IndexFile PhoneIndex::Open() const {
-  return IndexFile(FilePath(), TemporaryFilePath());
+  return IndexFile(FilePath(), TemporaryFilePath(), IndexFile::Access::kChange,
+                   kFlushByDefault && !holdFlushes_);
+}
+
+void PhoneIndex::FlushHeld() {
+  if (!holdFlushes_) return;
+  holdFlushes_ = false;
+  if (!kFlushByDefault) return;
+  const std::string path = FilePath();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
+  if (fd >= 0) {
+    bool flushed = ::fdatasync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    if (!flushed) FatalSystemError("cannot flush", path);
+  }
+  if (!FlushFolderOf(path)) FatalSystemError("cannot flush the folder of", path);
 }
 
 IndexFile PhoneIndex::OpenForLookup() const {

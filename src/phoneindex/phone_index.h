@@ -66,6 +66,12 @@ class PhoneIndex {
   // (FatalSystemError) with nothing written.
   void ReserveRoom(bool rewrites) const;
 
+  // Many entry changes made as one change of the store: from HoldFlushes on, the index's
+  // changes are not flushed one by one; FlushHeld flushes the file and its folder once (in the
+  // build that flushes) and ends the holding. Nothing is held at the start.
+  void HoldFlushes() { holdFlushes_ = true; }
+  void FlushHeld();
+
   // Replaces the whole index with `records`: sorted by number, records with equal numbers in
   // the order given, each (number, key) pair once; a record whose number is not ten digits is
   // left out, keys are cut or blank-filled to 10. The new index is written whole to
@@ -94,6 +100,7 @@ class PhoneIndex {
   int64_t ChooseRecord(IndexFile& file, const std::string& number, int64_t position);
 
   std::string directory_;
+  bool holdFlushes_ = false;
 };
 
 }  // namespace phonedb

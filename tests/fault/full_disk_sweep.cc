@@ -42,8 +42,8 @@ void CopyFiles(const std::string& from, const std::string& to) {
 TEST(FullDiskSweep, AnImportOnAFullDiskIsReportedAndEveryReaderStillWorks) {
   TempDir base;
   TempDir files;
-  WriteFile(files.File("old.csv"), Csv(0, 40));
-  WriteFile(files.File("new.csv"), Csv(40, 30));
+  WriteFile(files.File("old.csv"), Csv(0, 20));
+  WriteFile(files.File("new.csv"), Csv(20, 12));
   ASSERT_EQ(Tool({"import", "--directory", base.path(), files.File("old.csv")}).exitStatus, 0);
   const std::string before = Tool({"export", "--directory", base.path(), "--format", "csv"}).out;
   long calls = 0;

@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "entry/index_rebuild.h"
 #include "platform/flush.h"
 #include "platform/replace_file.h"
 
 namespace phonedb {
 
 namespace {
-
-constexpr const char* kCopied[] = {"database", "phno2key.txt"};
 
 bool SameDirectory(const std::string& a, const std::string& b) {
   struct stat first;
@@ -65,12 +64,21 @@ int RunBackup(Program& program, const ToolRequest& request, std::ostream& out, s
         << "\n";
     return kToolProblems;
   }
-  for (const char* name : kCopied) {
-    std::string problem = CopyFile(program.PathOf(name), destination + "/" + name);
-    if (!problem.empty()) {
-      err << kToolMessagePrefix << problem << "\n";
-      return kToolProblems;
+  // The store as the session reads it: with a change a stopped program left unfinished, as it
+  // was before that change, and the index made afresh from it to match.
+  RecordStore& store = program.store;
+  std::string problem = ReplaceFile(destination + "/database", store.FileBytes());
+  if (problem.empty() && store.ReadsAsBeforeChange()) {
+    PhoneIndex copied(destination);
+    if (RebuildIndex(store, copied, program.config.tableNumber) != StoreStatus::kOk) {
+      problem = "the entries cannot be read to make the index: run phonedb-tool check";
     }
+  } else if (problem.empty()) {
+    problem = CopyFile(program.PathOf("phno2key.txt"), destination + "/phno2key.txt");
+  }
+  if (!problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
+    return kToolProblems;
   }
   out << "database and phno2key.txt copied to " << destination << "\n";
   return kToolSuccess;

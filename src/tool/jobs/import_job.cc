@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/text_rules.h"
+#include "entry/change_group.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/write_entry.h"
@@ -166,11 +167,15 @@ class Importer {
 ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
                             std::ostream& err, bool showProgress) {
   Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
+  // The entries go in by groups, each one change flushed once (see ChangeGroup).
+  ChangeGroup group(program.store, program.index);
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
     importer.Import(incoming);
+    group.Counted();
     importer.Progress(++done);
   }
+  group.End();
   importer.Finish();
   return importer.summary;
 }
