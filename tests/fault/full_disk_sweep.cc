@@ -85,6 +85,10 @@ TEST(FullDiskSweep, AnImportOnAFullDiskIsReportedAndEveryReaderStillWorks) {
     CommandResult exported = Tool({"export", "--directory", dir.path(), "--format", "csv"}, full);
     EXPECT_EQ(exported.exitStatus, 0) << exported.err;
     EXPECT_TRUE(exported.out == before || exported.out == after) << exported.out;
+    if (hot) {
+      EXPECT_NE(exported.err.find("the store is read as it was before it"), std::string::npos)
+          << exported.err;
+    }
     CommandResult checked = Tool({"check", "--directory", dir.path()}, full);
     EXPECT_NE(checked.out.find("entries "), std::string::npos) << checked.out << checked.err;
     TempDir elsewhere;

@@ -142,6 +142,28 @@ TEST_F(ToolFilesTest, APlantedTemporaryIndexLinkIsNotWrittenThrough) {
   }
 }
 
+// A link planted as database-journal is refused by name, by the jobs that write and by those
+// that read, and never written through.
+TEST_F(ToolFilesTest, ALinkAsTheJournalIsRefusedByName) {
+  WriteFile(files.File("victim"), "precious");
+  WriteFile(files.File("in.csv"), "KEY,LAST NAME\r\nNEW,Newman\r\n");
+  std::filesystem::remove(dir.File("database-journal"));
+  ASSERT_EQ(::symlink(files.File("victim").c_str(), dir.File("database-journal").c_str()), 0);
+  for (const std::vector<std::string>& job :
+       {std::vector<std::string>{"import", "--directory", dir.path(), files.File("in.csv")},
+        {"rebuild-index", "--directory", dir.path()},
+        {"export", "--directory", dir.path(), "--format", "csv"},
+        {"check", "--directory", dir.path()}}) {
+    SCOPED_TRACE(job[0]);
+    CommandResult result = RunToolBinary(job);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "phonedb-tool: database in " + dir.path() +
+                              " cannot be used: database-journal is a symbolic link; the journal "
+                              "is only ever written into a file of its own\n");
+  }
+  EXPECT_EQ(ReadFile(files.File("victim")), "precious");
+}
+
 // A writing job waits for the lock: for a reader that lets go, and between readers that
 // follow one another without a pause.
 TEST_F(ToolFilesTest, AWritingJobWaitsForTheLock) {

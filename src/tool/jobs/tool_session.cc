@@ -76,6 +76,10 @@ std::string ToolSession::Open(JobAccess access, double waitSeconds) {
 }
 
 std::string ToolSession::RecoveryNotice() const {
+  if (program_->store.ReadsAsBeforeChange()) {
+    return "a change that a stopped program left unfinished is not shown: the store is read as "
+           "it was before it (the next phonedb, import or rebuild-index undoes it)";
+  }
   if (!program_->store.RecoveredAtOpen()) return "";
   return "a change that a stopped program left unfinished was undone: the entries it was "
          "writing (of an import, its last group) are not stored";

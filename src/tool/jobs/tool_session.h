@@ -33,9 +33,9 @@ class ToolSession {
   // conflicts, it tries again for up to `waitSeconds`. The lock is held until the session ends.
   std::string Open(JobAccess access, double waitSeconds = 0);
 
-  // After a writing job's Open: what the user must hear when the opening undid a change that
-  // a stopped program left unfinished (the entries it was writing are not stored); empty when
-  // it undid none.
+  // After Open: what the user must hear about a change that a stopped program left
+  // unfinished: a writing job undid it (the entries it was writing are not stored), a reading
+  // job reads the store as it was before it. Empty when there was none.
   std::string RecoveryNotice() const;
 
   Program& program() { return *program_; }
