@@ -82,18 +82,18 @@ class PowerCutSweep : public ::testing::Test {
   // Opens the state in `directory` and checks it against the steps confirmed before the cut.
   Outcome Check(const std::string& directory, int finished, int begun, std::string& why) {
     EntryProgram reopened(directory);
-    Program& program = reopened.program();
+    EntrySession& session = reopened.session();
     std::string problem;
-    if (OpenSession(program, &problem) != StoreStatus::kOk) {
+    if (OpenSession(session, &problem) != StoreStatus::kOk) {
       why = "the session did not open: " + problem;
       return Outcome::kTorn;
     }
-    StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
+    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
     std::vector<std::string> problems;
     StoreStatus indexStatus =
-        CheckIndex(program.store, program.index, program.config.tableNumber, problems);
-    EntryModel stored = StoredEntries(program);
-    program.store.CloseFile();
+        CheckIndex(session.store, session.index, session.config.tableNumber, problems);
+    EntryModel stored = StoredEntries(session);
+    session.store.CloseFile();
     if (!report.Sound()) {
       why = "the store checker: " + report.Text();
       return Outcome::kTorn;

@@ -53,28 +53,29 @@ std::string CopyFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int RunBackup(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err) {
   const std::string& destination = request.destination;
   if (std::string problem = MakeFolders(destination); !problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
-  if (SameDirectory(destination, program.directory)) {
+  if (SameDirectory(destination, session.directory)) {
     err << kToolMessagePrefix << "the backup must go to another directory than " << destination
         << "\n";
     return kToolProblems;
   }
   // The store as the session reads it: with a change a stopped program left unfinished, as it
   // was before that change, and the index made afresh from it to match.
-  RecordStore& store = program.store;
+  RecordStore& store = session.store;
   std::string problem = ReplaceFile(destination + "/database", store.FileBytes());
   if (problem.empty() && store.ReadsAsBeforeChange()) {
     PhoneIndex copied(destination);
-    if (RebuildIndex(store, copied, program.config.tableNumber) != StoreStatus::kOk) {
+    if (RebuildIndex(store, copied, session.config.tableNumber) != StoreStatus::kOk) {
       problem = "the entries cannot be read to make the index: run phonedb-tool check";
     }
   } else if (problem.empty()) {
-    problem = CopyFile(program.PathOf("phno2key.txt"), destination + "/phno2key.txt");
+    problem = CopyFile(session.PathOf("phno2key.txt"), destination + "/phno2key.txt");
   }
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
