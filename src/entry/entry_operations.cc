@@ -50,6 +50,7 @@ EntryStatus PurgeEntry(EntrySession& session, EntryFields& entry) {
   RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
   if (status == StoreStatus::kOk) {
+    session.index.ReserveRoom(true);
     status = store.PurgeRecord(session.config.tableNumber, key);
     if (status == StoreStatus::kOk) session.index.RemoveEntryNumbers(key, numbers);
     StoreStatus committed = store.CommitChange();
