@@ -7,6 +7,7 @@
 #include "editor/field_editing.h"
 #include "editor/key_table.h"
 #include "form/entry_form.h"
+#include "platform/cp437.h"
 
 namespace phonedb {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
-constexpr int kFirstPrintable = 32;
-constexpr int kLastPrintable = 126;
 
 // A key as the editor sees it: its length (1 for an ordinary key, 2 for the zero character
 // and a scan code) and its code, the value of its last character. An empty text (length 0)
@@ -82,7 +81,7 @@ void HandleKey(Program& program, EditorKey key) {
     MoveToNextField(program);
   } else if (key.length == 2 && key.code == scan::kDelete) {
     DeleteCharacter(program);
-  } else if (key.length == 1 && key.code >= kFirstPrintable && key.code <= kLastPrintable) {
+  } else if (key.length == 1 && IsTextByte(static_cast<uint8_t>(key.code))) {
     TypeCharacter(program, static_cast<char>(key.code));
   } else if (IsCommandKey(key)) {
     RunFunctionKey(program, key);

@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         Stands("LeftStopsAtOne", {kRight, kLeft, kLeft}, 0, 1, 3, 8),
         Stands("LeftFromPastTheEnd", Seq({Times(11, kRight), {kLeft}}), 0, 10, 3, 17),
         Stands("TypingMovesOn", Typed("smith"), 0, 6, 3, 13, 0, "smith     "),
+        // Code page 437 bytes: u with diaeresis, e acute, sharp s, the pound sign, a box corner
+        // and the no-break space; each takes one place.
+        Stands("TypingCodePageCharacters", Typed("M\x81\x82\xE1\x9C\xC8\xFF"), 0, 8, 3, 15, 0,
+               "M\x81\x82\xE1\x9C\xC8\xFF   "),
         Stands("TypingIntoAFullFieldDropsItsLast",
                Seq({Typed("ABCDEFGHIJ"), Times(10, kLeft), {"Z"}}), 0, 2, 3, 9, 0, "ZABCDEFGHI"),
         Stands("TypingPastTheEndChangesNothing", Seq({Typed("ABCDEFGHIJ"), {"K"}}), 0, 11, 3, 18, 0,
@@ -174,7 +178,7 @@ TEST(EntryEditorTest, OnlyALiveFunctionKeyLetsTheNextKeyBlankTheStatusLine) {
 
 TEST(EntryEditorTest, KeysWithoutMeaningDoNothingButBlankACommandMessage) {
   for (const std::string& key :
-       Keys{kHome, kEscape, "\t", "\x7F", "\xC8", "\x01", ExtendedKey(scan::kEnd),
+       Keys{kHome, kEscape, "\t", "\x7F", "\x01", "\x1F", ExtendedKey(scan::kEnd),
             ExtendedKey(scan::kPageUp), ExtendedKey(scan::kPageDown), ExtendedKey(scan::kInsert),
             FunctionKey(8), FunctionKey(9), ExtendedKey(71 + 60)}) {
     EditorFixture form;

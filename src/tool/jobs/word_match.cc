@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "tool/formats/form_text.h"
+#include "platform/form_text.h"
 
 namespace phonedb {
 
