@@ -29,10 +29,10 @@ EditorKey DecodeKey(const std::string& key) {
   return {static_cast<int>(key.size()), static_cast<unsigned char>(key.back())};
 }
 
-// F1..F7 and F10 are the function keys the editor acts on; F8 and F9 never do anything.
+// F1..F8 and F10 are the function keys the editor acts on; F9 never does anything.
 bool IsCommandKey(EditorKey key) {
   return key.length == 2 &&
-         ((key.code >= scan::kF1 && key.code <= scan::kF1 + 6) || key.code == scan::kF10);
+         ((key.code >= scan::kF1 && key.code <= scan::kF1 + 7) || key.code == scan::kF10);
 }
 
 int FunctionKeyNumber(EditorKey key) {

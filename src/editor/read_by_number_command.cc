@@ -1,24 +1,10 @@
 #include "editor/read_by_number_command.h"
 
 #include "core/text_rules.h"
+#include "editor/entry_of_key.h"
 #include "form/entry_form.h"
-#include "entry/entry_operations.h"
 
 namespace phonedb {
-
-namespace {
-
-void ShowEntryOfKey(Program& program, const std::string& key) {
-  StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == 0) {
-    ReportStatus(program, "Read successful");
-    ShowAllFields(program);
-  } else {
-    ReportStatus(program, status < 0 ? "READ SOFTWARE ERROR" : "Read not successful");
-  }
-}
-
-}  // namespace
 
 void ReadByNumberCommand(Program& program) {
   const std::string number = NormalizePhoneNumber(program.entry[0]).digits;

@@ -1,27 +1,18 @@
 #include "tool/jobs/stored_entries.h"
 
-#include "entry/entry_image.h"
-#include "entry/entry_operations.h"
+#include "entry/entries_in_key_order.h"
 
 namespace phonedb {
 
 StoreStatus VisitStoredEntries(Program& program,
                                const std::function<bool(const EntryFields&)>& visit) {
-  if (program.store.TableDefined(program.config.tableNumber) != 0) return 0;
-  program.entry = BlankEntry(program.fields);
-  std::string key = NullKey();
-  StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == 0) {
-    program.entry[kKeyField] = key;
-    if (!visit(program.entry)) return 0;
-  }
-  if (status < 0) return status;
-  for (;;) {
-    status = FetchEntry(program, kReadNextKey, key);
-    if (status != 0) return status > 0 ? 0 : status;
-    key = program.entry[kKeyField];
-    if (!visit(program.entry)) return 0;
-  }
+  const int table = program.config.tableNumber;
+  if (program.store.TableDefined(table) != 0) return 0;
+  return VisitEntriesInKeyOrder(program.store, table, program.fields, std::nullopt,
+                                [&](const std::string&, const EntryFields& entry) {
+                                  program.entry = entry;
+                                  return visit(program.entry);
+                                });
 }
 
 }  // namespace phonedb
