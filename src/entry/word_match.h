@@ -10,7 +10,7 @@
 
 namespace phonedb {
 
-// The values of one entry that find searches.
+// The values of one entry that a search by words looks in.
 struct SearchableEntry {
   // Stored bytes (code page 437): names, street, places, remark, key and associated keys.
   std::vector<std::string> texts;
