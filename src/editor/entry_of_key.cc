@@ -7,11 +7,11 @@ namespace phonedb {
 
 void ShowEntryOfKey(Program& program, const std::string& key) {
   StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     ReportStatus(program, "Read successful");
     ShowAllFields(program);
   } else {
-    ReportStatus(program, status < 0 ? "READ SOFTWARE ERROR" : "Read not successful");
+    ReportStatus(program, IsSoftwareError(status) ? "READ SOFTWARE ERROR" : "Read not successful");
   }
 }
 

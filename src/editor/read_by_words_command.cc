@@ -16,7 +16,7 @@ void ReadByWordsCommand(Program& program) {
   if (last && last->words == words) after = last->key;
   WordSearch search =
       FindEntryByWords(program.store, program.config.tableNumber, program.fields, words, after);
-  if (search.status < 0) {
+  if (IsSoftwareError(search.status)) {
     ReportStatus(program, "READ SOFTWARE ERROR");
   } else if (!search.key) {
     ReportStatus(program, "No entry found");

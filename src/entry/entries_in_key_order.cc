@@ -6,13 +6,12 @@ namespace phonedb {
 
 namespace {
 
-// The entry whose record the store has just read into its record area.
-EntryFields ReadEntryOf(RecordStore& store, const FieldTable& fields, const std::string& key) {
+// The entry of a stored record.
+EntryFields EntryOf(const FieldTable& fields, const std::string& key, const std::string& record) {
   EntryFields entry = BlankEntry(fields);
   entry[kKeyField] = key;
   entry[kOwnKeyField] = key;
-  UnpackEntry(entry, fields,
-              store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength));
+  UnpackEntry(entry, fields, record);
   return entry;
 }
 
@@ -21,18 +20,21 @@ EntryFields ReadEntryOf(RecordStore& store, const FieldTable& fields, const std:
 StoreStatus VisitEntriesInKeyOrder(RecordStore& store, int table, const FieldTable& fields,
                                    const std::optional<std::string>& after,
                                    const EntryVisit& visit) {
-  // ReadNextRecord answers keys above the one given, so the null key's own entry is read
-  // by key first.
+  // ReadNextRecordInto answers keys above the one given, so the null key's own entry is
+  // read by key first.
   std::string key = after.value_or(NullKey());
+  std::string record;
   if (!after) {
-    StoreStatus status = store.ReadRecord(table, key);
-    if (status < 0) return status;
-    if (status == 0 && !visit(key, ReadEntryOf(store, fields, key))) return 0;
+    StoreStatus status = store.ReadRecordInto(table, key, record);
+    if (IsSoftwareError(status)) return status;
+    if (status == StoreStatus::kOk && !visit(key, EntryOf(fields, key, record))) {
+      return StoreStatus::kOk;
+    }
   }
   for (;;) {
-    StoreStatus status = store.ReadNextRecord(table, key);
-    if (status != 0) return status > 0 ? 0 : status;
-    if (!visit(key, ReadEntryOf(store, fields, key))) return 0;
+    StoreStatus status = store.ReadNextRecordInto(table, key, record);
+    if (status != StoreStatus::kOk) return IsRefusal(status) ? StoreStatus::kOk : status;
+    if (!visit(key, EntryOf(fields, key, record))) return StoreStatus::kOk;
   }
 }
 

@@ -18,7 +18,7 @@ WordSearch FirstHolding(RecordStore& store, int table, const FieldTable& fields,
                                            search.key = key;
                                            return false;
                                          });
-  if (search.status != 0) search.key.reset();
+  if (search.status != StoreStatus::kOk) search.key.reset();
   return search;
 }
 
@@ -28,7 +28,7 @@ WordSearch FindEntryByWords(RecordStore& store, int table, const FieldTable& fie
                             const std::vector<std::string>& words,
                             const std::optional<std::string>& after) {
   WordSearch search = FirstHolding(store, table, fields, words, after);
-  if (search.status != 0 || search.key || !after) return search;
+  if (search.status != StoreStatus::kOk || search.key || !after) return search;
   return FirstHolding(store, table, fields, words, std::nullopt);
 }
 

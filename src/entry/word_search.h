@@ -13,8 +13,8 @@
 namespace phonedb {
 
 struct WordSearch {
-  // 0, or the store's negative status when a read failed; nothing is found then.
-  StoreStatus status = 0;
+  // kOk, or the store's software error when a read failed; nothing is found then.
+  StoreStatus status = StoreStatus::kOk;
   // The key of the entry found (10 bytes, as stored); nothing when no entry holds every word.
   std::optional<std::string> key;
 };

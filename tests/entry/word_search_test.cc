@@ -35,7 +35,7 @@ class WordSearchTest : public ::testing::Test {
       f.program.entry = BlankEntry(f.program.fields);
       f.SetField(0, key);
       f.SetField(1, name);
-      EXPECT_EQ(WriteEntry(f.program), 0) << key;
+      EXPECT_EQ(WriteEntry(f.program), StoreStatus::kOk) << key;
     }
   }
   WordSearch Find(const std::vector<std::string>& words,
@@ -58,7 +58,7 @@ TEST_F(WordSearchTest, WalksInKeyOrderFromTheStartOrAfterAKey) {
                                  keys.push_back(TrimBlanks(key));
                                  return true;
                                });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, StoreStatus::kOk);
     return keys;
   };
   EXPECT_EQ(walk(std::nullopt), (std::vector<std::string>{"", "ADAMS", "BROWN", "CLARK"}));
@@ -85,7 +85,7 @@ TEST_F(WordSearchTest, FindsTheNextHolderAndAfterTheLastTheFirstAgain) {
   };
   for (const Case& c : cases) {
     WordSearch search = Find(c.words, c.after);
-    EXPECT_EQ(search.status, 0);
+    EXPECT_EQ(search.status, StoreStatus::kOk);
     EXPECT_EQ(search.key, c.found) << c.words.front() << " after " << c.after.value_or("-");
   }
 }

@@ -3,17 +3,17 @@
 #include <set>
 
 #include "core/text_rules.h"
-#include "platform/utf8.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/write_entry.h"
+#include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
-#include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/progress_bar.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -80,8 +80,10 @@ class Importer {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
     std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+    if (program.store.ReadRecord(program.config.tableNumber, key) == StoreStatus::kOk)
+      keys_.insert(key);
+    while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk)
+      keys_.insert(key);
   }
 
   void Import(const IncomingEntry& incoming) {
@@ -122,8 +124,9 @@ class Importer {
     }
     program_.entry = entry;
     StoreStatus status = WriteEntry(program_);
-    if (status != 0) {
-      Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
+    if (status != StoreStatus::kOk) {
+      Refuse(incoming,
+             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);

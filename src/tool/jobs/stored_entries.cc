@@ -7,7 +7,7 @@ namespace phonedb {
 StoreStatus VisitStoredEntries(Program& program,
                                const std::function<bool(const EntryFields&)>& visit) {
   const int table = program.config.tableNumber;
-  if (program.store.TableDefined(table) != 0) return 0;
+  if (program.store.TableDefined(table) != StoreStatus::kOk) return StoreStatus::kOk;
   return VisitEntriesInKeyOrder(program.store, table, program.fields, std::nullopt,
                                 [&](const std::string&, const EntryFields& entry) {
                                   program.entry = entry;
