@@ -5,13 +5,19 @@
 
 namespace phonedb {
 
-void ShowEntryOfKey(Program& program, const std::string& key) {
-  StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == StoreStatus::kOk) {
-    ReportStatus(program, "Read successful");
-    ShowAllFields(program);
-  } else {
-    ReportStatus(program, IsSoftwareError(status) ? "READ SOFTWARE ERROR" : "Read not successful");
+void ShowEntryOfKey(ScreenSession& screen, const std::string& key) {
+  StoreStatus status = FetchEntry(screen.entries, screen.entry, ReadMode::kByKey, key);
+  switch (EntryStatusOf(status)) {
+    case EntryStatus::kDone:
+      ReportStatus(screen, "Read successful");
+      ShowAllFields(screen);
+      break;
+    case EntryStatus::kNotDone:
+      ReportStatus(screen, "Read not successful");
+      break;
+    case EntryStatus::kSoftwareError:
+      ReportStatus(screen, "READ SOFTWARE ERROR");
+      break;
   }
 }
 

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
 // Reads the entry under `key` and shows it with "Read successful"; when the read fails,
 // "Read not successful" (the key is not stored) or "READ SOFTWARE ERROR", the form unchanged.
 // The cursor ends at the editor cursor.
-void ShowEntryOfKey(Program& program, const std::string& key);
+void ShowEntryOfKey(ScreenSession& screen, const std::string& key);
 
 }  // namespace phonedb

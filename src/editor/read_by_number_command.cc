@@ -1,28 +1,28 @@
 #include "editor/read_by_number_command.h"
 
-#include "core/text_rules.h"
 #include "editor/entry_of_key.h"
+#include "entry/text_rules.h"
 #include "form/entry_form.h"
 
 namespace phonedb {
 
-void ReadByNumberCommand(Program& program) {
-  const std::string number = NormalizePhoneNumber(program.entry[0]).digits;
+void ReadByNumberCommand(ScreenSession& screen) {
+  const std::string number = NormalizePhoneNumber(screen.entry[0]).digits;
   if (number.size() != 10) {
-    ReportStatus(program, "10-digit area code + no?");
+    ReportStatus(screen, "10-digit area code + no?");
     return;
   }
-  ShowStatus(program, "Searching...");
-  NumberLookup lookup = program.index.LookUpNumber(number);
+  ShowStatus(screen, "Searching...");
+  NumberLookup lookup = screen.entries.index.LookUpNumber(number);
   switch (lookup.status) {
     case LookupStatus::kNoNumbers:
-      ReportStatus(program, "No numbers available");
+      ReportStatus(screen, "No numbers available");
       break;
     case LookupStatus::kNoSuchNumber:
-      ReportStatus(program, "No such number found");
+      ReportStatus(screen, "No such number found");
       break;
     case LookupStatus::kFound:
-      ShowEntryOfKey(program, lookup.key);
+      ShowEntryOfKey(screen, lookup.key);
       break;
   }
 }

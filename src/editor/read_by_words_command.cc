@@ -8,21 +8,24 @@
 
 namespace phonedb {
 
-void ReadByWordsCommand(Program& program) {
-  const std::vector<std::string> words = WordsOfValue(program.entry[kKeyField]);
-  ShowStatus(program, "Searching...");
-  std::optional<WordSearchMemory>& last = program.editor.lastWordSearch;
+void ReadByWordsCommand(ScreenSession& screen) {
+  const std::vector<std::string> words = WordsOfValue(screen.entry[kKeyField]);
+  ShowStatus(screen, "Searching...");
+  std::optional<WordSearchMemory>& last = screen.editor.lastWordSearch;
   std::optional<std::string> after;
   if (last && last->words == words) after = last->key;
-  WordSearch search =
-      FindEntryByWords(program.store, program.config.tableNumber, program.fields, words, after);
-  if (IsSoftwareError(search.status)) {
-    ReportStatus(program, "READ SOFTWARE ERROR");
-  } else if (!search.key) {
-    ReportStatus(program, "No entry found");
-  } else {
-    last = WordSearchMemory{words, *search.key};
-    ShowEntryOfKey(program, *search.key);
+  WordSearch search = FindEntryByWords(screen.entries, words, after);
+  switch (search.status) {
+    case EntryStatus::kDone:
+      last = WordSearchMemory{words, *search.key};
+      ShowEntryOfKey(screen, *search.key);
+      break;
+    case EntryStatus::kNotDone:
+      ReportStatus(screen, "No entry found");
+      break;
+    case EntryStatus::kSoftwareError:
+      ReportStatus(screen, "READ SOFTWARE ERROR");
+      break;
   }
 }
 

@@ -4,13 +4,13 @@
 // last one the first again; other words start afresh at the first.
 #pragma once
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
 // Searches for the words of value 0 and shows the entry found, KEY keeping the words, or
 // "No entry found" with the form unchanged; a failing store read gives "READ SOFTWARE
 // ERROR". The cursor ends at the editor cursor.
-void ReadByWordsCommand(Program& program);
+void ReadByWordsCommand(ScreenSession& screen);
 
 }  // namespace phonedb

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "platform/cp437.h"
 #include "platform/form_text.h"
 

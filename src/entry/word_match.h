@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 
 namespace phonedb {
 

@@ -41,22 +41,22 @@ class ReadByWordsTest : public ::testing::Test {
 
   void StoreAll() {
     for (const Stored& s : kStored) {
-      f.program.entry = BlankEntry(f.program.fields);
+      f.program.screen.entry = BlankEntry(f.program.entries.fields);
       f.SetField(0, s.key);
       f.SetField(1, s.lastName);
       f.SetField(2, s.firstName);
       f.SetField(9, s.city);
       f.SetField(15, s.phone);
       f.SetField(29, s.misc);
-      WriteCommand(f.program);
+      WriteCommand(f.program.screen);
       ASSERT_EQ(Status(), "Written") << s.key;
     }
-    f.program.entry = BlankEntry(f.program.fields);
+    f.program.screen.entry = BlankEntry(f.program.entries.fields);
   }
   // Types `words` into KEY and presses F8; answers the status line.
   std::string Find(const std::string& words) {
     f.SetField(0, words);
-    ReadByWordsCommand(f.program);
+    ReadByWordsCommand(f.program.screen);
     return Status();
   }
   std::string Status() const {
@@ -84,8 +84,8 @@ TEST_P(FirstMatchTest, ShowsTheFirstEntryInKeyOrderHoldingEveryWord) {
   EXPECT_EQ(f.Field(0), c.words);  // KEY keeps the words
   EXPECT_EQ(f.screen.Text(3, 8, static_cast<int>(c.words.size())), c.words);
   EXPECT_EQ(f.screen.Text(16, 22, static_cast<int>(std::string(c.key).size())), c.key);
-  EXPECT_EQ(f.screen.CursorRow(), f.program.editor.cursorRow);
-  EXPECT_EQ(f.screen.CursorColumn(), f.program.editor.cursorColumn);
+  EXPECT_EQ(f.screen.CursorRow(), f.program.screen.editor.cursorRow);
+  EXPECT_EQ(f.screen.CursorColumn(), f.program.screen.editor.cursorColumn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +154,7 @@ TEST_F(ReadByWordsTest, OtherCommandsInBetweenKeepTheCycle) {
   ASSERT_NO_FATAL_FAILURE(StoreAll());
   ASSERT_EQ(Find("smith"), "Read successful");
   ASSERT_EQ(f.Field(19), "SMITH");
-  ClearFieldsCommand(f.program);
+  ClearFieldsCommand(f.program.screen);
   ASSERT_EQ(Find("smith"), "Read successful");
   EXPECT_EQ(f.Field(19), "SMITH2");
 }
@@ -173,10 +173,10 @@ TEST_F(ReadByWordsTest, AnEntryWrittenAfterTheOneShownComesNextInTheCycle) {
   ASSERT_NO_FATAL_FAILURE(StoreAll());
   ASSERT_EQ(Find("smith"), "Read successful");
   ASSERT_EQ(f.Field(19), "SMITH");
-  f.program.entry = BlankEntry(f.program.fields);
+  f.program.screen.entry = BlankEntry(f.program.entries.fields);
   f.SetField(0, "SMITH1");
   f.SetField(1, "Smith");
-  WriteCommand(f.program);
+  WriteCommand(f.program.screen);
   ASSERT_EQ(Status(), "Written");
   ASSERT_EQ(Find("smith"), "Read successful");
   EXPECT_EQ(f.Field(19), "SMITH1");

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
-#include "entry/entries_in_key_order.h"
 #include "entry/entry_image.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "support/program_fixture.h"
 
@@ -32,33 +32,34 @@ class WordSearchTest : public ::testing::Test {
                              {"", "Brown"},
                              {"CLARK", "Clark"},
                              {"ADAMS", "Adams Brown"}}) {
-      f.program.entry = BlankEntry(f.program.fields);
+      f.program.screen.entry = BlankEntry(entries().fields);
       f.SetField(0, key);
       f.SetField(1, name);
-      EXPECT_EQ(WriteEntry(f.program), StoreStatus::kOk) << key;
+      EXPECT_EQ(WriteEntry(entries(), f.program.screen.entry).status, EntryStatus::kDone) << key;
     }
   }
+  EntrySession& entries() { return f.program.entries; }
   WordSearch Find(const std::vector<std::string>& words,
                   const std::optional<std::string>& after = std::nullopt) {
-    return FindEntryByWords(f.program.store, f.program.config.tableNumber, f.program.fields, words,
-                            after);
+    return FindEntryByWords(entries(), words, after);
   }
 
   ProgramFixture f;
 };
 
-TEST_F(WordSearchTest, WalksInKeyOrderFromTheStartOrAfterAKey) {
+TEST_F(WordSearchTest, TheWalkStartsAtTheFirstKeyOrAfterAKey) {
   auto walk = [&](const std::optional<std::string>& after) {
     std::vector<std::string> keys;
-    StoreStatus status =
-        VisitEntriesInKeyOrder(f.program.store, f.program.config.tableNumber, f.program.fields,
-                               after, [&](const std::string& key, const EntryFields& entry) {
-                                 EXPECT_EQ(entry[kKeyField], key);
-                                 EXPECT_EQ(entry[kOwnKeyField], key);
-                                 keys.push_back(TrimBlanks(key));
-                                 return true;
-                               });
-    EXPECT_EQ(status, StoreStatus::kOk);
+    StoredWalkEnd end = VisitStoredEntries(
+        entries(),
+        [&](const EntryFields& entry) {
+          EXPECT_EQ(entry[kOwnKeyField], entry[kKeyField]);
+          keys.push_back(TrimBlanks(entry[kKeyField]));
+          return true;
+        },
+        after);
+    EXPECT_EQ(end.status, StoreStatus::kOk);
+    EXPECT_FALSE(end.stopped);
     return keys;
   };
   EXPECT_EQ(walk(std::nullopt), (std::vector<std::string>{"", "ADAMS", "BROWN", "CLARK"}));
@@ -85,7 +86,7 @@ TEST_F(WordSearchTest, FindsTheNextHolderAndAfterTheLastTheFirstAgain) {
   };
   for (const Case& c : cases) {
     WordSearch search = Find(c.words, c.after);
-    EXPECT_EQ(search.status, StoreStatus::kOk);
+    EXPECT_EQ(search.status, c.found ? EntryStatus::kDone : EntryStatus::kNotDone);
     EXPECT_EQ(search.key, c.found) << c.words.front() << " after " << c.after.value_or("-");
   }
 }
