@@ -18,9 +18,12 @@
 namespace phonedb::testing {
 namespace {
 
-CommandResult Tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+CommandResult Tool(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
   std::vector<std::string> argv = {PHONEDB_TOOL_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
+  // In the sanitizer build the shim is loaded before the sanitizer's runtime, which it then
+  // must not refuse; the shim's own allocations are not the tool's leaks.
+  if (!env.empty()) env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
   return RunCommand(argv, "", "", env);
 }
 
