@@ -5,15 +5,15 @@
 
 namespace phonedb {
 
-StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
-                             const std::function<bool(const std::string&)>& visit,
-                             const std::optional<std::string>& after) {
+StoredWalkEnd WalkStoredRecords(RecordStore& store, int tableNumber, const StoredRecordVisit& visit,
+                                const std::optional<std::string>& after) {
   StoredWalkEnd end;
   std::string key = after.value_or(NullKey());
+  std::string record;
   if (!after) {
     // The read of the next key passes over the null key's own entry: it is read by key.
-    StoreStatus status = store.ReadRecord(tableNumber, key);
-    if (status == StoreStatus::kOk && !visit(key)) {
+    StoreStatus status = store.ReadRecordInto(tableNumber, key, record);
+    if (status == StoreStatus::kOk && !visit(key, record)) {
       end.stopped = true;
       return end;
     }
@@ -25,7 +25,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
   }
   for (;;) {
     std::string previous = key;
-    StoreStatus status = store.ReadNextRecord(tableNumber, key);
+    StoreStatus status = store.ReadNextRecordInto(tableNumber, key, record);
     if (status == StoreStatus::kNotFound) return end;
     if (status != StoreStatus::kOk) {
       end.status = status;
@@ -35,7 +35,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
       end.status = StoreStatus::kDamaged;
       return end;
     }
-    if (!visit(key)) {
+    if (!visit(key, record)) {
       end.stopped = true;
       return end;
     }
@@ -48,10 +48,10 @@ StoredWalkEnd VisitStoredEntries(EntrySession& session,
   const int table = session.config.tableNumber;
   if (session.store.TableDefined(table) != StoreStatus::kOk) return {};
   EntryFields entry = BlankEntry(session.fields);
-  return WalkStoredKeys(
+  return WalkStoredRecords(
       session.store, table,
-      [&](const std::string& key) {
-        TakeStoredEntry(session, entry, key);
+      [&](const std::string& key, const std::string& record) {
+        TakeStoredEntry(session.fields, entry, key, record);
         entry[kKeyField] = key;
         return visit(entry);
       },

@@ -1,6 +1,5 @@
 // Every stored entry in key order: the one walk over the entries' table, for the listing, the
-// index rebuild and check, and the tool's jobs. The store is only read; its record area holds
-// each entry while it is visited.
+// index rebuild and check, and the tool's jobs. The store is only read.
 #pragma once
 
 #include <functional>
@@ -23,15 +22,16 @@ struct StoredWalkEnd {
   bool failedAtFirstRead = false;  // the read under the null key failed, before any other
 };
 
-// Visits each entry of table `tableNumber` in key order with its key, an entry under the null
-// key first when there is one, the entry's record in the store's record area; `visit` answers
-// false to stop. A table not defined fails the first read. With `after`, the walk starts at
-// the first key above it instead (the null key's entry is not visited then).
-[[nodiscard]] StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
-                                           const std::function<bool(const std::string&)>& visit,
-                                           const std::optional<std::string>& after = std::nullopt);
+// Visits each entry of table `tableNumber` in key order with its key and its record's bytes,
+// an entry under the null key first when there is one; `visit` answers false to stop. A table
+// not defined fails the first read. With `after`, the walk starts at the first key above it
+// instead (the null key's entry is not visited then).
+using StoredRecordVisit = std::function<bool(const std::string& key, const std::string& record)>;
+[[nodiscard]] StoredWalkEnd WalkStoredRecords(
+    RecordStore& store, int tableNumber, const StoredRecordVisit& visit,
+    const std::optional<std::string>& after = std::nullopt);
 
-// WalkStoredKeys over the session's table with each entry unpacked into an entry of the walk's
+// WalkStoredRecords over the session's table with each entry unpacked into an entry of the walk's
 // own (FetchEntry's fields, field 0 holding the key). A table not defined holds no entries
 // here: the walk then ends at once with kOk.
 [[nodiscard]] StoredWalkEnd VisitStoredEntries(
