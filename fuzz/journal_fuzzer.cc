@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RecordStore writer(Directory());
   writer.KeepPlayedJournalHot(false);
+  writer.SyncChanges(false);  // what the playback leaves, not how fast it reaches the disk
   if (writer.OpenStore() != StoreStatus::kOk) return 0;
   // The writer may have made an empty store's first block; compare what was there before.
   if (!readerBytes.empty() && writer.FileBytes() != readerBytes) std::abort();

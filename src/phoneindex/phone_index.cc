@@ -114,7 +114,7 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
 }
 
 void PhoneIndex::ReserveRoom(bool rewrites) const {
-  constexpr int64_t kGrowth = 4 * IndexFile::kRecordLength;
+  constexpr int64_t kGrowth = int64_t{4} * IndexFile::kRecordLength;
   const std::string path = FilePath();
   // The index is created, rewritten and removed in its folder.
   if (::access(directory_.c_str(), W_OK) != 0) {
