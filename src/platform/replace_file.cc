@@ -83,13 +83,8 @@ std::string FollowLinks(const std::string& path, std::string& target) {
     ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
     if (length < 0) return Failure("cannot read the link", target);
     link.resize(static_cast<size_t>(length));
-    if (link.empty() || link[0] == '/') {
-      target = link;
-    } else {
-      target = FolderOf(target);
-      target += "/";
-      target += link;
-    }
+    if (!link.empty() && link[0] != '/') link = FolderOf(target).append("/").append(link);
+    target = link;
   }
   errno = ELOOP;
   return Failure("cannot follow the links of", path);

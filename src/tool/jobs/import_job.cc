@@ -84,11 +84,11 @@ class Importer {
     // the store per entry.
     // A store that cannot be read all through fails the writes that follow; the keys read up
     // to there are what the check of a taken key can have.
-    std::ignore =
-        WalkStoredKeys(session.store, session.config.tableNumber, [this](const std::string& key) {
-          keys_.insert(key);
-          return true;
-        });
+    std::ignore = WalkStoredRecords(session.store, session.config.tableNumber,
+                                    [this](const std::string& key, const std::string& /*record*/) {
+                                      keys_.insert(key);
+                                      return true;
+                                    });
   }
 
   void Import(const IncomingEntry& incoming) {
