@@ -97,6 +97,9 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   blockCount_ = (length + kBlockSize - 1) / kBlockSize;
   if (blockCount_ == 0) {
     slots_[0].recordLength = kBlockSize;
+    // A reader writes nothing: an empty store (read as it was before its first change) has
+    // no tables.
+    if (lock == StoreLock::kShared) return StoreStatus::kOk;
     bool own = BeginOwnChange();
     SaveDirectory();
     EndOwnChange(own);

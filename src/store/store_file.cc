@@ -166,7 +166,8 @@ bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
 }
 
 // Laid over, a block reads from the overlay when it holds the block, else from the file, and
-// only as far as the old length reaches.
+// as far as the old length reaches, as the file reads once the journal is played back and the
+// file cut (or grown with zeros) to that length.
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
   if (!laidOver_) return ReadFromFile(index, bytes);
   int64_t held = std::clamp<int64_t>(length_ - index * kBlockSize, 0, kBlockSize);
@@ -174,7 +175,7 @@ int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
   if (found != overlay_.end()) {
     std::memcpy(bytes, found->second.data(), static_cast<size_t>(kBlockSize));
   } else if (held > 0) {
-    held = std::min<int64_t>(held, ReadFromFile(index, bytes));
+    ReadFromFile(index, bytes);
   }
   std::memset(bytes + held, 0, static_cast<size_t>(kBlockSize - held));
   return static_cast<int>(held);
