@@ -87,6 +87,19 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
   file.Close();
 }
 
+std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
+  std::vector<IndexRecord> records;
+  IndexFile file = Open();
+  file.LoadAll();
+  records.reserve(static_cast<size_t>(file.RecordCount()));
+  for (int64_t position = 1; position <= file.RecordCount(); ++position) {
+    file.Read(position);
+    records.push_back(file.Current());
+  }
+  file.Close();
+  return records;
+}
+
 void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
   std::stable_sort(records.begin(), records.end(),
                    [](const IndexRecord& a, const IndexRecord& b) { return a.number < b.number; });

@@ -65,6 +65,9 @@ class PhoneIndex {
   // memory.
   void ReplaceRecords(std::vector<IndexRecord> records);
 
+  // Every record of the index in file order, read in one go (none for an absent file).
+  std::vector<IndexRecord> ReadAllRecords() const;
+
   // The look-up by number: for `number` (ten digits), the key of the entry to show. A number
   // other than the one looked up last gives the record the search stops on; the number looked up
   // last gives the record after the one shown then, and after the last of the number's records

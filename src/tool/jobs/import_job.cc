@@ -3,17 +3,18 @@
 #include <set>
 
 #include "core/text_rules.h"
-#include "platform/utf8.h"
+#include "entry/bulk_write.h"
+#include "entry/entry_date.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
-#include "entry/write_entry.h"
+#include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
-#include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/progress_bar.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -76,13 +77,21 @@ class Importer {
  public:
   Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
            long total)
-      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {
+      : program_(program),
+        request_(request),
+        err_(err),
+        bar_(err, showProgress, total),
+        bulk_(program) {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
     std::string key = NullKey();
     if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
     while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+    begun_ = bulk_.Begin();
   }
+
+  // Whether the store has stopped taking entries (it is full, or could not be changed).
+  bool Stopped() const { return begun_ != 0 || full_; }
 
   void Import(const IncomingEntry& incoming) {
     EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
@@ -104,8 +113,8 @@ class Importer {
     EntryFields& entry = made.entry;
     std::string key = EntryKey(entry[kKeyField]);
     if (TrimBlanks(key).empty()) {
-      key = KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
-                        [this](const std::string& k) { return Exists(k); });
+      key = nameKeys_.Make(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
+                           [this](const std::string& k) { return Exists(k); });
     } else if (Exists(key) && !request_.replace) {
       Say(incoming,
           "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
@@ -120,8 +129,14 @@ class Importer {
       Refuse(incoming, refusal->text);
       return;
     }
-    program_.entry = entry;
-    StoreStatus status = WriteEntry(program_);
+    // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
+    std::string record = packed.image + StampEntryDate(checked, program_.fields, program_.clock);
+    record.resize(static_cast<size_t>(program_.config.recordLength), '\0');
+    StoreStatus status = bulk_.Write(key, record, packed.numbers);
+    if (status == RecordStore::storeFullStatus) {
+      full_ = true;
+      return;
+    }
     if (status != 0) {
       Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
       return;
@@ -132,7 +147,20 @@ class Importer {
   }
 
   void Progress(long done) { bar_.Update(done); }
-  void Finish() { bar_.Finish(); }
+  // Ends the import's change; `notWritten` entries were left when the store stopped taking
+  // them.
+  void Finish(long notWritten) {
+    bulk_.Finish();
+    if (begun_ != 0) {
+      Problem("not imported: the store could not be changed (status " + std::to_string(begun_) +
+              ")");
+    } else if (full_) {
+      Problem("the store is full (32,767 blocks): " + std::to_string(notWritten) +
+              (notWritten == 1 ? " entry was" : " entries were") + " not written");
+    }
+    summary.refused += notWritten;
+    bar_.Finish();
+  }
   void Problem(const std::string& message) {
     bar_.Finish();
     err_ << kToolMessagePrefix << Source() << message << "\n";
@@ -156,6 +184,10 @@ class Importer {
   std::ostream& err_;
   ProgressBar bar_;
   std::set<std::string> keys_;  // every key the store holds
+  NameKeys nameKeys_;
+  BulkWrite bulk_;
+  StoreStatus begun_ = 0;
+  bool full_ = false;
 };
 
 }  // namespace
@@ -165,10 +197,12 @@ ImportSummary ImportEntries(Program& program, const ToolRequest& request, const 
   Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
+    if (importer.Stopped()) break;
     importer.Import(incoming);
+    if (importer.Stopped()) break;
     importer.Progress(++done);
   }
-  importer.Finish();
+  importer.Finish(static_cast<long>(file.entries.size()) - done);
   return importer.summary;
 }
 

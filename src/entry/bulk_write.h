@@ -1,0 +1,44 @@
+// Writing many entries in one go, for the tool's import: each entry is stored as WriteEntry
+// stores it (the same record, the same index records), but all of them inside one change of
+// the store, with the phone-number index changed in memory and written once, sorted, at the
+// end (PhoneIndex::ReplaceRecords). A stop of the program before Finish has ended leaves the
+// journal hot: the next opening (OpenSession) undoes every write of the change and rebuilds
+// the index from the store, so the store is as before the import and the index in step.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "core/program.h"
+#include "phoneindex/index_changes.h"
+
+namespace phonedb {
+
+class BulkWrite {
+ public:
+  // `program`'s store must be open for writing, with no change open.
+  explicit BulkWrite(Program& program);
+  BulkWrite(const BulkWrite&) = delete;
+  BulkWrite& operator=(const BulkWrite&) = delete;
+  // Ends the change as Finish does when Finish has not been called.
+  ~BulkWrite();
+
+  // Begins the change and reads the index. 0, or the store's status (nothing begun).
+  StoreStatus Begin();
+  // Stores `record` (the configuration's record length) under `key` (an entry key, upper
+  // case), replacing the entry with that key, and changes the index as WriteEntry would: the
+  // old entry's numbers out, `numbers` (ten digits or ten blanks each) in. 0; or the store's
+  // status (RecordStore::storeFullStatus when the file cannot grow), with nothing changed.
+  StoreStatus Write(const std::string& key, const std::string& record,
+                    const std::array<std::string, 4>& numbers);
+  // Writes the index and ends the change; 0.
+  StoreStatus Finish();
+
+ private:
+  Program& program_;
+  std::optional<IndexChanges> index_;
+  bool open_ = false;
+};
+
+}  // namespace phonedb
