@@ -1,6 +1,9 @@
 #include "entry/bulk_write.h"
 
 #include "entry/entry_image.h"
+#include "entry/packed_replace.h"
+#include "store/packed_build.h"
+#include "store/record_walk.h"
 
 namespace phonedb {
 
@@ -11,7 +14,20 @@ BulkWrite::~BulkWrite() {
 }
 
 StoreStatus BulkWrite::Begin() {
-  StoreStatus status = program_.store.BeginChange();
+  RecordStore& store = program_.store;
+  bool empty = true;
+  StoreStatus walked =
+      WalkRecords(store, program_.config.tableNumber, [&empty](std::string_view, std::string_view) {
+        empty = false;
+        return false;
+      });
+  packed_ = walked == 0 && empty && OnlyEntriesTable(program_);
+  if (packed_) {
+    open_ = true;
+    index_.emplace(program_.index.ReadAllRecords());
+    return 0;
+  }
+  StoreStatus status = store.BeginChange();
   if (status != 0) return status;
   open_ = true;
   index_.emplace(program_.index.ReadAllRecords());
@@ -20,6 +36,7 @@ StoreStatus BulkWrite::Begin() {
 
 StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
                              const std::array<std::string, 4>& numbers) {
+  if (packed_) return WriteGathered(key, record, numbers);
   RecordStore& store = program_.store;
   const int table = program_.config.tableNumber;
   const bool existed = store.ReadRecord(table, key) == 0;
@@ -36,9 +53,37 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
   return 0;
 }
 
+StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& record,
+                                     const std::array<std::string, 4>& numbers) {
+  auto old = gathered_.find(key);
+  if (old == gathered_.end()) {
+    int64_t blocks = 1 + PackedBuild::TableBlocks(kEntryKeyLength, program_.config.recordLength,
+                                                  static_cast<int64_t>(gathered_.size()) + 1);
+    if (blocks > RecordStore::highestBlock + 1) return RecordStore::storeFullStatus;
+    gathered_.emplace(key, record);
+  } else {
+    index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old->second));
+    old->second = record;
+  }
+  index_->AddEntryNumbers(key, numbers);
+  return 0;
+}
+
 StoreStatus BulkWrite::Finish() {
   if (!open_) return 0;
   open_ = false;
+  if (packed_) {
+    std::vector<IndexRecord> records = index_->Records();
+    index_.reset();
+    StoreStatus status = ReplacePacked(
+        program_, static_cast<int64_t>(gathered_.size()),
+        [this](const EntryAdder& add) {
+          for (const auto& [key, record] : gathered_) add(key, record);
+        },
+        &records);
+    gathered_.clear();
+    return status;
+  }
   program_.index.ReplaceRecords(index_->Records());
   index_.reset();
   return program_.store.CommitChange();

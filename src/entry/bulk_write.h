@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,8 @@ class BulkWrite {
   // Ends the change as Finish does when Finish has not been called.
   ~BulkWrite();
 
-  // Begins the change and reads the index. 0, or the store's status (nothing begun).
+  // Begins the change (or, into a store without entries, the gathering) and reads the index.
+  // 0, or the store's status (nothing begun).
   StoreStatus Begin();
   // Stores `record` (the configuration's record length) under `key` (an entry key, upper
   // case), replacing the entry with that key, and changes the index as WriteEntry would: the
@@ -32,13 +34,20 @@ class BulkWrite {
   // status (RecordStore::storeFullStatus when the file cannot grow), with nothing changed.
   StoreStatus Write(const std::string& key, const std::string& record,
                     const std::array<std::string, 4>& numbers);
-  // Writes the index and ends the change; 0.
+  // Writes the index and ends the change, or builds the packed store and index; 0, or the
+  // status of ReplacePacked.
   StoreStatus Finish();
 
  private:
+  StoreStatus WriteGathered(const std::string& key, const std::string& record,
+                            const std::array<std::string, 4>& numbers);
+
   Program& program_;
   std::optional<IndexChanges> index_;
   bool open_ = false;
+  // Whether the entries are gathered for a packed build, and those gathered, by key.
+  bool packed_ = false;
+  std::map<std::string, std::string> gathered_;
 };
 
 }  // namespace phonedb

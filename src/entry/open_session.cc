@@ -4,6 +4,7 @@
 
 #include "entry/entry_image.h"
 #include "entry/index_rebuild.h"
+#include "entry/packed_replace.h"
 
 namespace phonedb {
 
@@ -62,6 +63,16 @@ StoreStatus OpenSession(Program& program, std::string* problem, StoreLock lock) 
   int table = program.config.tableNumber;
   store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
+  if (status == 0 && lock == StoreLock::kExclusive) FinishStoppedReplace(program);
+  if (status == 0 && lock == StoreLock::kShared && StoppedReplacePending(program)) {
+    if (problem != nullptr) {
+      *problem =
+          "a stopped program left a change unfinished; starting phonedb, or phonedb-tool "
+          "rebuild-index, finishes it";
+    }
+    store.CloseFile();
+    return 1;
+  }
   if (status == 0 && store.RecoveredAtOpen()) {
     return RecoverIndex(program, problem);
   }

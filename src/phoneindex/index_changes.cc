@@ -1,5 +1,8 @@
 #include "phoneindex/index_changes.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace phonedb {
 
 namespace {
@@ -13,7 +16,15 @@ std::string IndexKey(const std::string& key) {
 }  // namespace
 
 IndexChanges::Pair IndexChanges::PairOf(const std::string& number, const std::string& key) {
-  return number + IndexKey(key);
+  Pair pair;
+  std::string fitted = IndexKey(key);
+  std::copy_n(number.begin(), IndexFile::kNumberLength, pair.begin());
+  std::copy_n(fitted.begin(), IndexFile::kKeyLength, pair.begin() + IndexFile::kNumberLength);
+  return pair;
+}
+
+size_t IndexChanges::PairHash::operator()(const Pair& pair) const {
+  return std::hash<std::string_view>()(std::string_view(pair.data(), pair.size()));
 }
 
 IndexChanges::IndexChanges(const std::vector<IndexRecord>& records) {
@@ -23,10 +34,9 @@ IndexChanges::IndexChanges(const std::vector<IndexRecord>& records) {
   }
 }
 
-void IndexChanges::Add(Pair pair) {
-  if (held_.count(pair) > 0) return;
-  held_.emplace(pair, pairs_.size());
-  pairs_.push_back(std::move(pair));
+void IndexChanges::Add(const Pair& pair) {
+  if (!held_.emplace(pair, static_cast<uint32_t>(pairs_.size())).second) return;
+  pairs_.push_back(pair);
   present_.push_back(true);
 }
 
@@ -53,8 +63,9 @@ std::vector<IndexRecord> IndexChanges::Records() const {
   records.reserve(held_.size());
   for (size_t i = 0; i < pairs_.size(); ++i) {
     if (!present_[i]) continue;
-    records.push_back({pairs_[i].substr(0, IndexFile::kNumberLength),
-                       pairs_[i].substr(IndexFile::kNumberLength)});
+    const char* pair = pairs_[i].data();
+    records.push_back({std::string(pair, IndexFile::kNumberLength),
+                       std::string(pair + IndexFile::kNumberLength, IndexFile::kKeyLength)});
   }
   return records;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,14 +30,17 @@ class IndexChanges {
 
  private:
   // A record as number and key back to back: what identifies it.
-  using Pair = std::string;
+  using Pair = std::array<char, IndexFile::kNumberLength + IndexFile::kKeyLength>;
+  struct PairHash {
+    size_t operator()(const Pair& pair) const;
+  };
   static Pair PairOf(const std::string& number, const std::string& key);
-  void Add(Pair pair);
+  void Add(const Pair& pair);
 
   // Every pair ever held, in the order added; `held_` maps the ones still held to their slot.
   std::vector<Pair> pairs_;
   std::vector<bool> present_;
-  std::unordered_map<Pair, size_t> held_;
+  std::unordered_map<Pair, uint32_t, PairHash> held_;
 };
 
 }  // namespace phonedb

@@ -1,8 +1,16 @@
 #include "phoneindex/phone_index.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <set>
+#include <cerrno>
+#include <cstdio>
+#include <unordered_set>
 #include <utility>
+
+#include "platform/fatal.h"
 
 namespace phonedb {
 
@@ -100,22 +108,75 @@ std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
   return records;
 }
 
-void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
+std::vector<IndexRecord> PhoneIndex::InIndexOrder(std::vector<IndexRecord> records) {
   std::stable_sort(records.begin(), records.end(),
                    [](const IndexRecord& a, const IndexRecord& b) { return a.number < b.number; });
-  std::set<std::pair<std::string, std::string>> seen;
+  // Records of one number stand together now: a pair is held twice only inside its number's
+  // run, so the keys are told apart run by run.
   std::vector<IndexRecord> kept;
+  kept.reserve(records.size());
+  std::unordered_set<std::string> runKeys;
+  size_t runStart = 0;
   for (IndexRecord& record : records) {
     record.key = IndexKey(record.key);
-    if (IsIndexNumber(record.number) && seen.emplace(record.number, record.key).second) {
-      kept.push_back(std::move(record));
+    if (!IsIndexNumber(record.number)) continue;
+    if (runStart == kept.size() || kept[runStart].number != record.number) {
+      runStart = kept.size();
+      runKeys.clear();
     }
+    if (runKeys.insert(record.key).second) kept.push_back(std::move(record));
   }
+  return kept;
+}
+
+void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
   lastLookupNumber.clear();
   lastLookupPosition = 0;
   IndexFile file = Open();
+  file.ReplaceAll(InIndexOrder(std::move(records)));
+  file.Close();
+}
+
+void PhoneIndex::StageRecords(std::vector<IndexRecord> records) {
+  const std::string staged = StagedFilePath();
+  std::vector<IndexRecord> kept = InIndexOrder(std::move(records));
+  if (kept.empty()) {
+    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::close(fd) != 0) FatalSystemError("cannot create", staged);
+    return;
+  }
+  IndexFile file(staged, staged + ".tmp");
   file.ReplaceAll(kept);
   file.Close();
+}
+
+bool PhoneIndex::StagedPresent() const {
+  struct stat info;
+  return ::stat(StagedFilePath().c_str(), &info) == 0;
+}
+
+void PhoneIndex::CommitStaged() {
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  const std::string staged = StagedFilePath();
+  struct stat info;
+  if (::stat(staged.c_str(), &info) != 0) return;
+  if (info.st_size == 0) {
+    if (::unlink(FilePath().c_str()) != 0 && errno != ENOENT) {
+      FatalSystemError("cannot delete", FilePath());
+    }
+    if (::unlink(staged.c_str()) != 0) FatalSystemError("cannot delete", staged);
+    return;
+  }
+  if (std::rename(staged.c_str(), FilePath().c_str()) != 0) {
+    FatalSystemError("cannot rename " + staged + " to", FilePath());
+  }
+}
+
+void PhoneIndex::DropStaged() {
+  for (const std::string& path : {StagedFilePath(), StagedFilePath() + ".tmp"}) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) FatalSystemError("cannot delete", path);
+  }
 }
 
 }  // namespace phonedb

@@ -72,6 +72,7 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   freeListSound_ = true;
   openProblem_.clear();
   recoveredAtOpen_ = false;
+  openExclusive_ = false;
   if (!file_.Open(directory_ + "/database", lock)) {
     openProblem_ = "in use by another phonedb, which holds its lock";
     return 1;
@@ -88,6 +89,7 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
       return 1;
     }
   } else {
+    openExclusive_ = true;
     recoveredAtOpen_ = PlayBackJournal();
   }
   int64_t length = file_.Length();
@@ -393,6 +395,16 @@ std::string RecordStore::ExtractString(int address, int length) {
 
 void RecordStore::InsertString(const std::string& text, int address) {
   memory_.InsertString(text, address);
+}
+
+StoreStatus RecordStore::TakeBuiltFile() {
+  if (!file_.IsOpen() || !openExclusive_ || explicitChange_) return -1;
+  file_.ReplaceWith(BuildPath(), syncChanges_);
+  path_ = DescentPath{};
+  blockCount_ = (file_.Length() + blockSize - 1) / blockSize;
+  LoadDirectory();
+  CountFreeBlocks();
+  return 0;
 }
 
 StoreStatus RecordStore::CloseTable() {

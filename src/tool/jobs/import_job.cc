@@ -13,6 +13,7 @@
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/formats/vcard_slices.h"
 #include "tool/jobs/progress_bar.h"
 #include "tool/replace_file.h"
 
@@ -30,18 +31,20 @@ bool IsVCardFile(std::string_view text) {
   return head == "BEGIN:VCARD";
 }
 
+std::string ErrorText(const VCardError& error) {
+  return (error.card > 0
+              ? "card " + std::to_string(error.card) + " (line " + std::to_string(error.line) + ")"
+              : "line " + std::to_string(error.line)) +
+         ": " + error.message;
+}
+
 }  // namespace
 
 ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
   ImportFile read;
   if (IsVCardFile(text)) {
     VCardFile file = ReadVCards(text);
-    for (const VCardError& error : file.errors) {
-      read.errors.push_back((error.card > 0 ? "card " + std::to_string(error.card) + " (line " +
-                                                  std::to_string(error.line) + ")"
-                                            : "line " + std::to_string(error.line)) +
-                            ": " + error.message);
-    }
+    for (const VCardError& error : file.errors) read.errors.push_back(ErrorText(error));
     for (const VCard& card : file.cards)
       read.entries.push_back(EntryOfCard(card, fields.rows.size()));
     return read;
@@ -192,19 +195,48 @@ class Importer {
 
 }  // namespace
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress) {
-  Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
+ImportSummary ImportEntriesFrom(Program& program, const ToolRequest& request, long total,
+                                const EntrySource& source, std::ostream& err, bool showProgress) {
+  Importer importer(program, request, err, showProgress, total);
   long done = 0;
-  for (const IncomingEntry& incoming : file.entries) {
-    if (importer.Stopped()) break;
+  source([&](const IncomingEntry& incoming) {
+    if (importer.Stopped()) return;
     importer.Import(incoming);
-    if (importer.Stopped()) break;
+    if (importer.Stopped()) return;
     importer.Progress(++done);
-  }
-  importer.Finish(static_cast<long>(file.entries.size()) - done);
+  });
+  importer.Finish(total - done);
   return importer.summary;
 }
+
+ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
+                            std::ostream& err, bool showProgress) {
+  return ImportEntriesFrom(
+      program, request, static_cast<long>(file.entries.size()),
+      [&file](const EntryTaker& take) {
+        for (const IncomingEntry& incoming : file.entries) take(incoming);
+      },
+      err, showProgress);
+}
+
+namespace {
+
+// Cards read at a time from a vCard file: the import holds one slice of cards in memory.
+constexpr size_t kCardsPerSlice = 256;
+
+// The problems of a vCard file, read a slice at a time, as ReadImportFile words them, and
+// the number of cards read without one.
+std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
+  std::vector<std::string> errors;
+  cards = 0;
+  ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
+    for (const VCardError& error : slice.errors) errors.push_back(ErrorText(error));
+    cards += static_cast<long>(slice.cards.size());
+  });
+  return errors;
+}
+
+}  // namespace
 
 int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
               std::ostream& err) {
@@ -215,7 +247,16 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  ImportFile file = ReadImportFile(text, session.program().fields);
+  // A vCard file is read twice a slice at a time, for its problems and then for its entries,
+  // so that its cards are never all in memory at once; a CSV file is read whole.
+  const bool vcards = IsVCardFile(text);
+  ImportFile file;
+  long cards = 0;
+  if (vcards) {
+    file.errors = VCardFileErrors(text, cards);
+  } else {
+    file = ReadImportFile(text, session.program().fields);
+  }
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
       err << kToolMessagePrefix << source << ": " << error << "\n";
@@ -228,7 +269,19 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
-  ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
+  Program& program = session.program();
+  ImportSummary summary = vcards
+                              ? ImportEntriesFrom(
+                                    program, request, cards,
+                                    [&](const EntryTaker& take) {
+                                      ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
+                                        for (const VCard& card : slice.cards) {
+                                          take(EntryOfCard(card, program.fields.rows.size()));
+                                        }
+                                      });
+                                    },
+                                    err, IsTerminal(2))
+                              : ImportEntries(program, request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;

@@ -1,0 +1,110 @@
+#include "store/record_walk.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "store/key_order.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr int kBlockSize = RecordStore::blockSize;
+constexpr int kHeader = RecordStore::nodeHeaderSize;
+
+int Int16(const unsigned char* at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+}
+
+class Walk {
+ public:
+  Walk(const RecordStore& store, const TableSlot& slot, const RecordVisit& visit)
+      : store_(store),
+        keyLength_(slot.keyLength),
+        recordLength_(slot.recordLength),
+        visit_(visit),
+        seen_(static_cast<size_t>(std::min<int64_t>(store.BlockCount(), 32768))),
+        height_(slot.height) {
+    leafSize_ = keyLength_ + recordLength_;
+    indexSize_ = keyLength_ + 2;
+  }
+
+  // -1 for a damaged tree, 0 otherwise (also when the visit stopped the walk).
+  StoreStatus Node(int block, int level, const KeyRange& range) {
+    if (block < 1 || block >= store_.BlockCount() || seen_[static_cast<size_t>(block)]) return -1;
+    seen_[static_cast<size_t>(block)] = true;
+    std::array<unsigned char, kBlockSize> bytes;
+    if (store_.InspectBlock(block, bytes) != kBlockSize) return -1;
+    const int entrySize = level == 0 ? leafSize_ : indexSize_;
+    const int capacity = (kBlockSize - kHeader) / entrySize;
+    const int count = Int16(bytes.data());
+    if (count < 0 || count > capacity) return -1;
+    if (count == 0) return level == 0 && height_ == 0 ? 0 : -1;
+    const unsigned char* entries = bytes.data() + kHeader;
+    if (!KeysAscend(entries, count, entrySize, keyLength_)) return -1;
+    auto key = [&](int j) {
+      return std::string_view(reinterpret_cast<const char*>(entries) + j * entrySize,
+                              static_cast<size_t>(keyLength_));
+    };
+    if (!range.Holds(key(0), key(count - 1))) return -1;
+    if (level == 0) {
+      for (int j = 0; j < count && !stopped_; ++j) {
+        std::string_view record(reinterpret_cast<const char*>(entries) + j * entrySize + keyLength_,
+                                static_cast<size_t>(recordLength_));
+        stopped_ = !visit_(key(j), record);
+      }
+      return 0;
+    }
+    // The children's ranges, as the descent gives them: above the key before, up to their own.
+    std::vector<std::string> keys;
+    std::vector<int> children;
+    for (int j = 0; j < count; ++j) {
+      keys.emplace_back(key(j));
+      children.push_back(Int16(entries + j * entrySize + keyLength_));
+    }
+    for (int j = 0; j < count && !stopped_; ++j) {
+      KeyRange child;
+      child.hasLow = j > 0 || range.hasLow;
+      if (j > 0) {
+        child.low = keys[static_cast<size_t>(j - 1)];
+      } else if (range.hasLow) {
+        child.low = range.low;
+      }
+      child.hasHigh = true;
+      child.high = keys[static_cast<size_t>(j)];
+      if (Node(children[static_cast<size_t>(j)], level - 1, child) != 0) return -1;
+    }
+    return 0;
+  }
+
+ private:
+  const RecordStore& store_;
+  int keyLength_;
+  int recordLength_;
+  int leafSize_ = 0;
+  int indexSize_ = 0;
+  const RecordVisit& visit_;
+  std::vector<bool> seen_;
+  int height_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit) {
+  if (tableNumber < 1 || tableNumber > RecordStore::tableLimit) return 1;
+  const TableSlot& slot = store.Slot(tableNumber);
+  if (slot.root == 0) return 1;
+  if (slot.keyLength < 0 || slot.recordLength < 0 ||
+      kHeader + slot.keyLength + slot.recordLength > kBlockSize ||
+      kHeader + 2 * (slot.keyLength + 2) > kBlockSize) {
+    return -1;
+  }
+  if (slot.keyLength == 0 && slot.recordLength == 0) return 1;
+  if (slot.height < 0 || slot.height > DescentPath::highestLevel) return -1;
+  Walk walk(store, slot, visit);
+  return walk.Node(slot.root, slot.height, KeyRange{});
+}
+
+}  // namespace phonedb
