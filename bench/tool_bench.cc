@@ -277,27 +277,31 @@ struct BenchProgram {
   Program program;
 };
 
+// Has a child process begin a change, write one entry in it and stop, leaving the journal of
+// `directory` hot.
+void MakeJournalHot(const std::string& directory, Clock& clock) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    BenchProgram child(directory, clock);
+    if (OpenSession(child.program) != 0) _exit(1);
+    RecordStore& store = child.program.store;
+    if (store.BeginChange() != 0) _exit(1);
+    store.InsertString(std::string(393, 'x'), RecordStore::recordAreaAddress);
+    if (store.WriteRecord(1, "ZZZZZZZZZZ") != 0) _exit(1);
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Fail("the change to stop could not be made");
+  }
+}
+
 // Milliseconds of OpenSession on `directory`: cold, or after a child process began a change,
 // wrote one entry in it and stopped, leaving the journal hot. The shortest of five rounds.
 double StartMilliseconds(const std::string& directory, bool hot, Clock& clock) {
   double best = 1e30;
   for (int round = 0; round < 5; ++round) {
-    if (hot) {
-      pid_t pid = fork();
-      if (pid == 0) {
-        BenchProgram child(directory, clock);
-        if (OpenSession(child.program) != 0) _exit(1);
-        RecordStore& store = child.program.store;
-        if (store.BeginChange() != 0) _exit(1);
-        store.InsertString(std::string(393, 'x'), RecordStore::recordAreaAddress);
-        if (store.WriteRecord(1, "ZZZZZZZZZZ") != 0) _exit(1);
-        _exit(0);
-      }
-      int status = 0;
-      if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Fail("the change to stop could not be made");
-      }
-    }
+    if (hot) MakeJournalHot(directory, clock);
     BenchProgram opened(directory, clock);
     double start = CpuSeconds();
     if (OpenSession(opened.program) != 0) Fail("cannot open the store in " + directory);
@@ -409,6 +413,24 @@ void BulkBenchmarks(int count, const fs::path& root, Clock& clock) {
   double cold = StartMilliseconds(large.string(), false, clock);
   double hot = StartMilliseconds(large.string(), true, clock);
   std::printf("bulk start %d cold %.2f hot %.2f ratio %.2f\n", 9 * count, cold, hot, hot / cold);
+  // The same as a program start: phonedb-tool importing a file without entries, which opens
+  // the store for writing and writes nothing.
+  fs::path noEntries = root / "none.csv";
+  WriteText(noEntries, "KEY,LAST NAME\r\n");
+  auto programStart = [&](bool hotStart) {
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+      if (hotStart) MakeJournalHot(large.string(), clock);
+      ChildRun run = RunChild(ImportArgs(large, noEntries));
+      if (!run.succeeded) Fail("the import of no entries failed");
+      best = std::min(best, run.seconds);
+    }
+    return best * 1000;
+  };
+  double coldProgram = programStart(false);
+  double hotProgram = programStart(true);
+  std::printf("bulk program start %d cold %.2f hot %.2f ratio %.2f\n", 9 * count, coldProgram,
+              hotProgram, hotProgram / coldProgram);
 
   // find of a word that one entry in a hundred holds, on the 4n store and its abook twin.
   const fs::path middle = root / ("bulk" + std::to_string(4 * count) + "-0");

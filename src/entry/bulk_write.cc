@@ -50,6 +50,7 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
   if (status != 0) return status;
   if (existed) index_->RemoveEntryNumbers(key, oldNumbers);
   index_->AddEntryNumbers(key, numbers);
+  written_ = true;
   return 0;
 }
 
@@ -84,7 +85,7 @@ StoreStatus BulkWrite::Finish() {
     gathered_.clear();
     return status;
   }
-  program_.index.ReplaceRecords(index_->Records());
+  if (written_) program_.index.ReplaceRecords(index_->Records());
   index_.reset();
   return program_.store.CommitChange();
 }

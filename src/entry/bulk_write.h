@@ -45,6 +45,7 @@ class BulkWrite {
   Program& program_;
   std::optional<IndexChanges> index_;
   bool open_ = false;
+  bool written_ = false;  // a write into the store went through
   // Whether the entries are gathered for a packed build, and those gathered, by key.
   bool packed_ = false;
   std::map<std::string, std::string> gathered_;

@@ -4,47 +4,44 @@
 #include <utility>
 
 #include "entry/entry_image.h"
+#include "store/record_walk.h"
 
 namespace phonedb {
-
-namespace {
-
-StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
-  StoredPhoneAreas entry{key, {}};
-  for (size_t i = 0; i < entry.areas.size(); ++i) {
-    entry.areas[i] = store.ExtractString(RecordStore::recordAreaAddress + kPhoneAreaOffsets[i],
-                                         kPhoneAreaLength);
-  }
-  return entry;
-}
-
-}  // namespace
 
 StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                  std::vector<StoredPhoneAreas>& entries) {
   entries.clear();
-  std::string key = NullKey();
-  StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (status < 0) return -1;
-  if (status == 0) entries.push_back(AreasOfRecordArea(store, key));
-  while ((status = store.ReadNextRecord(tableNumber, key)) == 0) {
-    // A sound tree gives each key once, in ascending order; anything else would not end.
-    if (!entries.empty() && key <= entries.back().key) return -1;
-    entries.push_back(AreasOfRecordArea(store, key));
-  }
-  return status < 0 ? -1 : 0;
+  StoreStatus status =
+      WalkRecords(store, tableNumber, [&entries](std::string_view key, std::string_view record) {
+        StoredPhoneAreas entry{std::string(key), {}};
+        for (size_t i = 0; i < entry.areas.size(); ++i) {
+          entry.areas[i] = std::string(
+              record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength));
+        }
+        entries.push_back(std::move(entry));
+        return true;
+      });
+  return status == 0 ? 0 : -1;
+}
+
+StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
+                             std::vector<IndexRecord>& records) {
+  records.clear();
+  StoreStatus status =
+      WalkRecords(store, tableNumber, [&records](std::string_view key, std::string_view record) {
+        for (int offset : kPhoneAreaOffsets) {
+          std::string number =
+              PhoneAreaNumber(record.substr(static_cast<size_t>(offset), kPhoneAreaLength));
+          if (!number.empty()) records.push_back({std::move(number), std::string(key)});
+        }
+        return true;
+      });
+  return status == 0 ? 0 : -1;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
-  std::vector<StoredPhoneAreas> entries;
-  if (ReadStoredPhoneAreas(store, tableNumber, entries) != 0) return -1;
   std::vector<IndexRecord> records;
-  for (const StoredPhoneAreas& entry : entries) {
-    for (const std::string& area : entry.areas) {
-      std::string number = PhoneAreaNumber(area);
-      if (!number.empty()) records.push_back({number, entry.key});
-    }
-  }
+  if (ReadIndexRecords(store, tableNumber, records) != 0) return -1;
   index.ReplaceRecords(std::move(records));
   return 0;
 }

@@ -36,10 +36,12 @@ StoreStatus RecoverIndex(Program& program, std::string* problem) {
   RecordStore& store = program.store;
   int table = program.config.tableNumber;
   bool defined = store.TableDefined(table) == 0;
+  // The entries are read once, before the change, so that the blocks read are not held for
+  // its journal.
+  std::vector<IndexRecord> records;
   if (defined) {
     if (CheckTableShape(program, problem) != 0) return -1;
-    std::vector<StoredPhoneAreas> entries;
-    if (ReadStoredPhoneAreas(store, table, entries) != 0) {
+    if (ReadIndexRecords(store, table, records) != 0) {
       if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
       return -1;
     }
@@ -48,7 +50,7 @@ StoreStatus RecoverIndex(Program& program, std::string* problem) {
   if (status == 0 && !defined) {
     status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
   }
-  if (status == 0 && RebuildIndex(store, program.index, table) != 0) status = -1;
+  if (status == 0) program.index.ReplaceRecords(std::move(records));
   if (status != 0) {
     if (problem != nullptr) *problem = "the store answered " + std::to_string(status);
     return status;

@@ -1,0 +1,44 @@
+#include "tool/jobs/compact_job.h"
+
+#include "entry/packed_replace.h"
+#include "store/record_walk.h"
+
+namespace phonedb {
+
+int RunCompact(Program& program, std::ostream& out, std::ostream& err) {
+  RecordStore& store = program.store;
+  const int table = program.config.tableNumber;
+  if (!OnlyEntriesTable(program)) {
+    err << kToolMessagePrefix << "the store holds tables besides the entries' one: not compacted\n";
+    return kToolProblems;
+  }
+  int64_t entries = 0;
+  StoreStatus status = WalkRecords(store, table, [&entries](std::string_view, std::string_view) {
+    ++entries;
+    return true;
+  });
+  if (status < 0) {
+    err << kToolMessagePrefix
+        << "the store cannot be read: not compacted (phonedb-tool check tells more)\n";
+    return kToolProblems;
+  }
+  const int64_t blocksBefore = store.BlockCount();
+  status = ReplacePacked(
+      program, entries,
+      [&](const EntryAdder& add) {
+        WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {
+          add(key, record);
+          return true;
+        });
+      },
+      nullptr);
+  if (status != 0) {
+    err << kToolMessagePrefix << "the store could not be compacted (status " << status << ")\n";
+    return kToolProblems;
+  }
+  out << "compacted " << entries << (entries == 1 ? " entry" : " entries") << ": " << blocksBefore
+      << " blocks, now " << store.BlockCount() << "\n";
+  return kToolSuccess;
+}
+
+}  // namespace phonedb
