@@ -97,6 +97,9 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
 
 std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
   std::vector<IndexRecord> records;
+  // An absent index is read without opening it, which would create it for a moment.
+  struct stat info;
+  if (::stat(FilePath().c_str(), &info) != 0) return records;
   IndexFile file = Open();
   file.LoadAll();
   records.reserve(static_cast<size_t>(file.RecordCount()));
