@@ -13,25 +13,17 @@ bool StartsCard(std::string_view line) {
   return line.size() == 11 && UpperCased(line) == "BEGIN:VCARD";
 }
 
-// The BEGIN:VCARD lines the reading of a slice met: the highest card number it gives, as
-// every card it begins ends up read or named by an error.
+// A line that ends a card for certain: END:VCARD and nothing else.
+bool EndsCard(std::string_view line) {
+  return line.size() == 9 && UpperCased(line) == "END:VCARD";
+}
+
+// The number of the last card a slice began: every card begun is read or named by an error.
 int CardsOf(const VCardFile& file) {
   int cards = 0;
   for (const VCard& card : file.cards) cards = std::max(cards, card.number);
   for (const VCardError& error : file.errors) cards = std::max(cards, error.card);
   return cards;
-}
-
-// Renumbers a slice's cards and errors as the whole file counts them.
-void Renumber(VCardFile& file, int cardsBefore, int linesBefore) {
-  for (VCard& card : file.cards) {
-    card.number += cardsBefore;
-    card.line += linesBefore;
-  }
-  for (VCardError& error : file.errors) {
-    if (error.card > 0) error.card += cardsBefore;
-    error.line += linesBefore;
-  }
 }
 
 }  // namespace
@@ -44,11 +36,10 @@ void ReadVCardSlices(std::string_view text, size_t cardsPerSlice,
   size_t inSlice = 0;   // BEGIN:VCARD lines of the slice so far
   int line = 0;
   bool previousSoftBreak = false;
+  bool previousEndsCard = false;  // the last line that was not empty closed a card
   auto emit = [&](size_t end) {
-    VCardFile file = ReadVCards(text.substr(sliceStart, end - sliceStart));
-    int cards = CardsOf(file);
-    Renumber(file, cardsBefore, sliceLine);
-    cardsBefore += cards;
+    VCardFile file = ReadVCards(text.substr(sliceStart, end - sliceStart), sliceLine, cardsBefore);
+    cardsBefore = std::max(cardsBefore, CardsOf(file));
     slice(file);
   };
   size_t position = 0;
@@ -57,7 +48,7 @@ void ReadVCardSlices(std::string_view text, size_t cardsPerSlice,
     if (end == std::string_view::npos) end = text.size();
     std::string_view physical = text.substr(position, end - position);
     if (StartsCard(physical) && !previousSoftBreak) {
-      if (inSlice >= cardsPerSlice) {
+      if (inSlice >= cardsPerSlice && previousEndsCard) {
         emit(position);
         sliceStart = position;
         sliceLine = line;
@@ -66,6 +57,7 @@ void ReadVCardSlices(std::string_view text, size_t cardsPerSlice,
       ++inSlice;
     }
     previousSoftBreak = !physical.empty() && physical.back() == '=';
+    if (!physical.empty()) previousEndsCard = EndsCard(physical);
     ++line;
     position = end;
     if (position < text.size()) {

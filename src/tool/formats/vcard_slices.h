@@ -13,8 +13,8 @@ namespace phonedb {
 // Reads `text` as ReadVCards reads it, in slices of about `cardsPerSlice` cards, and calls
 // `slice` with each slice's cards and errors in file order. The cards' and the errors' card
 // numbers and lines are those of the whole file, and together the slices give the cards and
-// errors ReadVCards gives for the whole text: a slice starts only at a line that begins with
-// BEGIN:VCARD and does not continue the line before (which would end in "=" then).
+// errors ReadVCards gives for the whole text: a slice starts only at a line that is
+// BEGIN:VCARD and nothing else, right after a line that is END:VCARD (empty lines between).
 void ReadVCardSlices(std::string_view text, size_t cardsPerSlice,
                      const std::function<void(VCardFile& slice)>& slice);
 
