@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "phoneindex/index_file_check.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
 #include "store/store_checker.h"
 
 namespace phonedb {

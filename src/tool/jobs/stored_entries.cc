@@ -1,7 +1,7 @@
 #include "tool/jobs/stored_entries.h"
 
 #include "entry/entry_image.h"
-#include "entry/entry_operations.h"
+#include "store/record_walk.h"
 
 namespace phonedb {
 
@@ -9,19 +9,16 @@ StoreStatus VisitStoredEntries(Program& program,
                                const std::function<bool(const EntryFields&)>& visit) {
   if (program.store.TableDefined(program.config.tableNumber) != 0) return 0;
   program.entry = BlankEntry(program.fields);
-  std::string key = NullKey();
-  StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == 0) {
-    program.entry[kKeyField] = key;
-    if (!visit(program.entry)) return 0;
-  }
-  if (status < 0) return status;
-  for (;;) {
-    status = FetchEntry(program, kReadNextKey, key);
-    if (status != 0) return status > 0 ? 0 : status;
-    key = program.entry[kKeyField];
-    if (!visit(program.entry)) return 0;
-  }
+  // One read of each block of the table; the entry is decoded into program.entry in place.
+  StoreStatus status =
+      WalkRecords(program.store, program.config.tableNumber,
+                  [&program, &visit](std::string_view key, std::string_view record) {
+                    program.entry[kKeyField].assign(key);
+                    program.entry[kOwnKeyField].assign(key);
+                    UnpackEntry(program.entry, program.fields, record.substr(0, kEntryImageLength));
+                    return visit(program.entry);
+                  });
+  return status > 0 ? 0 : status;
 }
 
 }  // namespace phonedb
