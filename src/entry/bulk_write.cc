@@ -23,6 +23,7 @@ StoreStatus BulkWrite::Begin() {
       });
   packed_ = walked == 0 && empty && OnlyEntriesTable(program_);
   if (packed_) {
+    mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, program_.config.recordLength);
     open_ = true;
     index_.emplace(program_.index.ReadAllRecords());
     return 0;
@@ -58,9 +59,9 @@ StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& 
                                      const std::array<std::string, 4>& numbers) {
   auto old = gathered_.find(key);
   if (old == gathered_.end()) {
-    int64_t blocks = 1 + PackedBuild::TableBlocks(kEntryKeyLength, program_.config.recordLength,
-                                                  static_cast<int64_t>(gathered_.size()) + 1);
-    if (blocks > RecordStore::highestBlock + 1) return RecordStore::storeFullStatus;
+    if (static_cast<int64_t>(gathered_.size()) >= mostEntries_) {
+      return RecordStore::storeFullStatus;
+    }
     gathered_.emplace(key, record);
   } else {
     index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old->second));

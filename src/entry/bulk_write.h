@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ class BulkWrite {
   // Whether the entries are gathered for a packed build, and those gathered, by key.
   bool packed_ = false;
   std::map<std::string, std::string> gathered_;
+  int64_t mostEntries_ = 0;  // what a packed store can hold
 };
 
 }  // namespace phonedb

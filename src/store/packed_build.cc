@@ -59,6 +59,22 @@ int64_t PackedBuild::TableBlocks(int keyLength, int recordLength, int64_t entrie
   return blocks;
 }
 
+int64_t PackedBuild::MostEntries(int keyLength, int recordLength) {
+  // The blocks grow with the entries, so the last count that fits is found by halving.
+  int64_t low = 0;
+  int64_t high =
+      static_cast<int64_t>(RecordStore::highestBlock) * LeafCapacity(keyLength, recordLength);
+  while (low < high) {
+    int64_t middle = low + (high - low + 1) / 2;
+    if (1 + TableBlocks(keyLength, recordLength, middle) <= RecordStore::highestBlock + 1) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
 PackedBuild::PackedBuild(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) FatalSystemError("cannot create", path_);

@@ -36,6 +36,8 @@ class PackedBuild {
 
   // The blocks a packed table of `entries` entries of these lengths takes.
   static int64_t TableBlocks(int keyLength, int recordLength, int64_t entries);
+  // The most entries of these lengths a store file of one packed table can hold.
+  static int64_t MostEntries(int keyLength, int recordLength);
 
   // Starts table `tableNumber` (1 to 20, not begun before) with `entries` entries to come.
   // 0; 1 for a table number or lengths DefineTable refuses; RecordStore::storeFullStatus

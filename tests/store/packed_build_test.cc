@@ -87,6 +87,13 @@ TEST(PackedBuildSizeTest, ATableTooLargeForTheFileIsRefusedBeforeAnythingIsWritt
             RecordStore::storeFullStatus);
   EXPECT_EQ(build.BeginTable(1, appKeyLength, appRecordLength, 64000), 0);
   EXPECT_EQ(build.BeginTable(21, appKeyLength, appRecordLength, 1), 1);
+  // The most a file holds, and one more.
+  const int64_t most = PackedBuild::MostEntries(appKeyLength, appRecordLength);
+  EXPECT_LE(1 + PackedBuild::TableBlocks(appKeyLength, appRecordLength, most),
+            RecordStore::highestBlock + 1);
+  EXPECT_GT(1 + PackedBuild::TableBlocks(appKeyLength, appRecordLength, most + 1),
+            RecordStore::highestBlock + 1);
+  EXPECT_GT(most, 64000);
 }
 
 // The differential run: the same operations on a packed store and on one built by writes in

@@ -1,5 +1,6 @@
 #include "tool/jobs/import_job.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/text_rules.h"
@@ -8,6 +9,7 @@
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "platform/utf8.h"
+#include "store/record_walk.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
@@ -85,11 +87,13 @@ class Importer {
         err_(err),
         bar_(err, showProgress, total),
         bulk_(program) {
-    // The stored keys once, so that finding out whether a key is taken costs no reading of
-    // the store per entry.
-    std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+    // The stored keys once, in one pass over the store, so that finding out whether a key is
+    // taken costs no reading of the store per entry; they come in key order.
+    WalkRecords(program.store, program.config.tableNumber,
+                [this](std::string_view key, std::string_view) {
+                  storedKeys_.emplace_back(key);
+                  return true;
+                });
     begun_ = bulk_.Begin();
   }
 
@@ -172,7 +176,9 @@ class Importer {
   ImportSummary summary;
 
  private:
-  bool Exists(const std::string& key) const { return keys_.count(key) > 0; }
+  bool Exists(const std::string& key) const {
+    return keys_.count(key) > 0 || std::binary_search(storedKeys_.begin(), storedKeys_.end(), key);
+  }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
   void Say(const IncomingEntry& incoming, const std::string& message) {
     Problem(incoming.where + ": " + message);
@@ -186,7 +192,8 @@ class Importer {
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string> keys_;  // every key the store holds
+  std::vector<std::string> storedKeys_;  // the keys the store held before, ascending
+  std::set<std::string> keys_;           // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
   StoreStatus begun_ = 0;
