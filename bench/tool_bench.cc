@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_date.h"
@@ -141,12 +142,14 @@ std::vector<std::vector<std::pair<int, std::string>>> MakeEntries(int count) {
 
 std::vector<std::string> StoredRecords(const std::string& directory) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  if (store.OpenStore(StoreLock::kShared) != 0) Fail("cannot open the store in " + directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk)
+    Fail("cannot open the store in " + directory);
   std::vector<std::string> records;
   std::string key = NullKey();
-  while (store.ReadNextRecord(1, key) == 0) {
-    records.push_back(key + store.ExtractString(RecordStore::recordAreaAddress, 393));
+  while (store.ReadNextRecord(1, key) == StoreStatus::kOk) {
+    records.push_back(key + store.ExtractString(RecordStore::kRecordAreaAddress, 393));
   }
   return records;
 }
@@ -155,7 +158,8 @@ std::vector<std::string> StoredRecords(const std::string& directory) {
 void RunTool(const std::vector<std::string>& args, Clock& clock) {
   std::ostringstream out;
   std::ostringstream err;
-  if (RunToolCommandLine(args, out, err, clock) != 0) Fail(args[0] + " failed: " + err.str());
+  if (RunToolCommandLine(args, out, err, clock) != 0)
+    Fail(args[0] + " failed: " + err.str());
 }
 
 // ---- The bulk jobs, run as child processes ---------------------------------------------
@@ -283,15 +287,16 @@ void MakeJournalHot(const std::string& directory, Clock& clock) {
   pid_t pid = fork();
   if (pid == 0) {
     BenchProgram child(directory, clock);
-    if (OpenSession(child.program) != 0) _exit(1);
+    if (OpenSession(child.program) != StoreStatus::kOk) _exit(1);
     RecordStore& store = child.program.store;
-    if (store.BeginChange() != 0) _exit(1);
-    store.InsertString(std::string(393, 'x'), RecordStore::recordAreaAddress);
-    if (store.WriteRecord(1, "ZZZZZZZZZZ") != 0) _exit(1);
+    if (store.BeginChange() != StoreStatus::kOk) _exit(1);
+    store.InsertString(std::string(393, 'x'), RecordStore::kRecordAreaAddress);
+    if (store.WriteRecord(1, "ZZZZZZZZZZ") != StoreStatus::kOk) _exit(1);
     _exit(0);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
     Fail("the change to stop could not be made");
   }
 }
@@ -304,7 +309,8 @@ double StartMilliseconds(const std::string& directory, bool hot, Clock& clock) {
     if (hot) MakeJournalHot(directory, clock);
     BenchProgram opened(directory, clock);
     double start = CpuSeconds();
-    if (OpenSession(opened.program) != 0) Fail("cannot open the store in " + directory);
+    if (OpenSession(opened.program) != StoreStatus::kOk)
+      Fail("cannot open the store in " + directory);
     best = std::min(best, CpuSeconds() - start);
     if (hot != opened.program.store.RecoveredAtOpen()) Fail("the journal was not as meant");
   }
@@ -316,7 +322,7 @@ double StartMilliseconds(const std::string& directory, bool hot, Clock& clock) {
 long FillInKeyOrder(const std::string& directory, Clock& clock) {
   BenchProgram bench(directory, clock);
   Program& program = bench.program;
-  if (OpenSession(program) != 0) Fail("cannot open the store in " + directory);
+  if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store in " + directory);
   EntryFields entry = BlankEntry(program.fields);
   entry[kLastNameField] = FitToWidth("Lastname", program.fields[kLastNameField].width);
   entry[kCityField] = FitToWidth("Toronto", program.fields[kCityField].width);
@@ -336,12 +342,12 @@ long FillInKeyOrder(const std::string& directory, Clock& clock) {
       for (int p = 4; p > pair; --p) digits /= 100;
       record[static_cast<size_t>(kPhoneAreaOffsets[0] + pair)] = static_cast<char>(digits % 100);
     }
-    store.InsertString(record, RecordStore::recordAreaAddress);
+    store.InsertString(record, RecordStore::kRecordAreaAddress);
     StoreStatus status = store.WriteRecord(program.config.tableNumber, key);
-    if (status == RecordStore::storeFullStatus) break;
-    if (status != 0) Fail("a filling write failed");
+    if (status == StoreStatus::kStoreFull) break;
+    if (status != StoreStatus::kOk) Fail("a filling write failed");
   }
-  if (RebuildIndex(store, program.index, program.config.tableNumber) != 0) {
+  if (RebuildIndex(store, program.index, program.config.tableNumber) != StoreStatus::kOk) {
     Fail("the index of the full store cannot be built");
   }
   return stored;
@@ -492,13 +498,13 @@ int main(int argc, char** argv) {
         !ReadStoreParameters(reader, program.config)) {
       Fail("the configuration table cannot be read");
     }
-    if (OpenSession(program) != 0) Fail("cannot open the store");
+    if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store");
     for (const auto& entry : entries) {
       program.entry = BlankEntry(program.fields);
       for (const auto& [field, text] : entry) {
         program.entry[field] = FitToWidth(text, program.fields[field].width);
       }
-      if (WriteEntry(program) != 0) Fail("a bare write failed");
+      if (WriteEntry(program) != StoreStatus::kOk) Fail("a bare write failed");
     }
   };
   double writes = Seconds([&](int round) { bareWrites(fresh("writes", round)); });

@@ -10,7 +10,7 @@ namespace phonedb {
 BulkWrite::BulkWrite(Program& program) : program_(program) {}
 
 BulkWrite::~BulkWrite() {
-  if (open_) Finish();
+  if (open_) (void)Finish();
 }
 
 StoreStatus BulkWrite::Begin() {
@@ -21,18 +21,18 @@ StoreStatus BulkWrite::Begin() {
         empty = false;
         return false;
       });
-  packed_ = walked == 0 && empty && OnlyEntriesTable(program_);
+  packed_ = walked == StoreStatus::kOk && empty && OnlyEntriesTable(program_);
   if (packed_) {
     mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, program_.config.recordLength);
     open_ = true;
     index_.emplace(program_.index.ReadAllRecords());
-    return 0;
+    return StoreStatus::kOk;
   }
   StoreStatus status = store.BeginChange();
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   open_ = true;
   index_.emplace(program_.index.ReadAllRecords());
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
@@ -40,19 +40,14 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
   if (packed_) return WriteGathered(key, record, numbers);
   RecordStore& store = program_.store;
   const int table = program_.config.tableNumber;
-  const bool existed = store.ReadRecord(table, key) == 0;
-  std::array<std::string, 4> oldNumbers;
-  if (existed) {
-    oldNumbers =
-        ImagePhoneNumbers(store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength));
-  }
-  store.InsertString(record, RecordStore::recordAreaAddress);
-  StoreStatus status = store.WriteRecord(table, key);
-  if (status != 0) return status;
-  if (existed) index_->RemoveEntryNumbers(key, oldNumbers);
+  std::string old;
+  const bool existed = store.ReadRecordInto(table, key, old) == StoreStatus::kOk;
+  StoreStatus status = store.WriteRecordFrom(table, key, record);
+  if (status != StoreStatus::kOk) return status;
+  if (existed) index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old));
   index_->AddEntryNumbers(key, numbers);
   written_ = true;
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& record,
@@ -60,7 +55,7 @@ StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& 
   auto old = gathered_.find(key);
   if (old == gathered_.end()) {
     if (static_cast<int64_t>(gathered_.size()) >= mostEntries_) {
-      return RecordStore::storeFullStatus;
+      return StoreStatus::kStoreFull;
     }
     gathered_.emplace(key, record);
   } else {
@@ -68,11 +63,11 @@ StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& 
     old->second = record;
   }
   index_->AddEntryNumbers(key, numbers);
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus BulkWrite::Finish() {
-  if (!open_) return 0;
+  if (!open_) return StoreStatus::kOk;
   open_ = false;
   if (packed_) {
     std::vector<IndexRecord> records = index_->Records();

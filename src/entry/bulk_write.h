@@ -27,17 +27,17 @@ class BulkWrite {
   ~BulkWrite();
 
   // Begins the change (or, into a store without entries, the gathering) and reads the index.
-  // 0, or the store's status (nothing begun).
-  StoreStatus Begin();
+  // kOk, or the store's status (nothing begun).
+  [[nodiscard]] StoreStatus Begin();
   // Stores `record` (the configuration's record length) under `key` (an entry key, upper
   // case), replacing the entry with that key, and changes the index as WriteEntry would: the
-  // old entry's numbers out, `numbers` (ten digits or ten blanks each) in. 0; or the store's
-  // status (RecordStore::storeFullStatus when the file cannot grow), with nothing changed.
-  StoreStatus Write(const std::string& key, const std::string& record,
-                    const std::array<std::string, 4>& numbers);
+  // old entry's numbers out, `numbers` (ten digits or ten blanks each) in. kOk; or the store's
+  // status (kStoreFull when the file cannot grow), with nothing changed.
+  [[nodiscard]] StoreStatus Write(const std::string& key, const std::string& record,
+                                  const std::array<std::string, 4>& numbers);
   // Writes the index and ends the change, or builds the packed store and index; 0, or the
   // status of ReplacePacked.
-  StoreStatus Finish();
+  [[nodiscard]] StoreStatus Finish();
 
  private:
   StoreStatus WriteGathered(const std::string& key, const std::string& record,

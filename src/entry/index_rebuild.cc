@@ -21,7 +21,7 @@ StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
         entries.push_back(std::move(entry));
         return true;
       });
-  return status == 0 ? 0 : -1;
+  return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
 StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
@@ -36,14 +36,16 @@ StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
         }
         return true;
       });
-  return status == 0 ? 0 : -1;
+  return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
   std::vector<IndexRecord> records;
-  if (ReadIndexRecords(store, tableNumber, records) != 0) return -1;
+  if (ReadIndexRecords(store, tableNumber, records) != StoreStatus::kOk) {
+    return StoreStatus::kDamaged;
+  }
   index.ReplaceRecords(std::move(records));
-  return 0;
+  return StoreStatus::kOk;
 }
 
 }  // namespace phonedb

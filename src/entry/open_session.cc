@@ -14,16 +14,16 @@ namespace {
 // the entry image over its neighbours' bytes: such a store is taken as damaged.
 StoreStatus CheckTableShape(Program& program, std::string* problem) {
   int table = program.config.tableNumber;
-  const TableSlot& slot = program.store.Slot(table);
+  const TableSlot& slot = program.store.DescribeTable(table);
   if (slot.keyLength == kEntryKeyLength && slot.recordLength == program.config.recordLength)
-    return 0;
+    return StoreStatus::kOk;
   if (problem != nullptr) {
     *problem = "damaged: table " + std::to_string(table) + " has key length " +
                std::to_string(slot.keyLength) + " and record length " +
                std::to_string(slot.recordLength) + ", not " + std::to_string(kEntryKeyLength) +
                " and " + std::to_string(program.config.recordLength);
   }
-  return -1;
+  return StoreStatus::kDamaged;
 }
 
 // The store undid a change a stopped program left half done, and the index may hold that
@@ -35,24 +35,24 @@ StoreStatus CheckTableShape(Program& program, std::string* problem) {
 StoreStatus RecoverIndex(Program& program, std::string* problem) {
   RecordStore& store = program.store;
   int table = program.config.tableNumber;
-  bool defined = store.TableDefined(table) == 0;
+  bool defined = store.TableDefined(table) == StoreStatus::kOk;
   // The entries are read once, before the change, so that the blocks read are not held for
   // its journal.
   std::vector<IndexRecord> records;
   if (defined) {
-    if (CheckTableShape(program, problem) != 0) return -1;
-    if (ReadIndexRecords(store, table, records) != 0) {
+    if (CheckTableShape(program, problem) != StoreStatus::kOk) return StoreStatus::kDamaged;
+    if (ReadIndexRecords(store, table, records) != StoreStatus::kOk) {
       if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
-      return -1;
+      return StoreStatus::kDamaged;
     }
   }
   StoreStatus status = store.BeginChange();
-  if (status == 0 && !defined) {
+  if (status == StoreStatus::kOk && !defined) {
     status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
   }
-  if (status == 0) program.index.ReplaceRecords(std::move(records));
-  if (status != 0) {
-    if (problem != nullptr) *problem = "the store answered " + std::to_string(status);
+  if (status == StoreStatus::kOk) program.index.ReplaceRecords(std::move(records));
+  if (status != StoreStatus::kOk) {
+    if (problem != nullptr) *problem = "the store answered " + std::to_string(StatusNumber(status));
     return status;
   }
   return store.CommitChange();
@@ -65,28 +65,30 @@ StoreStatus OpenSession(Program& program, std::string* problem, StoreLock lock) 
   int table = program.config.tableNumber;
   store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
-  if (status == 0 && lock == StoreLock::kExclusive) FinishStoppedReplace(program);
-  if (status == 0 && lock == StoreLock::kShared && StoppedReplacePending(program)) {
+  if (status == StoreStatus::kOk && lock == StoreLock::kExclusive) FinishStoppedReplace(program);
+  if (status == StoreStatus::kOk && lock == StoreLock::kShared && StoppedReplacePending(program)) {
     if (problem != nullptr) {
       *problem =
           "a stopped program left a change unfinished; starting phonedb, or phonedb-tool "
           "rebuild-index, finishes it";
     }
     store.CloseFile();
-    return 1;
+    return StoreStatus::kNotFound;
   }
-  if (status == 0 && store.RecoveredAtOpen()) {
+  if (status == StoreStatus::kOk && store.RecoveredAtOpen()) {
     return RecoverIndex(program, problem);
   }
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     status = store.TableDefined(table);
-    if (status == 0) return CheckTableShape(program, problem);
-    if (status > 0 && lock == StoreLock::kShared) return 0;
-    if (status > 0) status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+    if (status == StoreStatus::kOk) return CheckTableShape(program, problem);
+    if (IsRefusal(status) && lock == StoreLock::kShared) return StoreStatus::kOk;
+    if (IsRefusal(status))
+      status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
   }
-  if (problem != nullptr && status != 0) {
-    *problem = store.OpenProblem().empty() ? "the store answered " + std::to_string(status)
-                                           : store.OpenProblem();
+  if (problem != nullptr && status != StoreStatus::kOk) {
+    *problem = store.OpenProblem().empty()
+                   ? "the store answered " + std::to_string(StatusNumber(status))
+                   : store.OpenProblem();
   }
   return status;
 }

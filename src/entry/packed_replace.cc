@@ -21,8 +21,10 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 bool OnlyEntriesTable(const Program& program) {
-  for (int table = 1; table <= RecordStore::tableLimit; ++table) {
-    if (table != program.config.tableNumber && program.store.Slot(table).root != 0) return false;
+  for (int table = 1; table <= RecordStore::kTableLimit; ++table) {
+    if (table != program.config.tableNumber && program.store.DescribeTable(table).root != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -30,14 +32,14 @@ bool OnlyEntriesTable(const Program& program) {
 StoreStatus ReplacePacked(Program& program, int64_t count, const PackedEntries& entries,
                           const std::vector<IndexRecord>* indexRecords) {
   RecordStore& store = program.store;
-  if (store.ChangeOpen()) return -1;
-  if (!OnlyEntriesTable(program)) return 1;
+  if (store.ChangeOpen()) return StoreStatus::kDamaged;
+  if (!OnlyEntriesTable(program)) return StoreStatus::kNotFound;
   const int table = program.config.tableNumber;
   {
     PackedBuild build(store.BuildPath());
     StoreStatus status =
         build.BeginTable(table, kEntryKeyLength, program.config.recordLength, count);
-    if (status != 0) {
+    if (status != StoreStatus::kOk) {
       build.Finish(false);
       if (::unlink(store.BuildPath().c_str()) != 0)
         FatalSystemError("cannot delete", store.BuildPath());
@@ -49,14 +51,14 @@ StoreStatus ReplacePacked(Program& program, int64_t count, const PackedEntries& 
   }
   if (indexRecords != nullptr) program.index.StageRecords(*indexRecords);
   StoreStatus status = store.TakeBuiltFile();
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     program.index.DropStaged();
     if (::unlink(store.BuildPath().c_str()) != 0)
       FatalSystemError("cannot delete", store.BuildPath());
     return status;
   }
   if (indexRecords != nullptr) program.index.CommitStaged();
-  return 0;
+  return StoreStatus::kOk;
 }
 
 void FinishStoppedReplace(Program& program) {

@@ -28,12 +28,13 @@ using PackedEntries = std::function<void(const EntryAdder& add)>;
 
 // Builds the entries' table packed from the `count` entries `entries` gives and makes it the
 // store; with `indexRecords`, the index becomes those records (sorted as ReplaceRecords sorts
-// them), otherwise it stays as it is. 0; RecordStore::storeFullStatus when a packed table of
-// `count` entries would not fit the file, 1 when the store holds a table besides the entries'
-// (the build holds one table), -1 when the store is not open for writing or a change is open;
-// nothing is changed then.
-StoreStatus ReplacePacked(Program& program, int64_t count, const PackedEntries& entries,
-                          const std::vector<IndexRecord>* indexRecords);
+// them), otherwise it stays as it is. kOk; kStoreFull when a packed table of `count` entries
+// would not fit the file, kNotFound when the store holds a table besides the entries' (the
+// build holds one table), kDamaged when the store is not open for writing or a change is
+// open; nothing is changed then.
+[[nodiscard]] StoreStatus ReplacePacked(Program& program, int64_t count,
+                                        const PackedEntries& entries,
+                                        const std::vector<IndexRecord>* indexRecords);
 
 // Whether the store holds no table but the entries' one (those ReplacePacked can build).
 bool OnlyEntriesTable(const Program& program);

@@ -13,8 +13,7 @@ namespace phonedb {
 
 namespace {
 
-constexpr int kBlockSize = RecordStore::blockSize;
-constexpr int kHeader = RecordStore::nodeHeaderSize;
+constexpr int kHeader = RecordStore::kNodeHeaderSize;
 constexpr int kSlotSize = 8;
 // Blocks written in one call.
 constexpr size_t kWriteBlocks = 64;
@@ -63,10 +62,10 @@ int64_t PackedBuild::MostEntries(int keyLength, int recordLength) {
   // The blocks grow with the entries, so the last count that fits is found by halving.
   int64_t low = 0;
   int64_t high =
-      static_cast<int64_t>(RecordStore::highestBlock) * LeafCapacity(keyLength, recordLength);
+      static_cast<int64_t>(RecordStore::kHighestBlock) * LeafCapacity(keyLength, recordLength);
   while (low < high) {
     int64_t middle = low + (high - low + 1) / 2;
-    if (1 + TableBlocks(keyLength, recordLength, middle) <= RecordStore::highestBlock + 1) {
+    if (1 + TableBlocks(keyLength, recordLength, middle) <= RecordStore::kHighestBlock + 1) {
       low = middle;
     } else {
       high = middle - 1;
@@ -86,17 +85,17 @@ PackedBuild::~PackedBuild() {
 
 StoreStatus PackedBuild::BeginTable(int tableNumber, int keyLength, int recordLength,
                                     int64_t entries) {
-  if (tableNumber < 1 || tableNumber > RecordStore::tableLimit ||
+  if (tableNumber < 1 || tableNumber > RecordStore::kTableLimit ||
       slots_[static_cast<size_t>(tableNumber)].root != 0) {
-    return 1;
+    return StoreStatus::kNotFound;
   }
   if (keyLength < 0 || recordLength < 0 || (keyLength == 0 && recordLength == 0) ||
       kHeader + keyLength + recordLength > kBlockSize ||
       kHeader + 2 * (keyLength + 2) > kBlockSize) {
-    return 1;
+    return StoreStatus::kNotFound;
   }
-  if (nextBlock_ + TableBlocks(keyLength, recordLength, entries) > RecordStore::highestBlock + 1) {
-    return RecordStore::storeFullStatus;
+  if (nextBlock_ + TableBlocks(keyLength, recordLength, entries) > RecordStore::kHighestBlock + 1) {
+    return StoreStatus::kStoreFull;
   }
   table_ = tableNumber;
   keyLength_ = keyLength;
@@ -107,7 +106,7 @@ StoreStatus PackedBuild::BeginTable(int tableNumber, int keyLength, int recordLe
   leaf_ = 0;
   children_.clear();
   StartLeaf();
-  return 0;
+  return StoreStatus::kOk;
 }
 
 void PackedBuild::StartLeaf() {
@@ -186,7 +185,7 @@ void PackedBuild::Finish(bool sync) {
   FlushWrites();
   std::array<unsigned char, kBlockSize> directory{};
   slots_[0] = TableSlot{0, 0, kBlockSize, 0};
-  for (int t = 0; t <= RecordStore::tableLimit; ++t) {
+  for (int t = 0; t <= RecordStore::kTableLimit; ++t) {
     const TableSlot& slot = slots_[static_cast<size_t>(t)];
     unsigned char* at = directory.data() + kSlotSize * t;
     PutInt16(at, slot.root);

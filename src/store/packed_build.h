@@ -40,10 +40,10 @@ class PackedBuild {
   static int64_t MostEntries(int keyLength, int recordLength);
 
   // Starts table `tableNumber` (1 to 20, not begun before) with `entries` entries to come.
-  // 0; 1 for a table number or lengths DefineTable refuses; RecordStore::storeFullStatus
-  // when the file would need a block above RecordStore::highestBlock. Nothing is written
+  // 0; 1 for a table number or lengths DefineTable refuses; StoreStatus::kStoreFull
+  // when the file would need a block above RecordStore::kHighestBlock. Nothing is written
   // for a refused table, and the build goes on without it.
-  StoreStatus BeginTable(int tableNumber, int keyLength, int recordLength, int64_t entries);
+  [[nodiscard]] StoreStatus BeginTable(int tableNumber, int keyLength, int recordLength, int64_t entries);
   // The next entry of the table begun: key-length and record-length bytes, keys ascending.
   void Add(std::string_view key, std::string_view record);
   // Writes the table's index nodes above its leaves; every entry announced must have come.
@@ -77,7 +77,7 @@ class PackedBuild {
   std::string path_;
   int fd_ = -1;
   int64_t nextBlock_ = 1;  // block 0 is the directory
-  std::array<TableSlot, RecordStore::tableLimit + 1> slots_{};
+  std::array<TableSlot, RecordStore::kTableLimit + 1> slots_{};
   std::string pending_;  // whole blocks not yet written, from pendingFirst_ on
   int64_t pendingFirst_ = 1;
 
@@ -89,7 +89,7 @@ class PackedBuild {
   int64_t added_ = 0;
   LevelShape leaves_;
   int64_t leaf_ = 0;  // the leaf being filled
-  std::array<unsigned char, RecordStore::blockSize> node_{};
+  std::array<unsigned char, kBlockSize> node_{};
   int count_ = 0;
   std::vector<Child> children_;
 };

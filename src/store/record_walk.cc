@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "store/key_order.h"
+#include "store/record_store_internals.h"
 
 namespace phonedb {
 
 namespace {
 
-constexpr int kBlockSize = RecordStore::blockSize;
-constexpr int kHeader = RecordStore::nodeHeaderSize;
+constexpr int kHeader = RecordStore::kNodeHeaderSize;
 
 int Int16(const unsigned char* at) {
   return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
@@ -30,31 +30,34 @@ class Walk {
     indexSize_ = keyLength_ + 2;
   }
 
-  // -1 for a damaged tree, 0 otherwise (also when the visit stopped the walk).
+  // kDamaged for a damaged tree, kOk otherwise (also when the visit stopped the walk).
   StoreStatus Node(int block, int level, const KeyRange& range) {
-    if (block < 1 || block >= store_.BlockCount() || seen_[static_cast<size_t>(block)]) return -1;
+    if (block < 1 || block >= store_.BlockCount() || seen_[static_cast<size_t>(block)]) {
+      return StoreStatus::kDamaged;
+    }
     seen_[static_cast<size_t>(block)] = true;
     std::array<unsigned char, kBlockSize> bytes;
-    if (store_.InspectBlock(block, bytes) != kBlockSize) return -1;
+    if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize)
+      return StoreStatus::kDamaged;
     const int entrySize = level == 0 ? leafSize_ : indexSize_;
     const int capacity = (kBlockSize - kHeader) / entrySize;
     const int count = Int16(bytes.data());
-    if (count < 0 || count > capacity) return -1;
-    if (count == 0) return level == 0 && height_ == 0 ? 0 : -1;
+    if (count < 0 || count > capacity) return StoreStatus::kDamaged;
+    if (count == 0) return level == 0 && height_ == 0 ? StoreStatus::kOk : StoreStatus::kDamaged;
     const unsigned char* entries = bytes.data() + kHeader;
-    if (!KeysAscend(entries, count, entrySize, keyLength_)) return -1;
+    if (!KeysAscend(entries, count, entrySize, keyLength_)) return StoreStatus::kDamaged;
     auto key = [&](int j) {
       return std::string_view(reinterpret_cast<const char*>(entries) + j * entrySize,
                               static_cast<size_t>(keyLength_));
     };
-    if (!range.Holds(key(0), key(count - 1))) return -1;
+    if (!range.Holds(key(0), key(count - 1))) return StoreStatus::kDamaged;
     if (level == 0) {
       for (int j = 0; j < count && !stopped_; ++j) {
         std::string_view record(reinterpret_cast<const char*>(entries) + j * entrySize + keyLength_,
                                 static_cast<size_t>(recordLength_));
         stopped_ = !visit_(key(j), record);
       }
-      return 0;
+      return StoreStatus::kOk;
     }
     // The children's ranges, as the descent gives them: above the key before, up to their own.
     std::vector<std::string> keys;
@@ -73,9 +76,11 @@ class Walk {
       }
       child.hasHigh = true;
       child.high = keys[static_cast<size_t>(j)];
-      if (Node(children[static_cast<size_t>(j)], level - 1, child) != 0) return -1;
+      if (Node(children[static_cast<size_t>(j)], level - 1, child) != StoreStatus::kOk) {
+        return StoreStatus::kDamaged;
+      }
     }
-    return 0;
+    return StoreStatus::kOk;
   }
 
  private:
@@ -93,16 +98,16 @@ class Walk {
 }  // namespace
 
 StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit) {
-  if (tableNumber < 1 || tableNumber > RecordStore::tableLimit) return 1;
-  const TableSlot& slot = store.Slot(tableNumber);
-  if (slot.root == 0) return 1;
+  if (tableNumber < 1 || tableNumber > RecordStore::kTableLimit) return StoreStatus::kNotFound;
+  const TableSlot& slot = StoreInternals::Slot(store, tableNumber);
+  if (slot.root == 0) return StoreStatus::kNotFound;
   if (slot.keyLength < 0 || slot.recordLength < 0 ||
       kHeader + slot.keyLength + slot.recordLength > kBlockSize ||
       kHeader + 2 * (slot.keyLength + 2) > kBlockSize) {
-    return -1;
+    return StoreStatus::kDamaged;
   }
-  if (slot.keyLength == 0 && slot.recordLength == 0) return 1;
-  if (slot.height < 0 || slot.height > DescentPath::highestLevel) return -1;
+  if (slot.keyLength == 0 && slot.recordLength == 0) return StoreStatus::kNotFound;
+  if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
   Walk walk(store, slot, visit);
   return walk.Node(slot.root, slot.height, KeyRange{});
 }

@@ -12,13 +12,15 @@
 namespace phonedb {
 
 // Calls `visit` with the key and the record of each entry of table `tableNumber` (1 to 20) in
-// ascending key order; `visit` answers false to stop the walk. 0 when the walk ended (every
-// entry visited, or `visit` stopped it); 1 when the table is not defined; -1 when the walk
+// ascending key order; `visit` answers false to stop the walk. kOk when the walk ended (every
+// entry visited, or `visit` stopped it); kNotFound when the table is not defined; kDamaged
+// when the walk
 // meets what a sound tree never holds (the checks of the descent: a node outside the file or
 // held only in part, reached twice, with a count beyond its capacity, an empty node that is
 // not the root leaf, keys that do not ascend or fall outside the range the parent gives), with
 // the entries before it visited. The views are valid during the call only.
 using RecordVisit = std::function<bool(std::string_view key, std::string_view record)>;
-StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit);
+[[nodiscard]] StoreStatus WalkRecords(const RecordStore& store, int tableNumber,
+                                      const RecordVisit& visit);
 
 }  // namespace phonedb

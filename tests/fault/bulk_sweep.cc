@@ -43,11 +43,12 @@ class BulkSweep : public FaultSweep {
     EntryProgram reopened(directory);
     Program& program = reopened.program();
     std::string problem;
-    ASSERT_EQ(OpenSession(program, &problem), 0) << problem;
+    ASSERT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
     StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems), 0);
+    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+              StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
     EntryModel stored = StoredEntries(program);
     EXPECT_TRUE(stored == before || stored == after)

@@ -52,7 +52,7 @@ void WriteBulk(Program& program, BulkWrite& bulk, const std::string& key, const 
   if (PackEntry(program.entry, program.fields, packed)) WorkloadFailed("an entry does not pack");
   std::string record = packed.image + StampEntryDate(program.entry, program.fields, program.clock);
   record.resize(static_cast<size_t>(program.config.recordLength), '\0');
-  if (bulk.Write(program.entry[kKeyField], record, packed.numbers) != 0) {
+  if (bulk.Write(program.entry[kKeyField], record, packed.numbers) != StoreStatus::kOk) {
     WorkloadFailed("a bulk write failed: " + key);
   }
 }
@@ -60,33 +60,33 @@ void WriteBulk(Program& program, BulkWrite& bulk, const std::string& key, const 
 void RunStep(Program& program, const BulkStep& step) {
   switch (step.kind) {
     case BulkStep::open:
-      if (OpenSession(program) != 0) WorkloadFailed("the session did not open");
+      if (OpenSession(program) != StoreStatus::kOk) WorkloadFailed("the session did not open");
       return;
     case BulkStep::import: {
       BulkWrite bulk(program);
-      if (bulk.Begin() != 0) WorkloadFailed("the bulk write did not begin");
+      if (bulk.Begin() != StoreStatus::kOk) WorkloadFailed("the bulk write did not begin");
       for (const auto& [key, value] : step.entries) WriteBulk(program, bulk, key, value);
-      if (bulk.Finish() != 0) WorkloadFailed("the bulk write did not finish");
+      if (bulk.Finish() != StoreStatus::kOk) WorkloadFailed("the bulk write did not finish");
       return;
     }
     case BulkStep::compact: {
       RecordStore& store = program.store;
       int table = program.config.tableNumber;
       int64_t count = 0;
-      WalkRecords(store, table, [&count](std::string_view, std::string_view) {
+      (void)WalkRecords(store, table, [&count](std::string_view, std::string_view) {
         ++count;
         return true;
       });
       StoreStatus status = ReplacePacked(
           program, count,
           [&](const EntryAdder& add) {
-            WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {
+            (void)WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {
               add(key, record);
               return true;
             });
           },
           nullptr);
-      if (status != 0) WorkloadFailed("the compaction failed");
+      if (status != StoreStatus::kOk) WorkloadFailed("the compaction failed");
       return;
     }
     case BulkStep::write:
@@ -97,7 +97,7 @@ void RunStep(Program& program, const BulkStep& step) {
         for (int p = 0; p < 4; ++p) {
           SetField(program, firstPhoneField + p, value.numbers[static_cast<size_t>(p)]);
         }
-        if (WriteEntry(program) != 0) WorkloadFailed("a write failed: " + key);
+        if (WriteEntry(program) != StoreStatus::kOk) WorkloadFailed("a write failed: " + key);
       }
       return;
   }

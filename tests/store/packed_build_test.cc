@@ -25,12 +25,12 @@ void BuildPacked(StoreHarness& harness, const std::map<std::string, std::string>
     PackedBuild build(harness.store->BuildPath());
     ASSERT_EQ(
         build.BeginTable(1, appKeyLength, appRecordLength, static_cast<int64_t>(entries.size())),
-        0);
+        StoreStatus::kOk);
     for (const auto& [key, record] : entries) build.Add(key, record);
     build.EndTable();
     build.Finish(false);
   }
-  ASSERT_EQ(harness.store->TakeBuiltFile(), 0);
+  ASSERT_EQ(harness.store->TakeBuiltFile(), StoreStatus::kOk);
 }
 
 std::map<std::string, std::string> Entries(int count) {
@@ -64,7 +64,7 @@ TEST_P(PackedSizeTest, TheTableIsSoundFullAndReadsBackInKeyOrder) {
   for (const auto& [key, record] : entries) expected.push_back(key);
   EXPECT_EQ(keys, expected);
   for (const auto& [key, record] : entries) {
-    ASSERT_EQ(store->ReadRecord(1, key), 0) << key;
+    ASSERT_EQ(store->ReadRecord(1, key), StoreStatus::kOk) << key;
     ASSERT_EQ(RecordArea(), record) << key;
   }
 }
@@ -83,16 +83,15 @@ TEST(PackedBuildSizeTest, ATableTooLargeForTheFileIsRefusedBeforeAnythingIsWritt
   StoreHarness harness;
   PackedBuild build(harness.store->BuildPath());
   // 32,767 blocks hold about 64,700 entries packed; 70,000 do not fit.
-  EXPECT_EQ(build.BeginTable(1, appKeyLength, appRecordLength, 70000),
-            RecordStore::storeFullStatus);
-  EXPECT_EQ(build.BeginTable(1, appKeyLength, appRecordLength, 64000), 0);
-  EXPECT_EQ(build.BeginTable(21, appKeyLength, appRecordLength, 1), 1);
+  EXPECT_EQ(build.BeginTable(1, appKeyLength, appRecordLength, 70000), StoreStatus::kStoreFull);
+  EXPECT_EQ(build.BeginTable(1, appKeyLength, appRecordLength, 64000), StoreStatus::kOk);
+  EXPECT_EQ(build.BeginTable(21, appKeyLength, appRecordLength, 1), StoreStatus::kNotFound);
   // The most a file holds, and one more.
   const int64_t most = PackedBuild::MostEntries(appKeyLength, appRecordLength);
   EXPECT_LE(1 + PackedBuild::TableBlocks(appKeyLength, appRecordLength, most),
-            RecordStore::highestBlock + 1);
+            RecordStore::kHighestBlock + 1);
   EXPECT_GT(1 + PackedBuild::TableBlocks(appKeyLength, appRecordLength, most + 1),
-            RecordStore::highestBlock + 1);
+            RecordStore::kHighestBlock + 1);
   EXPECT_GT(most, 64000);
 }
 
@@ -109,7 +108,8 @@ TEST(PackedDifferentialTest, EveryOperationAnswersAsOnAStoreBuiltOneWriteAtATime
   for (const auto& [key, record] : entries) order.push_back(key);
   std::mt19937 random(20261225);
   std::shuffle(order.begin(), order.end(), random);
-  for (const std::string& key : order) ASSERT_EQ(written.Write(key, entries[key]), 0);
+  for (const std::string& key : order)
+    ASSERT_EQ(written.Write(key, entries[key]), StoreStatus::kOk);
 
   for (int step = 0; step < 6000; ++step) {
     // Keys both between and on the stored ones, so that writes insert into full leaves.
@@ -148,7 +148,7 @@ TEST(RecordWalkTest, VisitsWhatReadNextRecordVisitsAndStopsWhenAsked) {
   std::mt19937 random(7);
   for (int i = 0; i < 800; ++i) {
     std::string key = AppKey(static_cast<int>(random() % 5000));
-    ASSERT_EQ(harness.Write(key, RecordFor(key, i)), 0);
+    ASSERT_EQ(harness.Write(key, RecordFor(key, i)), StoreStatus::kOk);
   }
   std::vector<std::string> walked;
   std::vector<std::string> records;
@@ -158,19 +158,19 @@ TEST(RecordWalkTest, VisitsWhatReadNextRecordVisitsAndStopsWhenAsked) {
                           records.emplace_back(record);
                           return true;
                         }),
-            0);
+            StoreStatus::kOk);
   EXPECT_EQ(walked, harness.ScanKeys());
   for (size_t i = 0; i < walked.size(); i += 97) {
-    ASSERT_EQ(harness.store->ReadRecord(1, walked[i]), 0);
+    ASSERT_EQ(harness.store->ReadRecord(1, walked[i]), StoreStatus::kOk);
     EXPECT_EQ(harness.RecordArea(), records[i]);
   }
   int visits = 0;
   EXPECT_EQ(WalkRecords(*harness.store, 1,
                         [&visits](std::string_view, std::string_view) { return ++visits < 5; }),
-            0);
+            StoreStatus::kOk);
   EXPECT_EQ(visits, 5);
   EXPECT_EQ(WalkRecords(*harness.store, 2, [](std::string_view, std::string_view) { return true; }),
-            1);
+            StoreStatus::kNotFound);
 }
 
 TEST(RecordWalkTest, ADamagedTreeEndsTheWalkWithMinusOne) {
@@ -194,7 +194,8 @@ TEST(RecordWalkTest, ADamagedTreeEndsTheWalkWithMinusOne) {
     damage.plant(image);
     harness.OpenImage(image);
     EXPECT_EQ(
-        WalkRecords(*harness.store, 1, [](std::string_view, std::string_view) { return true; }), -1)
+        WalkRecords(*harness.store, 1, [](std::string_view, std::string_view) { return true; }),
+        StoreStatus::kDamaged)
         << damage.name;
   }
 }
@@ -202,16 +203,15 @@ TEST(RecordWalkTest, ADamagedTreeEndsTheWalkWithMinusOne) {
 TEST(TakeBuiltFileTest, TheBuiltFileBecomesTheStoreWhileTheLockIsHeld) {
   StoreHarness harness;
   harness.DefineTable();
-  ASSERT_EQ(harness.Write(AppKey(1), RecordFor(AppKey(1), 0)), 0);
+  ASSERT_EQ(harness.Write(AppKey(1), RecordFor(AppKey(1), 0)), StoreStatus::kOk);
   BuildPacked(harness, Entries(10));
   EXPECT_FALSE(FileExists(harness.store->BuildPath()));
   EXPECT_EQ(harness.ScanKeys().size(), 10u);
   // Another program finds the new file locked.
-  ScreenBuffer screen;
-  RecordStore other(screen, harness.dir.path());
-  EXPECT_EQ(other.OpenStore(), 1);
+  RecordStore other(harness.dir.path());
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   // Writes go to the new file and stay.
-  ASSERT_EQ(harness.Write(AppKey(1), RecordFor(AppKey(1), 5)), 0);
+  ASSERT_EQ(harness.Write(AppKey(1), RecordFor(AppKey(1), 5)), StoreStatus::kOk);
   harness.Reopen();
   EXPECT_EQ(harness.ScanKeys().size(), 11u);
   harness.ExpectSound();
@@ -220,9 +220,9 @@ TEST(TakeBuiltFileTest, TheBuiltFileBecomesTheStoreWhileTheLockIsHeld) {
 TEST(TakeBuiltFileTest, IsRefusedWhileAChangeIsOpen) {
   StoreHarness harness;
   harness.DefineTable();
-  ASSERT_EQ(harness.store->BeginChange(), 0);
-  EXPECT_EQ(harness.store->TakeBuiltFile(), -1);
-  ASSERT_EQ(harness.store->CommitChange(), 0);
+  ASSERT_EQ(harness.store->BeginChange(), StoreStatus::kOk);
+  EXPECT_EQ(harness.store->TakeBuiltFile(), StoreStatus::kDamaged);
+  ASSERT_EQ(harness.store->CommitChange(), StoreStatus::kOk);
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ long FillToTheLimit(const std::string& directory, bool keyOrder, FixedClock& clo
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  EXPECT_EQ(OpenSession(program), 0);
+  EXPECT_EQ(OpenSession(program), StoreStatus::kOk);
   RecordStore& store = program.store;
-  EXPECT_EQ(store.ReadRecord(1, EntryKey("TEMPLATE")), 0);
-  std::string record = store.ExtractString(RecordStore::recordAreaAddress, 393);
-  EXPECT_EQ(store.PurgeRecord(1, EntryKey("TEMPLATE")), 0);
+  EXPECT_EQ(store.ReadRecord(1, EntryKey("TEMPLATE")), StoreStatus::kOk);
+  std::string record = store.ExtractString(RecordStore::kRecordAreaAddress, 393);
+  EXPECT_EQ(store.PurgeRecord(1, EntryKey("TEMPLATE")), StoreStatus::kOk);
   std::vector<int> order(70000);
   for (int n = 0; n < 70000; ++n) order[static_cast<size_t>(n)] = n;
   if (!keyOrder) std::shuffle(order.begin(), order.end(), std::mt19937(5));
@@ -71,13 +71,13 @@ long FillToTheLimit(const std::string& directory, bool keyOrder, FixedClock& clo
           static_cast<char>((number[static_cast<size_t>(2 * pair)] - '0') * 10 +
                             number[static_cast<size_t>(2 * pair + 1)] - '0');
     }
-    store.InsertString(record, RecordStore::recordAreaAddress);
+    store.InsertString(record, RecordStore::kRecordAreaAddress);
     StoreStatus status = store.WriteRecord(1, EntryKey("F" + digits));
-    if (status == RecordStore::storeFullStatus) break;
-    EXPECT_EQ(status, 0);
+    if (status == StoreStatus::kStoreFull) break;
+    EXPECT_EQ(status, StoreStatus::kOk);
     ++stored;
   }
-  EXPECT_EQ(RebuildIndex(store, program.index, 1), 0);
+  EXPECT_EQ(RebuildIndex(store, program.index, 1), StoreStatus::kOk);
   store.CloseFile();
   return stored;
 }

@@ -109,7 +109,7 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, dir.path()});
   LoadConfiguration(program, ShippedConfigurationItems());
-  ASSERT_EQ(OpenSession(program, nullptr, StoreLock::kShared), 0);
+  ASSERT_EQ(OpenSession(program, nullptr, StoreLock::kShared), StoreStatus::kOk);
   const std::vector<std::vector<std::string>> queries = {{"smith"},
                                                          {"SMITH"},
                                                          {"montreal"},
@@ -153,7 +153,7 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
                     }
                     return true;
                   }),
-              0);
+              StoreStatus::kOk);
     std::vector<std::string> args = {"find", "--directory", dir.path()};
     args.insert(args.end(), words.begin(), words.end());
     CommandResult found = RunToolHere(args, clock);

@@ -17,7 +17,7 @@ int RunCompact(Program& program, std::ostream& out, std::ostream& err) {
     ++entries;
     return true;
   });
-  if (status < 0) {
+  if (IsSoftwareError(status)) {
     err << kToolMessagePrefix
         << "the store cannot be read: not compacted (phonedb-tool check tells more)\n";
     return kToolProblems;
@@ -26,13 +26,14 @@ int RunCompact(Program& program, std::ostream& out, std::ostream& err) {
   status = ReplacePacked(
       program, entries,
       [&](const EntryAdder& add) {
-        WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {
+        // The first walk found every block sound, and nothing changed the file since.
+        (void)WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {
           add(key, record);
           return true;
         });
       },
       nullptr);
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix << "the store could not be compacted (status " << status << ")\n";
     return kToolProblems;
   }

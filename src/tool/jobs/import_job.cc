@@ -89,16 +89,18 @@ class Importer {
         bulk_(program) {
     // The stored keys once, in one pass over the store, so that finding out whether a key is
     // taken costs no reading of the store per entry; they come in key order.
-    WalkRecords(program.store, program.config.tableNumber,
-                [this](std::string_view key, std::string_view) {
-                  storedKeys_.emplace_back(key);
-                  return true;
-                });
+    // A store that cannot be read whole refuses the writes too, so the walk's own status
+    // adds nothing.
+    (void)WalkRecords(program.store, program.config.tableNumber,
+                      [this](std::string_view key, std::string_view) {
+                        storedKeys_.emplace_back(key);
+                        return true;
+                      });
     begun_ = bulk_.Begin();
   }
 
   // Whether the store has stopped taking entries (it is full, or could not be changed).
-  bool Stopped() const { return begun_ != 0 || full_; }
+  bool Stopped() const { return begun_ != StoreStatus::kOk || full_; }
 
   void Import(const IncomingEntry& incoming) {
     EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
@@ -140,12 +142,13 @@ class Importer {
     std::string record = packed.image + StampEntryDate(checked, program_.fields, program_.clock);
     record.resize(static_cast<size_t>(program_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
-    if (status == RecordStore::storeFullStatus) {
+    if (status == StoreStatus::kStoreFull) {
       full_ = true;
       return;
     }
-    if (status != 0) {
-      Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
+    if (status != StoreStatus::kOk) {
+      Refuse(incoming,
+             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
@@ -157,10 +160,15 @@ class Importer {
   // Ends the import's change; `notWritten` entries were left when the store stopped taking
   // them.
   void Finish(long notWritten) {
-    bulk_.Finish();
-    if (begun_ != 0) {
-      Problem("not imported: the store could not be changed (status " + std::to_string(begun_) +
-              ")");
+    StoreStatus finished = bulk_.Finish();
+    if (begun_ != StoreStatus::kOk) {
+      Problem("not imported: the store could not be changed (status " +
+              std::to_string(StatusNumber(begun_)) + ")");
+    } else if (finished != StoreStatus::kOk) {
+      Problem("not imported: the new store could not take the place of the old one (status " +
+              std::to_string(StatusNumber(finished)) + ")");
+      summary.refused += summary.written;
+      summary.written = 0;
     } else if (full_) {
       Problem("the store is full (32,767 blocks): " + std::to_string(notWritten) +
               (notWritten == 1 ? " entry was" : " entries were") + " not written");
@@ -196,7 +204,7 @@ class Importer {
   std::set<std::string> keys_;           // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
-  StoreStatus begun_ = 0;
+  StoreStatus begun_ = StoreStatus::kOk;
   bool full_ = false;
 };
 

@@ -7,7 +7,9 @@ namespace phonedb {
 
 StoreStatus VisitStoredEntries(Program& program,
                                const std::function<bool(const EntryFields&)>& visit) {
-  if (program.store.TableDefined(program.config.tableNumber) != 0) return 0;
+  if (program.store.TableDefined(program.config.tableNumber) != StoreStatus::kOk) {
+    return StoreStatus::kOk;
+  }
   program.entry = BlankEntry(program.fields);
   // One read of each block of the table; the entry is decoded into program.entry in place.
   StoreStatus status =
@@ -18,7 +20,7 @@ StoreStatus VisitStoredEntries(Program& program,
                     UnpackEntry(program.entry, program.fields, record.substr(0, kEntryImageLength));
                     return visit(program.entry);
                   });
-  return status > 0 ? 0 : status;
+  return IsRefusal(status) ? StoreStatus::kOk : status;
 }
 
 }  // namespace phonedb
