@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_set>
 #include <utility>
@@ -112,22 +113,43 @@ std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
 }
 
 std::vector<IndexRecord> PhoneIndex::InIndexOrder(std::vector<IndexRecord> records) {
-  std::stable_sort(records.begin(), records.end(),
-                   [](const IndexRecord& a, const IndexRecord& b) { return a.number < b.number; });
-  // Records of one number stand together now: a pair is held twice only inside its number's
-  // run, so the keys are told apart run by run.
+  // Ten digits read as a number sort as the digits do, and a record's place in `records`
+  // breaks the ties, so that records of one number keep the order given.
+  std::vector<std::pair<uint64_t, uint32_t>> order;
+  order.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::string& number = records[i].number;
+    if (!IsIndexNumber(number)) continue;
+    uint64_t value = 0;
+    for (char digit : number) value = value * 10 + static_cast<uint64_t>(digit - '0');
+    order.emplace_back(value, static_cast<uint32_t>(i));
+  }
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  // A pair is held twice only inside its number's run, so the keys are told apart run by run:
+  // by looking back over a short run, with a set over a long one.
+  constexpr size_t kShortRun = 16;
   std::vector<IndexRecord> kept;
-  kept.reserve(records.size());
+  kept.reserve(order.size());
   std::unordered_set<std::string> runKeys;
   size_t runStart = 0;
-  for (IndexRecord& record : records) {
+  for (const auto& [value, place] : order) {
+    IndexRecord& record = records[place];
     record.key = IndexKey(record.key);
-    if (!IsIndexNumber(record.number)) continue;
     if (runStart == kept.size() || kept[runStart].number != record.number) {
       runStart = kept.size();
       runKeys.clear();
     }
-    if (runKeys.insert(record.key).second) kept.push_back(std::move(record));
+    const size_t run = kept.size() - runStart;
+    bool held = false;
+    if (run < kShortRun) {
+      for (size_t j = runStart; j < kept.size() && !held; ++j) held = kept[j].key == record.key;
+    } else {
+      if (runKeys.empty()) {
+        for (size_t j = runStart; j < kept.size(); ++j) runKeys.insert(kept[j].key);
+      }
+      held = !runKeys.insert(record.key).second;
+    }
+    if (!held) kept.push_back(std::move(record));
   }
   return kept;
 }
