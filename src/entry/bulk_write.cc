@@ -76,6 +76,8 @@ StoreStatus BulkWrite::Finish() {
         program_, static_cast<int64_t>(gathered_.size()),
         [this](const EntryAdder& add) {
           for (const auto& [key, record] : gathered_) add(key, record);
+          // Built: the entries are not needed for the index that follows.
+          gathered_.clear();
         },
         &records);
     gathered_.clear();
