@@ -7,12 +7,6 @@ namespace phonedb {
 
 namespace {
 
-std::string IndexKey(const std::string& key) {
-  std::string fitted = key.substr(0, IndexFile::kKeyLength);
-  fitted.resize(IndexFile::kKeyLength, ' ');
-  return fitted;
-}
-
 bool ByNumber(const IndexRecord& a, const IndexRecord& b) {
   return a.number < b.number;
 }
@@ -32,7 +26,7 @@ size_t IndexChanges::PairHash::operator()(const Pair& pair) const {
 }
 
 IndexChanges::IndexChanges(std::vector<IndexRecord> records) : base_(std::move(records)) {
-  for (IndexRecord& record : base_) record.key = IndexKey(record.key);
+  for (IndexRecord& record : base_) FitIndexKey(record.key);
   if (!std::is_sorted(base_.begin(), base_.end(), ByNumber)) {
     std::stable_sort(base_.begin(), base_.end(), ByNumber);
   }

@@ -15,17 +15,6 @@
 
 namespace phonedb {
 
-namespace {
-
-// The key as the index holds it: cut or blank-filled to its width.
-std::string IndexKey(const std::string& key) {
-  std::string fitted = key.substr(0, IndexFile::kKeyLength);
-  fitted.resize(IndexFile::kKeyLength, ' ');
-  return fitted;
-}
-
-}  // namespace
-
 void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std::string& key) {
   int64_t n = file.RecordCount();
   if (n == 0) {
@@ -134,7 +123,7 @@ std::vector<IndexRecord> PhoneIndex::InIndexOrder(std::vector<IndexRecord> recor
   size_t runStart = 0;
   for (const auto& [value, place] : order) {
     IndexRecord& record = records[place];
-    record.key = IndexKey(record.key);
+    FitIndexKey(record.key);
     if (runStart == kept.size() || kept[runStart].number != record.number) {
       runStart = kept.size();
       runKeys.clear();

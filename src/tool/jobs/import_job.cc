@@ -212,6 +212,8 @@ class Importer {
 
 ImportSummary ImportEntriesFrom(Program& program, const ToolRequest& request, long total,
                                 const EntrySource& source, std::ostream& err, bool showProgress) {
+  // A file without entries changes nothing: the store is not even read.
+  if (total == 0) return ImportSummary{};
   Importer importer(program, request, err, showProgress, total);
   long done = 0;
   source([&](const IncomingEntry& incoming) {
