@@ -18,9 +18,9 @@
 // into the 9n store; 4n cards that all share one name are imported; the 9n store is opened
 // cold and with a hot journal (a change stopped half done); find on the 4n store is run
 // beside `abook --mutt-query` on abook's conversion of the same cards. With n of 1000 or
-// more, a store is filled in key order until it is full, exported as CSV and imported into a
-// fresh directory. The programs run as child processes; their processor time and peak memory
-// come from the kernel (wait4).
+// more, a store is filled until it is full, in key order and shuffled, exported as CSV and
+// imported into a fresh directory. The programs run as child processes; their processor time and
+// peak memory come from the kernel (wait4).
 //
 // Output, one line each, µs per entry:
 //   writes <µs>
@@ -31,9 +31,11 @@
 //   bulk import <n/5> into <9n> <µs> ratio <against n/5 into an empty store>
 //   bulk import <4n> same name <µs> ratio <against 4n distinct names>
 //   bulk memory <4n> <KB per entry beyond the file> (peak <MB>, file <MB>)
-//   bulk start <9n> cold <ms> hot <ms> ratio <hot / cold>
+//   bulk start <9n> cold <ms> hot <ms> ratio <hot / cold>      (OpenSession in this process)
+//   bulk program start <9n> cold <ms> hot <ms> ratio <hot / cold>  (phonedb-tool, a file of
+//                                                                    no entries)
 //   bulk find <4n> <ms> abook <ms> ratio <phonedb / abook>
-//   bulk restore <restored> of <stored> in <s>
+//   bulk restore key-order|shuffled <restored> of <stored> in <s>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -158,8 +160,7 @@ std::vector<std::string> StoredRecords(const std::string& directory) {
 void RunTool(const std::vector<std::string>& args, Clock& clock) {
   std::ostringstream out;
   std::ostringstream err;
-  if (RunToolCommandLine(args, out, err, clock) != 0)
-    Fail(args[0] + " failed: " + err.str());
+  if (RunToolCommandLine(args, out, err, clock) != 0) Fail(args[0] + " failed: " + err.str());
 }
 
 // ---- The bulk jobs, run as child processes ---------------------------------------------
@@ -295,8 +296,7 @@ void MakeJournalHot(const std::string& directory, Clock& clock) {
     _exit(0);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     Fail("the change to stop could not be made");
   }
 }
@@ -317,9 +317,10 @@ double StartMilliseconds(const std::string& directory, bool hot, Clock& clock) {
   return best * 1000;
 }
 
-// Fills `directory` in key order until the store is full, with entries that each have a
-// number of their own, and the index rebuilt to match. Answers how many entries it holds.
-long FillInKeyOrder(const std::string& directory, Clock& clock) {
+// Fills `directory` until the store is full, in key order or in a shuffled order, with entries
+// that each have a number of their own, and the index rebuilt to match. Answers how many
+// entries it holds.
+long FillToTheLimit(const std::string& directory, bool shuffled, Clock& clock) {
   BenchProgram bench(directory, clock);
   Program& program = bench.program;
   if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store in " + directory);
@@ -332,13 +333,17 @@ long FillInKeyOrder(const std::string& directory, Clock& clock) {
   std::string record = packed.image + StampEntryDate(entry, program.fields, clock);
   record.resize(static_cast<size_t>(program.config.recordLength), '\0');
   RecordStore& store = program.store;
+  std::vector<long> order(70000);
+  for (size_t n = 0; n < order.size(); ++n) order[n] = static_cast<long>(n);
+  if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(5));
   long stored = 0;
   for (;; ++stored) {
+    const long n = order[static_cast<size_t>(stored)];
     char key[32];
-    std::snprintf(key, sizeof key, "K%09ld", stored);
+    std::snprintf(key, sizeof key, "K%09ld", n);
     // The first telephone area holds the entry's own number: 416 and seven digits of it.
     for (int pair = 1; pair < 5; ++pair) {
-      long digits = stored;
+      long digits = n;
       for (int p = 4; p > pair; --p) digits /= 100;
       record[static_cast<size_t>(kPhoneAreaOffsets[0] + pair)] = static_cast<char>(digits % 100);
     }
@@ -457,18 +462,19 @@ void BulkBenchmarks(int count, const fs::path& root, Clock& clock) {
   std::printf("\n");
 
   if (count < 1000) return;
-  // A store written wholly in key order up to its limit, exported and brought back.
-  const std::string full = (root / "full").string();
-  fs::create_directory(full);
-  const long stored = FillInKeyOrder(full, clock);
-  const std::string exported = (root / "full.csv").string();
-  RunTool({"export", "--directory", full, "--format", "csv", "--output", exported}, clock);
-  const fs::path restored = root / "restored";
-  double start = CpuSeconds();
-  ChildRun restore = RunChild(ImportArgs(restored, exported));
-  (void)restore;
-  double seconds = restore.seconds > 0 ? restore.seconds : CpuSeconds() - start;
-  std::printf("bulk restore %ld of %ld in %.2f\n", StoredCount(restored.string()), stored, seconds);
+  // A store filled up to its limit, in key order and shuffled, exported and brought back.
+  for (bool shuffled : {false, true}) {
+    const std::string name = shuffled ? "shuffled" : "key-order";
+    const std::string full = (root / name).string();
+    fs::create_directory(full);
+    const long stored = FillToTheLimit(full, shuffled, clock);
+    const std::string exported = (root / (name + ".csv")).string();
+    RunTool({"export", "--directory", full, "--format", "csv", "--output", exported}, clock);
+    const fs::path restored = root / (name + "-restored");
+    ChildRun restore = RunChild(ImportArgs(restored, exported));
+    std::printf("bulk restore %s %ld of %ld in %.2f\n", name.c_str(),
+                StoredCount(restored.string()), stored, restore.seconds);
+  }
 }
 }  // namespace
 
