@@ -178,7 +178,9 @@ class Importer {
   }
   void Problem(const std::string& message) {
     bar_.Finish();
-    err_ << kToolMessagePrefix << Source() << message << "\n";
+    // One write a message: standard error is not buffered, and an import can say something
+    // of every entry.
+    err_ << std::string(kToolMessagePrefix) + Source() + message + "\n";
   }
 
   ImportSummary summary;
