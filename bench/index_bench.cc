@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
-#include "phoneindex/phone_index.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
+#include "phoneindex/phone_index.h"
 
 namespace {
 

@@ -53,15 +53,15 @@
 #include <string>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_date.h"
 #include "entry/entry_image.h"
 #include "entry/index_rebuild.h"
 #include "entry/open_session.h"
 #include "entry/pack_entry.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "tool/run_tool.h"
 
@@ -73,18 +73,6 @@ namespace fs = std::filesystem;
 class FixedDate : public Clock {
  public:
   SystemDate Today() override { return {"03", "15", "1995"}; }
-};
-
-class NoKeys : public Keyboard {
- public:
-  std::string WaitKey() override { return "3"; }
-};
-
-class NoPrinter : public Printer {
- public:
-  void Open() override {}
-  bool Send(std::string_view /*text*/) override { return false; }
-  void Close() override {}
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -264,22 +252,18 @@ std::vector<std::string> AbookConvertArgs(const fs::path& file, const fs::path& 
           file.string(),    "--outformat", "abook",      "--outfile", output.string()};
 }
 
-// A program over `directory` with the shipped configuration, for the jobs run in this process.
-struct BenchProgram {
-  BenchProgram(const std::string& directory, Clock& clock)
-      : program(Services{screen, keys, printer, clock, directory}) {
-    ConfigReader reader(ShippedConfigurationItems());
-    if (!ReadColours(reader, program.config) ||
-        !ReadFieldLayout(reader, program.config, program.fields) ||
-        !ReadStoreParameters(reader, program.config)) {
+// An entry session over `directory` with the shipped configuration, for the jobs run in this
+// process.
+struct BenchSession {
+  BenchSession(const std::string& directory, Clock& clock)
+      : storeLines(screen), session(storeLines, clock, directory) {
+    if (!LoadConfiguration(ShippedConfigurationItems(), session.config, session.fields).Passed()) {
       Fail("the configuration table cannot be read");
     }
-    program.entry = BlankEntry(program.fields);
   }
   ScreenBuffer screen;
-  NoKeys keys;
-  NoPrinter printer;
-  Program program;
+  ConsoleStoreDiagnostics storeLines;
+  EntrySession session;
 };
 
 // Has a child process begin a change, write one entry in it and stop, leaving the journal of
@@ -287,9 +271,9 @@ struct BenchProgram {
 void MakeJournalHot(const std::string& directory, Clock& clock) {
   pid_t pid = fork();
   if (pid == 0) {
-    BenchProgram child(directory, clock);
-    if (OpenSession(child.program) != StoreStatus::kOk) _exit(1);
-    RecordStore& store = child.program.store;
+    BenchSession child(directory, clock);
+    if (OpenSession(child.session) != StoreStatus::kOk) _exit(1);
+    RecordStore& store = child.session.store;
     if (store.BeginChange() != StoreStatus::kOk) _exit(1);
     store.InsertString(std::string(393, 'x'), RecordStore::kRecordAreaAddress);
     if (store.WriteRecord(1, "ZZZZZZZZZZ") != StoreStatus::kOk) _exit(1);
@@ -307,12 +291,12 @@ double StartMilliseconds(const std::string& directory, bool hot, Clock& clock) {
   double best = 1e30;
   for (int round = 0; round < 5; ++round) {
     if (hot) MakeJournalHot(directory, clock);
-    BenchProgram opened(directory, clock);
+    BenchSession opened(directory, clock);
     double start = CpuSeconds();
-    if (OpenSession(opened.program) != StoreStatus::kOk)
+    if (OpenSession(opened.session) != StoreStatus::kOk)
       Fail("cannot open the store in " + directory);
     best = std::min(best, CpuSeconds() - start);
-    if (hot != opened.program.store.RecoveredAtOpen()) Fail("the journal was not as meant");
+    if (hot != opened.session.store.RecoveredAtOpen()) Fail("the journal was not as meant");
   }
   return best * 1000;
 }
@@ -321,15 +305,15 @@ double StartMilliseconds(const std::string& directory, bool hot, Clock& clock) {
 // that each have a number of their own, and the index rebuilt to match. Answers how many
 // entries it holds.
 long FillToTheLimit(const std::string& directory, bool shuffled, Clock& clock) {
-  BenchProgram bench(directory, clock);
-  Program& program = bench.program;
+  BenchSession bench(directory, clock);
+  EntrySession& program = bench.session;
   if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store in " + directory);
   EntryFields entry = BlankEntry(program.fields);
   entry[kLastNameField] = FitToWidth("Lastname", program.fields[kLastNameField].width);
   entry[kCityField] = FitToWidth("Toronto", program.fields[kCityField].width);
   entry[kPhoneFields[0]] = FitToWidth("416 555 1234", program.fields[kPhoneFields[0]].width);
   PackedEntry packed;
-  if (PackEntry(entry, program.fields, packed)) Fail("the filling entry does not pack");
+  if (!PackEntry(entry, program.fields, packed).Passed()) Fail("the filling entry does not pack");
   std::string record = packed.image + StampEntryDate(entry, program.fields, clock);
   record.resize(static_cast<size_t>(program.config.recordLength), '\0');
   RecordStore& store = program.store;
@@ -494,23 +478,15 @@ int main(int argc, char** argv) {
   auto entries = MakeEntries(count);
 
   auto bareWrites = [&](const std::string& directory) {
-    ScreenBuffer screen;
-    NoKeys keys;
-    NoPrinter printer;
-    Program program(Services{screen, keys, printer, clock, directory});
-    ConfigReader reader(ShippedConfigurationItems());
-    if (!ReadColours(reader, program.config) ||
-        !ReadFieldLayout(reader, program.config, program.fields) ||
-        !ReadStoreParameters(reader, program.config)) {
-      Fail("the configuration table cannot be read");
-    }
-    if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store");
-    for (const auto& entry : entries) {
-      program.entry = BlankEntry(program.fields);
-      for (const auto& [field, text] : entry) {
-        program.entry[field] = FitToWidth(text, program.fields[field].width);
+    BenchSession bench(directory, clock);
+    EntrySession& session = bench.session;
+    if (OpenSession(session) != StoreStatus::kOk) Fail("cannot open the store");
+    for (const auto& sample : entries) {
+      EntryFields entry = BlankEntry(session.fields);
+      for (const auto& [field, text] : sample) {
+        entry[field] = FitToWidth(text, session.fields[field].width);
       }
-      if (WriteEntry(program) != StoreStatus::kOk) Fail("a bare write failed");
+      if (WriteEntry(session, entry).status != EntryStatus::kDone) Fail("a bare write failed");
     }
   };
   double writes = Seconds([&](int round) { bareWrites(fresh("writes", round)); });

@@ -7,39 +7,39 @@
 
 namespace phonedb {
 
-BulkWrite::BulkWrite(Program& program) : program_(program) {}
+BulkWrite::BulkWrite(EntrySession& session) : session_(session) {}
 
 BulkWrite::~BulkWrite() {
   if (open_) (void)Finish();
 }
 
 StoreStatus BulkWrite::Begin() {
-  RecordStore& store = program_.store;
+  RecordStore& store = session_.store;
   bool empty = true;
   StoreStatus walked =
-      WalkRecords(store, program_.config.tableNumber, [&empty](std::string_view, std::string_view) {
+      WalkRecords(store, session_.config.tableNumber, [&empty](std::string_view, std::string_view) {
         empty = false;
         return false;
       });
-  packed_ = walked == StoreStatus::kOk && empty && OnlyEntriesTable(program_);
+  packed_ = walked == StoreStatus::kOk && empty && OnlyEntriesTable(session_);
   if (packed_) {
-    mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, program_.config.recordLength);
+    mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, session_.config.recordLength);
     open_ = true;
-    index_.emplace(program_.index.ReadAllRecords());
+    index_.emplace(session_.index.ReadAllRecords());
     return StoreStatus::kOk;
   }
   StoreStatus status = store.BeginChange();
   if (status != StoreStatus::kOk) return status;
   open_ = true;
-  index_.emplace(program_.index.ReadAllRecords());
+  index_.emplace(session_.index.ReadAllRecords());
   return StoreStatus::kOk;
 }
 
 StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
                              const std::array<std::string, 4>& numbers) {
   if (packed_) return WriteGathered(key, record, numbers);
-  RecordStore& store = program_.store;
-  const int table = program_.config.tableNumber;
+  RecordStore& store = session_.store;
+  const int table = session_.config.tableNumber;
   std::string old;
   const bool existed = store.ReadRecordInto(table, key, old) == StoreStatus::kOk;
   StoreStatus status = store.WriteRecordFrom(table, key, record);
@@ -73,7 +73,7 @@ StoreStatus BulkWrite::Finish() {
     std::vector<IndexRecord> records = index_->Records();
     index_.reset();
     StoreStatus status = ReplacePacked(
-        program_, static_cast<int64_t>(gathered_.size()),
+        session_, static_cast<int64_t>(gathered_.size()),
         [this](const EntryAdder& add) {
           for (const auto& [key, record] : gathered_) add(key, record);
           // Built: the entries are not needed for the index that follows.
@@ -83,9 +83,9 @@ StoreStatus BulkWrite::Finish() {
     gathered_.clear();
     return status;
   }
-  if (written_) program_.index.ReplaceRecords(index_->Records());
+  if (written_) session_.index.ReplaceRecords(index_->Records());
   index_.reset();
-  return program_.store.CommitChange();
+  return session_.store.CommitChange();
 }
 
 }  // namespace phonedb

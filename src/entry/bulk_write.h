@@ -12,15 +12,15 @@
 #include <optional>
 #include <string>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "phoneindex/index_changes.h"
 
 namespace phonedb {
 
 class BulkWrite {
  public:
-  // `program`'s store must be open for writing, with no change open.
-  explicit BulkWrite(Program& program);
+  // `session`'s store must be open for writing, with no change open.
+  explicit BulkWrite(EntrySession& session);
   BulkWrite(const BulkWrite&) = delete;
   BulkWrite& operator=(const BulkWrite&) = delete;
   // Ends the change as Finish does when Finish has not been called.
@@ -43,7 +43,7 @@ class BulkWrite {
   StoreStatus WriteGathered(const std::string& key, const std::string& record,
                             const std::array<std::string, 4>& numbers);
 
-  Program& program_;
+  EntrySession& session_;
   std::optional<IndexChanges> index_;
   bool open_ = false;
   bool written_ = false;  // a write into the store went through

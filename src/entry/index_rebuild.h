@@ -23,14 +23,14 @@ struct StoredPhoneAreas {
 // first, when there is one) into `entries`, each block of the table once (WalkRecords). 0; -1
 // when the table is not defined or the walk meets a damaged tree, with `entries` holding what
 // was read before. Neither the working memory nor the journal is touched.
-StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
-                                 std::vector<StoredPhoneAreas>& entries);
+[[nodiscard]] StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
+                                               std::vector<StoredPhoneAreas>& entries);
 
 // The index records of every stored entry of table `tableNumber`: each entry's numbers in the
 // order phone line 1, 2, 3, fax, entries in key order, read as ReadStoredPhoneAreas reads them.
 // 0 or -1 as for it.
-StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
-                             std::vector<IndexRecord>& records);
+[[nodiscard]] StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
+                                           std::vector<IndexRecord>& records);
 
 // Replaces the whole index with what writing the stored entries one by one in key order would
 // have given: each entry's numbers in the order phone line 1, 2, 3, fax; entries that share a
@@ -43,6 +43,6 @@ StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
 // through them in key order afterwards. A number of the digit pair 32 five times
 // ("3232323232") is stored as five blanks, which is what no number looks like: the write
 // indexed it, the rebuild cannot see it and leaves it out. The look-up memory is emptied.
-StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
+[[nodiscard]] StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
 
 }  // namespace phonedb

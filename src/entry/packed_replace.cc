@@ -20,25 +20,25 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-bool OnlyEntriesTable(const Program& program) {
+bool OnlyEntriesTable(const EntrySession& session) {
   for (int table = 1; table <= RecordStore::kTableLimit; ++table) {
-    if (table != program.config.tableNumber && program.store.DescribeTable(table).root != 0) {
+    if (table != session.config.tableNumber && session.store.DescribeTable(table).root != 0) {
       return false;
     }
   }
   return true;
 }
 
-StoreStatus ReplacePacked(Program& program, int64_t count, const PackedEntries& entries,
+StoreStatus ReplacePacked(EntrySession& session, int64_t count, const PackedEntries& entries,
                           const std::vector<IndexRecord>* indexRecords) {
-  RecordStore& store = program.store;
+  RecordStore& store = session.store;
   if (store.ChangeOpen()) return StoreStatus::kDamaged;
-  if (!OnlyEntriesTable(program)) return StoreStatus::kNotFound;
-  const int table = program.config.tableNumber;
+  if (!OnlyEntriesTable(session)) return StoreStatus::kNotFound;
+  const int table = session.config.tableNumber;
   {
     PackedBuild build(store.BuildPath());
     StoreStatus status =
-        build.BeginTable(table, kEntryKeyLength, program.config.recordLength, count);
+        build.BeginTable(table, kEntryKeyLength, session.config.recordLength, count);
     if (status != StoreStatus::kOk) {
       build.Finish(false);
       if (::unlink(store.BuildPath().c_str()) != 0)
@@ -49,30 +49,30 @@ StoreStatus ReplacePacked(Program& program, int64_t count, const PackedEntries& 
     build.EndTable();
     build.Finish(store.SyncsChanges());
   }
-  if (indexRecords != nullptr) program.index.StageRecords(*indexRecords);
+  if (indexRecords != nullptr) session.index.StageRecords(*indexRecords);
   StoreStatus status = store.TakeBuiltFile();
   if (status != StoreStatus::kOk) {
-    program.index.DropStaged();
+    session.index.DropStaged();
     if (::unlink(store.BuildPath().c_str()) != 0)
       FatalSystemError("cannot delete", store.BuildPath());
     return status;
   }
-  if (indexRecords != nullptr) program.index.CommitStaged();
+  if (indexRecords != nullptr) session.index.CommitStaged();
   return StoreStatus::kOk;
 }
 
-void FinishStoppedReplace(Program& program) {
-  const std::string built = program.store.BuildPath();
+void FinishStoppedReplace(EntrySession& session) {
+  const std::string built = session.store.BuildPath();
   if (Exists(built)) {
-    program.index.DropStaged();
+    session.index.DropStaged();
     if (::unlink(built.c_str()) != 0 && errno != ENOENT) FatalSystemError("cannot delete", built);
-  } else if (program.index.StagedPresent()) {
-    program.index.CommitStaged();
+  } else if (session.index.StagedPresent()) {
+    session.index.CommitStaged();
   }
 }
 
-bool StoppedReplacePending(const Program& program) {
-  return !Exists(program.store.BuildPath()) && program.index.StagedPresent();
+bool StoppedReplacePending(const EntrySession& session) {
+  return !Exists(session.store.BuildPath()) && session.index.StagedPresent();
 }
 
 }  // namespace phonedb

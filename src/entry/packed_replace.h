@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "phoneindex/index_file.h"
 
 namespace phonedb {
@@ -32,19 +32,19 @@ using PackedEntries = std::function<void(const EntryAdder& add)>;
 // would not fit the file, kNotFound when the store holds a table besides the entries' (the
 // build holds one table), kDamaged when the store is not open for writing or a change is
 // open; nothing is changed then.
-[[nodiscard]] StoreStatus ReplacePacked(Program& program, int64_t count,
+[[nodiscard]] StoreStatus ReplacePacked(EntrySession& session, int64_t count,
                                         const PackedEntries& entries,
                                         const std::vector<IndexRecord>* indexRecords);
 
 // Whether the store holds no table but the entries' one (those ReplacePacked can build).
-bool OnlyEntriesTable(const Program& program);
+bool OnlyEntriesTable(const EntrySession& session);
 
 // At an opening for writing, once the store is open under its lock: completes or undoes a
 // replacement a stopped program left (see above).
-void FinishStoppedReplace(Program& program);
+void FinishStoppedReplace(EntrySession& session);
 
 // For an opening that only reads: whether a stopped replacement left the index to be put in
 // place (the store is new, the index not yet).
-bool StoppedReplacePending(const Program& program);
+bool StoppedReplacePending(const EntrySession& session);
 
 }  // namespace phonedb

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/text_rules.h"
+#include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "platform/fatal.h"
 #include "platform/full_write.h"
-#include "entry/entry_image.h"
 
 namespace phonedb {
 

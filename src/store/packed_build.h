@@ -43,7 +43,8 @@ class PackedBuild {
   // 0; 1 for a table number or lengths DefineTable refuses; StoreStatus::kStoreFull
   // when the file would need a block above RecordStore::kHighestBlock. Nothing is written
   // for a refused table, and the build goes on without it.
-  [[nodiscard]] StoreStatus BeginTable(int tableNumber, int keyLength, int recordLength, int64_t entries);
+  [[nodiscard]] StoreStatus BeginTable(int tableNumber, int keyLength, int recordLength,
+                                       int64_t entries);
   // The next entry of the table begun: key-length and record-length bytes, keys ascending.
   void Add(std::string_view key, std::string_view record);
   // Writes the table's index nodes above its leaves; every entry announced must have come.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/entry_editor.h"
-#include "platform/keyboard.h"
 #include "entry/configuration_table.h"
+#include "platform/keyboard.h"
 #include "support/program_fixture.h"
 
 namespace phonedb::testing {
@@ -28,8 +28,8 @@ class EditorFixture : public ProgramFixture {
     moments.clear();
     keyboard.Add(keys);
     keyboard.Add({FunctionKey(10)});
-    screen.SetColour(program.config.normalColour);
-    RunEntryEditor(program);
+    screen.SetColour(program.entries.config.normalColour);
+    RunEntryEditor(program.screen);
     return moments;
   }
 };

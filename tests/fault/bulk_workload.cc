@@ -33,52 +33,60 @@ EntryValue ValueOf(int n, int version) {
   return value;
 }
 
-void SetField(Program& program, int field, const std::string& text) {
+void SetField(EntryProgram& program, int field, const std::string& text) {
   std::string value = text;
-  value.resize(static_cast<size_t>(program.fields[field].width), ' ');
-  program.entry[field] = value;
+  value.resize(static_cast<size_t>(program.session().fields[field].width), ' ');
+  program.entry()[field] = value;
 }
 
-// The entry as the form would hold it, packed as the import packs it.
-void WriteBulk(Program& program, BulkWrite& bulk, const std::string& key, const EntryValue& value) {
-  program.entry = BlankEntry(program.fields);
+void SetEntry(EntryProgram& program, const std::string& key, const EntryValue& value) {
+  program.entry() = BlankEntry(program.session().fields);
   SetField(program, kKeyField, key);
   SetField(program, 1, value.name);
   for (int p = 0; p < 4; ++p) {
     SetField(program, firstPhoneField + p, value.numbers[static_cast<size_t>(p)]);
   }
-  program.entry[kKeyField] = EntryKey(program.entry[kKeyField]);
+}
+
+// The entry as the form would hold it, packed as the import packs it.
+void WriteBulk(EntryProgram& program, BulkWrite& bulk, const std::string& key,
+               const EntryValue& value) {
+  EntrySession& session = program.session();
+  SetEntry(program, key, value);
+  EntryFields& entry = program.entry();
+  entry[kKeyField] = EntryKey(entry[kKeyField]);
   PackedEntry packed;
-  if (PackEntry(program.entry, program.fields, packed)) WorkloadFailed("an entry does not pack");
-  std::string record = packed.image + StampEntryDate(program.entry, program.fields, program.clock);
-  record.resize(static_cast<size_t>(program.config.recordLength), '\0');
-  if (bulk.Write(program.entry[kKeyField], record, packed.numbers) != StoreStatus::kOk) {
+  if (!PackEntry(entry, session.fields, packed).Passed()) WorkloadFailed("an entry does not pack");
+  std::string record = packed.image + StampEntryDate(entry, session.fields, session.clock);
+  record.resize(static_cast<size_t>(session.config.recordLength), '\0');
+  if (bulk.Write(entry[kKeyField], record, packed.numbers) != StoreStatus::kOk) {
     WorkloadFailed("a bulk write failed: " + key);
   }
 }
 
-void RunStep(Program& program, const BulkStep& step) {
+void RunStep(EntryProgram& program, const BulkStep& step) {
+  EntrySession& session = program.session();
   switch (step.kind) {
     case BulkStep::open:
-      if (OpenSession(program) != StoreStatus::kOk) WorkloadFailed("the session did not open");
+      if (OpenSession(session) != StoreStatus::kOk) WorkloadFailed("the session did not open");
       return;
     case BulkStep::import: {
-      BulkWrite bulk(program);
+      BulkWrite bulk(session);
       if (bulk.Begin() != StoreStatus::kOk) WorkloadFailed("the bulk write did not begin");
       for (const auto& [key, value] : step.entries) WriteBulk(program, bulk, key, value);
       if (bulk.Finish() != StoreStatus::kOk) WorkloadFailed("the bulk write did not finish");
       return;
     }
     case BulkStep::compact: {
-      RecordStore& store = program.store;
-      int table = program.config.tableNumber;
+      RecordStore& store = session.store;
+      int table = session.config.tableNumber;
       int64_t count = 0;
       (void)WalkRecords(store, table, [&count](std::string_view, std::string_view) {
         ++count;
         return true;
       });
       StoreStatus status = ReplacePacked(
-          program, count,
+          session, count,
           [&](const EntryAdder& add) {
             (void)WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {
               add(key, record);
@@ -91,13 +99,10 @@ void RunStep(Program& program, const BulkStep& step) {
     }
     case BulkStep::write:
       for (const auto& [key, value] : step.entries) {
-        program.entry = BlankEntry(program.fields);
-        SetField(program, kKeyField, key);
-        SetField(program, 1, value.name);
-        for (int p = 0; p < 4; ++p) {
-          SetField(program, firstPhoneField + p, value.numbers[static_cast<size_t>(p)]);
+        SetEntry(program, key, value);
+        if (WriteEntry(session, program.entry()).status != EntryStatus::kDone) {
+          WorkloadFailed("a write failed: " + key);
         }
-        if (WriteEntry(program) != StoreStatus::kOk) WorkloadFailed("a write failed: " + key);
       }
       return;
   }
@@ -131,15 +136,14 @@ void ApplyBulkStep(const BulkStep& step, EntryModel& model) {
 }
 
 void RunBulkWorkload(const std::string& directory, Progress& progress) {
-  EntryProgram entryProgram(directory);
-  Program& program = entryProgram.program();
+  EntryProgram program(directory);
   std::vector<BulkStep> steps = BulkWorkloadSteps();
   for (size_t i = 0; i < steps.size(); ++i) {
     progress.Begin(static_cast<int>(i));
     RunStep(program, steps[i]);
     progress.End(static_cast<int>(i));
   }
-  program.store.CloseFile();
+  program.session().store.CloseFile();
 }
 
 }  // namespace phonedb::testing

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <random>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/index_rebuild.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "support/named_case.h"
 #include "support/program_fixture.h"
 #include "tool/tool_fixture.h"
@@ -53,8 +53,8 @@ long FillToTheLimit(const std::string& directory, bool keyOrder, FixedClock& clo
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  EXPECT_EQ(OpenSession(program), StoreStatus::kOk);
-  RecordStore& store = program.store;
+  EXPECT_EQ(OpenSession(program.entries), StoreStatus::kOk);
+  RecordStore& store = program.entries.store;
   EXPECT_EQ(store.ReadRecord(1, EntryKey("TEMPLATE")), StoreStatus::kOk);
   std::string record = store.ExtractString(RecordStore::kRecordAreaAddress, 393);
   EXPECT_EQ(store.PurgeRecord(1, EntryKey("TEMPLATE")), StoreStatus::kOk);
@@ -77,7 +77,7 @@ long FillToTheLimit(const std::string& directory, bool keyOrder, FixedClock& clo
     EXPECT_EQ(status, StoreStatus::kOk);
     ++stored;
   }
-  EXPECT_EQ(RebuildIndex(store, program.index, 1), StoreStatus::kOk);
+  EXPECT_EQ(RebuildIndex(store, program.entries.index, 1), StoreStatus::kOk);
   store.CloseFile();
   return stored;
 }

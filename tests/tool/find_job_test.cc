@@ -1,13 +1,14 @@
 // find and show over stored entries.
 #include <gtest/gtest.h>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
+#include "entry/entry_operations.h"
 #include "entry/open_session.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "support/program_fixture.h"
 #include "tool/formats/form_text.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/jobs/word_match.h"
 #include "tool/tool_fixture.h"
 
@@ -109,7 +110,8 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, dir.path()});
   LoadConfiguration(program, ShippedConfigurationItems());
-  ASSERT_EQ(OpenSession(program, nullptr, StoreLock::kShared), StoreStatus::kOk);
+  EntrySession& session = program.entries;
+  ASSERT_EQ(OpenSession(session, nullptr, StoreLock::kShared), StoreStatus::kOk);
   const std::vector<std::vector<std::string>> queries = {{"smith"},
                                                          {"SMITH"},
                                                          {"montreal"},
@@ -133,27 +135,28 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
                                                          {"12"}};
   for (const std::vector<std::string>& words : queries) {
     std::string expected;
-    ASSERT_EQ(VisitStoredEntries(
-                  program,
-                  [&](const EntryFields& entry) {
-                    SearchableEntry searchable;
-                    for (int field = kKeyField; field <= kMiscField; ++field) {
-                      if (field == kBuildingField || field == kStreetTypeField ||
-                          field == kApartmentField || field == kOwnKeyField) {
-                        continue;
-                      }
-                      if (field >= kPhoneFields.front() && field <= kPhoneFields.back()) {
-                        searchable.phoneDigits.push_back(NormalizePhoneNumber(entry[field]).digits);
-                      } else {
-                        searchable.texts.push_back(TrimBlanks(entry[field]));
-                      }
-                    }
-                    if (HoldsEveryWord(searchable, words)) {
-                      expected += TrimBlanks(entry[kKeyField]) + "\n";
-                    }
-                    return true;
-                  }),
-              StoreStatus::kOk);
+    // The entries read one by one through the descent, every field decoded.
+    EntryFields entry = BlankEntry(session.fields);
+    StoredWalkEnd walk =
+        WalkStoredKeys(session.store, session.config.tableNumber, [&](const std::string& key) {
+          TakeStoredEntry(session, entry, key);
+          entry[kKeyField] = key;
+          SearchableEntry searchable;
+          for (int field = kKeyField; field <= kMiscField; ++field) {
+            if (field == kBuildingField || field == kStreetTypeField || field == kApartmentField ||
+                field == kOwnKeyField) {
+              continue;
+            }
+            if (field >= kPhoneFields.front() && field <= kPhoneFields.back()) {
+              searchable.phoneDigits.push_back(NormalizePhoneNumber(entry[field]).digits);
+            } else {
+              searchable.texts.push_back(TrimBlanks(entry[field]));
+            }
+          }
+          if (HoldsEveryWord(searchable, words)) expected += TrimBlanks(entry[kKeyField]) + "\n";
+          return true;
+        });
+    ASSERT_EQ(walk.status, StoreStatus::kOk);
     std::vector<std::string> args = {"find", "--directory", dir.path()};
     args.insert(args.end(), words.begin(), words.end());
     CommandResult found = RunToolHere(args, clock);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text_rules.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 

@@ -5,10 +5,10 @@
 
 namespace phonedb {
 
-int RunCompact(Program& program, std::ostream& out, std::ostream& err) {
-  RecordStore& store = program.store;
-  const int table = program.config.tableNumber;
-  if (!OnlyEntriesTable(program)) {
+int RunCompact(EntrySession& session, std::ostream& out, std::ostream& err) {
+  RecordStore& store = session.store;
+  const int table = session.config.tableNumber;
+  if (!OnlyEntriesTable(session)) {
     err << kToolMessagePrefix << "the store holds tables besides the entries' one: not compacted\n";
     return kToolProblems;
   }
@@ -24,7 +24,7 @@ int RunCompact(Program& program, std::ostream& out, std::ostream& err) {
   }
   const int64_t blocksBefore = store.BlockCount();
   status = ReplacePacked(
-      program, entries,
+      session, entries,
       [&](const EntryAdder& add) {
         // The first walk found every block sound, and nothing changed the file since.
         (void)WalkRecords(store, table, [&add](std::string_view key, std::string_view record) {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 
 namespace phonedb {
@@ -14,6 +14,6 @@ namespace phonedb {
 // (ReplacePacked), so a stop leaves the old store or the new one. The entries and the index
 // do not change. Writes "compacted N entries: B blocks, now C" to `out`. A store whose entries
 // cannot all be read is left alone and reported. Answers the exit status.
-int RunCompact(Program& program, std::ostream& out, std::ostream& err);
+int RunCompact(EntrySession& session, std::ostream& out, std::ostream& err);
 
 }  // namespace phonedb

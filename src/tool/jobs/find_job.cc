@@ -3,13 +3,14 @@
 #include <array>
 #include <string_view>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "store/record_walk.h"
 #include "tool/formats/entry_texts.h"
+#include "tool/formats/export_format.h"
 #include "tool/formats/form_text.h"
-#include "tool/jobs/export_job.h"
 #include "tool/jobs/word_match.h"
 
 namespace phonedb {
@@ -102,17 +103,17 @@ std::string FoundLine(const FieldTable& fields, const EntryFields& entry) {
   return line;
 }
 
-int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out,
+            std::ostream& err) {
   // One pass over the stored records, matched as they lie in the file: an entry is decoded
   // only when it holds every word, to be shown.
   long found = 0;
   WordMatcher matcher(request.words);
-  StoredValues values(program.fields);
+  StoredValues values(session.fields);
   StoreStatus status = StoreStatus::kOk;
-  if (program.store.TableDefined(program.config.tableNumber) == StoreStatus::kOk) {
-    EntryFields& entry = program.entry;
-    entry = BlankEntry(program.fields);
-    status = WalkRecords(program.store, program.config.tableNumber,
+  if (session.store.TableDefined(session.config.tableNumber) == StoreStatus::kOk) {
+    EntryFields entry = BlankEntry(session.fields);
+    status = WalkRecords(session.store, session.config.tableNumber,
                          [&](std::string_view key, std::string_view record) {
                            values.Take(key, record);
                            if (!matcher.HoldsEveryWord(values.texts, values.phoneDigits)) {
@@ -121,9 +122,9 @@ int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std
                            ++found;
                            entry[kKeyField].assign(key);
                            entry[kOwnKeyField].assign(key);
-                           UnpackEntry(entry, program.fields, record.substr(0, kEntryImageLength));
-                           out << (request.longListing ? ListingText(program.fields, entry)
-                                                       : FoundLine(program.fields, entry) + "\n");
+                           UnpackEntry(entry, session.fields, record.substr(0, kEntryImageLength));
+                           out << (request.longListing ? ListingText(session.fields, entry)
+                                                       : FoundLine(session.fields, entry) + "\n");
                            return true;
                          });
     if (IsRefusal(status)) status = StoreStatus::kOk;
@@ -140,11 +141,12 @@ int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std
   return kToolSuccess;
 }
 
-int RunShow(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunShow(EntrySession& session, const ToolRequest& request, std::ostream& out,
+            std::ostream& err) {
   const std::string key = EntryKey(Utf8ToFormText(request.key, false).bytes);
-  program.entry = BlankEntry(program.fields);
-  StoreStatus status = program.store.TableDefined(program.config.tableNumber) == StoreStatus::kOk
-                           ? FetchEntry(program, kReadByKey, key)
+  EntryFields entry = BlankEntry(session.fields);
+  StoreStatus status = session.store.TableDefined(session.config.tableNumber) == StoreStatus::kOk
+                           ? FetchEntry(session, entry, ReadMode::kByKey, key)
                            : StoreStatus::kNotFound;
   if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix
@@ -155,8 +157,8 @@ int RunShow(Program& program, const ToolRequest& request, std::ostream& out, std
         << "\n";
     return kToolProblems;
   }
-  program.entry[kKeyField] = key;
-  out << ListingText(program.fields, program.entry);
+  entry[kKeyField] = key;
+  out << ListingText(session.fields, entry);
   return kToolSuccess;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "core/text_rules.h"
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "entry/text_rules.h"
 #include "platform/utf8.h"
 #include "store/record_walk.h"
 #include "tool/formats/csv.h"
@@ -80,18 +80,18 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
+  Importer(EntrySession& session, const ToolRequest& request, std::ostream& err, bool showProgress,
            long total)
-      : program_(program),
+      : session_(session),
         request_(request),
         err_(err),
         bar_(err, showProgress, total),
-        bulk_(program) {
+        bulk_(session) {
     // The stored keys once, in one pass over the store, so that finding out whether a key is
     // taken costs no reading of the store per entry; they come in key order.
     // A store that cannot be read whole refuses the writes too, so the walk's own status
     // adds nothing.
-    (void)WalkRecords(program.store, program.config.tableNumber,
+    (void)WalkRecords(session.store, session.config.tableNumber,
                       [this](std::string_view key, std::string_view) {
                         storedKeys_.emplace_back(key);
                         return true;
@@ -103,7 +103,7 @@ class Importer {
   bool Stopped() const { return begun_ != StoreStatus::kOk || full_; }
 
   void Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
+    EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
     if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
     if (!made.unheld.empty()) {
       std::vector<std::string> named;
@@ -134,13 +134,14 @@ class Importer {
     // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
     EntryFields checked = entry;
     PackedEntry packed;
-    if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
-      Refuse(incoming, refusal->text);
+    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
+        !check.Passed()) {
+      Refuse(incoming, check.Reason().text);
       return;
     }
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
-    std::string record = packed.image + StampEntryDate(checked, program_.fields, program_.clock);
-    record.resize(static_cast<size_t>(program_.config.recordLength), '\0');
+    std::string record = packed.image + StampEntryDate(checked, session_.fields, session_.clock);
+    record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
     if (status == StoreStatus::kStoreFull) {
       full_ = true;
@@ -198,7 +199,7 @@ class Importer {
     ++summary.refused;
   }
 
-  Program& program_;
+  EntrySession& session_;
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
@@ -212,11 +213,11 @@ class Importer {
 
 }  // namespace
 
-ImportSummary ImportEntriesFrom(Program& program, const ToolRequest& request, long total,
+ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& request, long total,
                                 const EntrySource& source, std::ostream& err, bool showProgress) {
   // A file without entries changes nothing: the store is not even read.
   if (total == 0) return ImportSummary{};
-  Importer importer(program, request, err, showProgress, total);
+  Importer importer(session, request, err, showProgress, total);
   long done = 0;
   source([&](const IncomingEntry& incoming) {
     if (importer.Stopped()) return;
@@ -228,10 +229,10 @@ ImportSummary ImportEntriesFrom(Program& program, const ToolRequest& request, lo
   return importer.summary;
 }
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress) {
+ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
+                            const ImportFile& file, std::ostream& err, bool showProgress) {
   return ImportEntriesFrom(
-      program, request, static_cast<long>(file.entries.size()),
+      session, request, static_cast<long>(file.entries.size()),
       [&file](const EntryTaker& take) {
         for (const IncomingEntry& incoming : file.entries) take(incoming);
       },
@@ -274,7 +275,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
   if (vcards) {
     file.errors = VCardFileErrors(text, cards);
   } else {
-    file = ReadImportFile(text, session.program().fields);
+    file = ReadImportFile(text, session.entries().fields);
   }
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
@@ -283,24 +284,24 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  problem = session.Open(JobAccess::kWrite);
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
-  Program& program = session.program();
+  EntrySession& entries = session.entries();
   ImportSummary summary = vcards
                               ? ImportEntriesFrom(
-                                    program, request, cards,
+                                    entries, request, cards,
                                     [&](const EntryTaker& take) {
                                       ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
                                         for (const VCard& card : slice.cards) {
-                                          take(EntryOfCard(card, program.fields.rows.size()));
+                                          take(EntryOfCard(card, entries.fields.rows.size()));
                                         }
                                       });
                                     },
                                     err, IsTerminal(2))
-                              : ImportEntries(program, request, file, err, IsTerminal(2));
+                              : ImportEntries(entries, request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;

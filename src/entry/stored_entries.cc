@@ -1,0 +1,64 @@
+#include "entry/stored_entries.h"
+
+#include "entry/entry_image.h"
+#include "entry/entry_operations.h"
+#include "store/record_walk.h"
+
+namespace phonedb {
+
+StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
+                             const std::function<bool(const std::string&)>& visit) {
+  StoredWalkEnd end;
+  std::string key = NullKey();
+  StoreStatus status = store.ReadRecord(tableNumber, key);
+  if (status == StoreStatus::kOk && !visit(key)) {
+    end.stopped = true;
+    return end;
+  }
+  if (status != StoreStatus::kOk && status != StoreStatus::kNotFound) {
+    end.status = status;
+    end.failedAtFirstRead = true;
+    return end;
+  }
+  for (;;) {
+    std::string previous = key;
+    status = store.ReadNextRecord(tableNumber, key);
+    if (status == StoreStatus::kNotFound) return end;
+    if (status != StoreStatus::kOk) {
+      end.status = status;
+      return end;
+    }
+    if (key <= previous) {
+      end.status = StoreStatus::kDamaged;
+      return end;
+    }
+    if (!visit(key)) {
+      end.stopped = true;
+      return end;
+    }
+  }
+}
+
+StoredWalkEnd VisitStoredEntries(EntrySession& session,
+                                 const std::function<bool(const EntryFields&)>& visit) {
+  const int table = session.config.tableNumber;
+  if (session.store.TableDefined(table) != StoreStatus::kOk) return {};
+  // One read of each block of the table (WalkRecords), each entry decoded from the bytes of
+  // its block.
+  EntryFields entry = BlankEntry(session.fields);
+  StoredWalkEnd end;
+  bool visited = false;
+  end.status =
+      WalkRecords(session.store, table, [&](std::string_view key, std::string_view record) {
+        visited = true;
+        entry[kKeyField].assign(key);
+        entry[kOwnKeyField].assign(key);
+        UnpackEntry(entry, session.fields, record.substr(0, kEntryImageLength));
+        end.stopped = !visit(entry);
+        return !end.stopped;
+      });
+  end.failedAtFirstRead = end.status != StoreStatus::kOk && !visited;
+  return end;
+}
+
+}  // namespace phonedb
