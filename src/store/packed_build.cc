@@ -117,7 +117,7 @@ void PackedBuild::StartLeaf() {
 void PackedBuild::Add(std::string_view key, std::string_view record) {
   if (added_ >= expected_)
     FatalError("store: a packed table was given more entries than it announced");
-  const size_t entrySize = static_cast<size_t>(keyLength_ + recordLength_);
+  const size_t entrySize = static_cast<size_t>(keyLength_) + static_cast<size_t>(recordLength_);
   unsigned char* entry = node_.data() + kHeader + static_cast<size_t>(count_) * entrySize;
   std::memcpy(entry, key.data(), static_cast<size_t>(keyLength_));
   std::memcpy(entry + keyLength_, record.data(), static_cast<size_t>(recordLength_));
@@ -187,7 +187,7 @@ void PackedBuild::Finish(bool sync) {
   slots_[0] = TableSlot{0, 0, kBlockSize, 0};
   for (int t = 0; t <= RecordStore::kTableLimit; ++t) {
     const TableSlot& slot = slots_[static_cast<size_t>(t)];
-    unsigned char* at = directory.data() + kSlotSize * t;
+    unsigned char* at = directory.data() + static_cast<size_t>(kSlotSize) * static_cast<size_t>(t);
     PutInt16(at, slot.root);
     PutInt16(at + 2, slot.keyLength);
     PutInt16(at + 4, slot.recordLength);

@@ -46,15 +46,16 @@ class Walk {
     if (count == 0) return level == 0 && height_ == 0 ? StoreStatus::kOk : StoreStatus::kDamaged;
     const unsigned char* entries = bytes.data() + kHeader;
     if (!KeysAscend(entries, count, entrySize, keyLength_)) return StoreStatus::kDamaged;
-    auto key = [&](int j) {
-      return std::string_view(reinterpret_cast<const char*>(entries) + j * entrySize,
-                              static_cast<size_t>(keyLength_));
+    // Where entry j starts among the node's entries.
+    auto at = [&](int j) {
+      return reinterpret_cast<const char*>(entries) +
+             static_cast<size_t>(j) * static_cast<size_t>(entrySize);
     };
+    auto key = [&](int j) { return std::string_view(at(j), static_cast<size_t>(keyLength_)); };
     if (!range.Holds(key(0), key(count - 1))) return StoreStatus::kDamaged;
     if (level == 0) {
       for (int j = 0; j < count && !stopped_; ++j) {
-        std::string_view record(reinterpret_cast<const char*>(entries) + j * entrySize + keyLength_,
-                                static_cast<size_t>(recordLength_));
+        std::string_view record(at(j) + keyLength_, static_cast<size_t>(recordLength_));
         stopped_ = !visit_(key(j), record);
       }
       return StoreStatus::kOk;
@@ -64,7 +65,7 @@ class Walk {
     std::vector<int> children;
     for (int j = 0; j < count; ++j) {
       keys.emplace_back(key(j));
-      children.push_back(Int16(entries + j * entrySize + keyLength_));
+      children.push_back(Int16(reinterpret_cast<const unsigned char*>(at(j)) + keyLength_));
     }
     for (int j = 0; j < count && !stopped_; ++j) {
       KeyRange child;
