@@ -6,12 +6,13 @@
 
 namespace phonedb {
 
-StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
-                             const std::function<bool(const std::string&)>& visit) {
+StoredWalkEnd WalkStoredRecords(RecordStore& store, int tableNumber,
+                                const StoredRecordVisit& visit) {
   StoredWalkEnd end;
   std::string key = NullKey();
-  StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (status == StoreStatus::kOk && !visit(key)) {
+  std::string record;
+  StoreStatus status = store.ReadRecordInto(tableNumber, key, record);
+  if (status == StoreStatus::kOk && !visit(key, record)) {
     end.stopped = true;
     return end;
   }
@@ -22,7 +23,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
   }
   for (;;) {
     std::string previous = key;
-    status = store.ReadNextRecord(tableNumber, key);
+    status = store.ReadNextRecordInto(tableNumber, key, record);
     if (status == StoreStatus::kNotFound) return end;
     if (status != StoreStatus::kOk) {
       end.status = status;
@@ -32,7 +33,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
       end.status = StoreStatus::kDamaged;
       return end;
     }
-    if (!visit(key)) {
+    if (!visit(key, record)) {
       end.stopped = true;
       return end;
     }

@@ -2,16 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/fatal.h"
+#include "platform/flush.h"
 
 namespace phonedb {
 
@@ -50,11 +53,29 @@ void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const 
 PhoneIndex::PhoneIndex(std::string directory) : directory_(std::move(directory)) {}
 
 IndexFile PhoneIndex::Open() const {
-  return IndexFile(FilePath(), TemporaryFilePath());
+  return IndexFile(FilePath(), TemporaryFilePath(), IndexFile::Access::kChange,
+                   kFlushByDefault && !holdFlushes_);
+}
+
+void PhoneIndex::FlushHeld() {
+  if (!holdFlushes_) return;
+  holdFlushes_ = false;
+  if (!kFlushByDefault) return;
+  const std::string path = FilePath();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
+  if (fd >= 0) {
+    bool flushed = ::fdatasync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    if (!flushed) FatalSystemError("cannot flush", path);
+  }
+  if (!FlushFolderOf(path)) FatalSystemError("cannot flush the folder of", path);
 }
 
 IndexFile PhoneIndex::OpenForLookup() const {
-  return Open();
+  return IndexFile(FilePath(), TemporaryFilePath(), IndexFile::Access::kLookup);
 }
 
 void PhoneIndex::AddEntryNumbers(const std::string& key,
@@ -85,12 +106,45 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
   file.Close();
 }
 
+void PhoneIndex::ReserveRoom(bool rewrites) const {
+  constexpr int64_t kGrowth = int64_t{4} * IndexFile::kRecordLength;
+  const std::string path = FilePath();
+  // The index is created, rewritten and removed in its folder.
+  if (::access(directory_.c_str(), W_OK) != 0) {
+    FatalSystemError("cannot write into the folder", directory_);
+  }
+  int64_t needed = kGrowth;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
+  if (fd >= 0) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) FatalSystemError("cannot read the length of", path);
+    // A file system that cannot reserve is asked for its free space instead.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, kGrowth) == 0) {
+      needed = 0;
+    } else if (errno != EOPNOTSUPP) {
+      FatalSystemError("cannot reserve space for", path);
+    }
+    if (::close(fd) != 0) FatalSystemError("cannot close", path);
+    if (rewrites) needed += info.st_size + kGrowth;
+  }
+  struct statvfs space;
+  if (needed == 0 || ::statvfs(directory_.c_str(), &space) != 0) return;
+  // The blocks the program's user may take (root may take those kept back for it too), less
+  // one: every file made afresh takes whole blocks.
+  uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+  if (blocks * space.f_frsize < static_cast<uint64_t>(needed) + space.f_frsize) {
+    errno = ENOSPC;
+    FatalSystemError("cannot reserve space for", path);
+  }
+}
+
 std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
   std::vector<IndexRecord> records;
   // An absent index is read without opening it, which would create it for a moment.
   struct stat info;
   if (::stat(FilePath().c_str(), &info) != 0) return records;
-  IndexFile file = Open();
+  IndexFile file = OpenForLookup();
   file.LoadAll();
   records.reserve(static_cast<size_t>(file.RecordCount()));
   for (int64_t position = 1; position <= file.RecordCount(); ++position) {
@@ -157,9 +211,12 @@ void PhoneIndex::StageRecords(std::vector<IndexRecord> records) {
   if (kept.empty()) {
     int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0 || ::close(fd) != 0) FatalSystemError("cannot create", staged);
+    if (kFlushByDefault && !FlushFolderOf(staged)) {
+      FatalSystemError("cannot flush the folder of", staged);
+    }
     return;
   }
-  IndexFile file(staged, staged + ".tmp");
+  IndexFile file(staged, staged + ".tmp", IndexFile::Access::kChange, kFlushByDefault);
   file.ReplaceAll(kept);
   file.Close();
 }
@@ -184,6 +241,9 @@ void PhoneIndex::CommitStaged() {
   }
   if (std::rename(staged.c_str(), FilePath().c_str()) != 0) {
     FatalSystemError("cannot rename " + staged + " to", FilePath());
+  }
+  if (kFlushByDefault && !FlushFolderOf(FilePath())) {
+    FatalSystemError("cannot flush the folder of", FilePath());
   }
 }
 

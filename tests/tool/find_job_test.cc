@@ -137,9 +137,10 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
     std::string expected;
     // The entries read one by one through the descent, every field decoded.
     EntryFields entry = BlankEntry(session.fields);
-    StoredWalkEnd walk =
-        WalkStoredKeys(session.store, session.config.tableNumber, [&](const std::string& key) {
-          TakeStoredEntry(session, entry, key);
+    StoredWalkEnd walk = WalkStoredRecords(
+        session.store, session.config.tableNumber,
+        [&](const std::string& key, const std::string& record) {
+          TakeStoredEntry(session.fields, entry, key, record);
           entry[kKeyField] = key;
           SearchableEntry searchable;
           for (int field = kKeyField; field <= kMiscField; ++field) {

@@ -8,6 +8,7 @@
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/text_rules.h"
+#include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "store/record_walk.h"
 #include "tool/formats/csv.h"
@@ -17,7 +18,6 @@
 #include "tool/formats/vcard_entries.h"
 #include "tool/formats/vcard_slices.h"
 #include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -284,10 +284,13 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  CheckResult<> opened = session.Open(JobAccess::kWrite, request.waitSeconds);
   if (!opened.Passed()) {
     err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
+  }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
   }
   EntrySession& entries = session.entries();
   ImportSummary summary = vcards
