@@ -2,6 +2,7 @@
 
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
+#include "store/record_walk.h"
 
 namespace phonedb {
 
@@ -48,14 +49,32 @@ StoredWalkEnd VisitStoredEntries(EntrySession& session,
   const int table = session.config.tableNumber;
   if (session.store.TableDefined(table) != StoreStatus::kOk) return {};
   EntryFields entry = BlankEntry(session.fields);
-  return WalkStoredRecords(
-      session.store, table,
-      [&](const std::string& key, const std::string& record) {
-        TakeStoredEntry(session.fields, entry, key, record);
-        entry[kKeyField] = key;
-        return visit(entry);
-      },
-      after);
+  if (after) {
+    // A walk that starts after a key (F8's next match) descends to it.
+    return WalkStoredRecords(
+        session.store, table,
+        [&](const std::string& key, const std::string& record) {
+          TakeStoredEntry(session.fields, entry, key, record);
+          entry[kKeyField] = key;
+          return visit(entry);
+        },
+        after);
+  }
+  // Otherwise one read of each block of the table (WalkRecords), each entry decoded from the
+  // bytes of its block.
+  StoredWalkEnd end;
+  bool visited = false;
+  end.status =
+      WalkRecords(session.store, table, [&](std::string_view key, std::string_view record) {
+        visited = true;
+        entry[kKeyField].assign(key);
+        entry[kOwnKeyField].assign(key);
+        UnpackEntry(entry, session.fields, record.substr(0, kEntryImageLength));
+        end.stopped = !visit(entry);
+        return !end.stopped;
+      });
+  end.failedAtFirstRead = end.status != StoreStatus::kOk && !visited;
+  return end;
 }
 
 }  // namespace phonedb

@@ -31,9 +31,10 @@ using StoredRecordVisit = std::function<bool(const std::string& key, const std::
     RecordStore& store, int tableNumber, const StoredRecordVisit& visit,
     const std::optional<std::string>& after = std::nullopt);
 
-// WalkStoredRecords over the session's table with each entry unpacked into an entry of the walk's
-// own (FetchEntry's fields, field 0 holding the key). A table not defined holds no entries
-// here: the walk then ends at once with kOk.
+// Every entry of the session's table in key order, unpacked into an entry of the walk's own
+// (FetchEntry's fields, field 0 holding the key), read block by block with WalkRecords (each
+// block once; the record area is not used). A damaged tree ends the walk with kDamaged. A
+// table not defined holds no entries here: the walk then ends at once with kOk.
 [[nodiscard]] StoredWalkEnd VisitStoredEntries(
     EntrySession& session, const std::function<bool(const EntryFields&)>& visit,
     const std::optional<std::string>& after = std::nullopt);

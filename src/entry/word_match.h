@@ -37,4 +37,24 @@ bool HoldsEveryWord(const SearchableEntry& entry, const std::vector<std::string>
 // characters between blanks, each in UTF-8 as HoldsEveryWord takes them.
 std::vector<std::string> WordsOfValue(std::string_view value);
 
+// HoldsEveryWord for many entries and the same words: the words are read and folded once,
+// and the buffers the entries' texts are folded into are kept from one entry to the next.
+class WordMatcher {
+ public:
+  explicit WordMatcher(const std::vector<std::string>& words);
+  bool HoldsEveryWord(const SearchableEntry& entry);
+  // The same for an entry given as views of its texts and its numbers' digits.
+  bool HoldsEveryWord(const std::vector<std::string_view>& texts,
+                      const std::vector<std::string_view>& phoneDigits);
+
+ private:
+  struct Word {
+    bool byText = false;  // the word can stand in a text: it holds only what entries hold
+    std::string folded;
+    std::string digits;  // for a word of digits and no letters: its digits; else empty
+  };
+  std::vector<Word> words_;
+  std::vector<std::string> folded_;
+};
+
 }  // namespace phonedb

@@ -66,6 +66,30 @@ void StoreFile::Reopen() {
   Map();
 }
 
+void StoreFile::ReplaceWith(const std::string& newPath, bool sync) {
+  int fd = ::open(newPath.c_str(), openFlags_);
+  if (fd < 0) FatalSystemError("cannot open", newPath);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) FatalSystemError("cannot lock", newPath);
+  if (::rename(newPath.c_str(), path_.c_str()) != 0) {
+    FatalSystemError("cannot rename " + newPath + " to", path_);
+  }
+  if (sync) {
+    size_t slash = path_.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::fsync(folderFd) != 0) FatalSystemError("cannot flush", folder);
+    ::close(folderFd);
+  }
+  Unmap();
+  int dataResult = ::close(dataFd_);
+  int lockResult = ::close(lockFd_);
+  if (dataResult != 0 || lockResult != 0) FatalSystemError("cannot close", path_);
+  lockFd_ = fd;
+  OpenData();
+  ReadLength();
+  Map();
+}
+
 void StoreFile::Close() {
   if (lockFd_ < 0) return;
   Unmap();
