@@ -142,19 +142,7 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
         [&](const std::string& key, const std::string& record) {
           TakeStoredEntry(session.fields, entry, key, record);
           entry[kKeyField] = key;
-          SearchableEntry searchable;
-          for (int field = kKeyField; field <= kMiscField; ++field) {
-            if (field == kBuildingField || field == kStreetTypeField || field == kApartmentField ||
-                field == kOwnKeyField) {
-              continue;
-            }
-            if (field >= kPhoneFields.front() && field <= kPhoneFields.back()) {
-              searchable.phoneDigits.push_back(NormalizePhoneNumber(entry[field]).digits);
-            } else {
-              searchable.texts.push_back(TrimBlanks(entry[field]));
-            }
-          }
-          if (HoldsEveryWord(searchable, words)) expected += TrimBlanks(entry[kKeyField]) + "\n";
+          if (HoldsEveryWord(SearchableOf(entry), words)) expected += TrimBlanks(entry[kKeyField]) + "\n";
           return true;
         });
     ASSERT_EQ(walk.status, StoreStatus::kOk);
