@@ -137,14 +137,14 @@ TEST(FindMatchTest, MatchingTheStoredRecordsChoosesWhatMatchingTheEntriesRead) {
     std::string expected;
     // The entries read one by one through the descent, every field decoded.
     EntryFields entry = BlankEntry(session.fields);
-    StoredWalkEnd walk = WalkStoredRecords(
-        session.store, session.config.tableNumber,
-        [&](const std::string& key, const std::string& record) {
-          TakeStoredEntry(session.fields, entry, key, record);
-          entry[kKeyField] = key;
-          if (HoldsEveryWord(SearchableOf(entry), words)) expected += TrimBlanks(entry[kKeyField]) + "\n";
-          return true;
-        });
+    StoredWalkEnd walk = WalkStoredRecords(session.store, session.config.tableNumber,
+                                           [&](const std::string& key, const std::string& record) {
+                                             TakeStoredEntry(session.fields, entry, key, record);
+                                             entry[kKeyField] = key;
+                                             if (HoldsEveryWord(SearchableOf(entry), words))
+                                               expected += TrimBlanks(entry[kKeyField]) + "\n";
+                                             return true;
+                                           });
     ASSERT_EQ(walk.status, StoreStatus::kOk);
     std::vector<std::string> args = {"find", "--directory", dir.path()};
     args.insert(args.end(), words.begin(), words.end());
