@@ -359,7 +359,7 @@ TEST_F(ExportedCardsClientTest, WhatAbookWritesImports) {
     testing::TempDir target;
     CommandResult imported =
         testing::RunToolBinary({"import", "--directory", target.path(), written});
-    EXPECT_NE(imported.out.find("written 4, skipped 0, refused 0"), std::string::npos)
+    EXPECT_NE(imported.out.find("written 4, updated 0, skipped 0, refused 0"), std::string::npos)
         << imported.out << imported.err;
     CommandResult found = testing::RunToolBinary({"find", "--directory", target.path(), "555"});
     EXPECT_NE(found.out.find("MULLER      J\xC3\xB6rg Anna Maria M\xC3\xBCller          "

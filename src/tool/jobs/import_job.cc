@@ -1,19 +1,25 @@
 #include "tool/jobs/import_job.h"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <set>
 
 #include "core/text_rules.h"
-#include "platform/utf8.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/write_entry.h"
+#include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
+#include "tool/formats/fit_entry.h"
+#include "tool/formats/form_text.h"
+#include "tool/formats/import_keys.h"
 #include "tool/formats/key_from_name.h"
-#include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/progress_bar.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -55,15 +61,9 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
 
 namespace {
 
-// A character a value cannot hold, as a message names it.
-std::string Named(const std::string& character) {
-  if (character == "\n" || character == "\r") return "a line break";
-  if (character == "\t") return "a tab";
-  if (character == "\xEF\xBF\xBD") return "a byte that is not UTF-8";
-  if (static_cast<unsigned char>(character[0]) < 32 || character == "\x7F") {
-    return "the control character " + std::to_string(static_cast<unsigned char>(character[0]));
-  }
-  return "\"" + character + "\"";
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string Listed(const std::vector<std::string>& items) {
@@ -72,45 +72,51 @@ std::string Listed(const std::vector<std::string>& items) {
   return listed;
 }
 
+// An entry fitted, checked and given its key, waiting to be written.
+struct PreparedEntry {
+  const IncomingEntry* incoming = nullptr;
+  EntryFields entry;
+  std::optional<EntryCheck> warning;  // the write's warning about the street type
+  bool updates = false;               // replaces a stored entry
+};
+
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
-           long total)
-      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {
+  Importer(Program& program, const ToolRequest& request, ImportKeys& importKeys, std::ostream& err,
+           bool showProgress, long total)
+      : program_(program),
+        request_(request),
+        importKeys_(importKeys),
+        err_(err),
+        bar_(err, showProgress, total) {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
     std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
+    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) stored_.insert(key);
+    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) stored_.insert(key);
   }
 
-  void Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
-    if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
-    if (!made.unheld.empty()) {
-      std::vector<std::string> named;
-      for (const std::string& c : made.unheld) named.push_back(Named(c));
-      Refuse(incoming,
-             "holds what an entry cannot: " + Listed(named) +
-                 (request_.transliterate ? ""
-                                         : " (--transliterate puts accented letters as their base "
-                                           "letters and line breaks as blanks)"));
-      return;
+  // Fits and checks `incoming` and picks its key; reports what it changed. Answers nothing
+  // when the entry is refused or skipped.
+  std::optional<PreparedEntry> Prepare(const IncomingEntry& incoming) {
+    FittedEntry fitted = FitEntry(incoming, program_.fields, request_.strict);
+    for (const std::string& report : fitted.reports) Say(incoming, report);
+    if (!fitted.refusals.empty()) {
+      Refuse(incoming, Listed(fitted.refusals));
+      return std::nullopt;
     }
-    if (!made.overlong.empty()) {
-      Refuse(incoming, Listed(made.overlong));
-      return;
-    }
-    EntryFields& entry = made.entry;
+    PreparedEntry prepared;
+    prepared.incoming = &incoming;
+    prepared.entry = std::move(fitted.entry);
+    EntryFields& entry = prepared.entry;
     std::string key = EntryKey(entry[kKeyField]);
     if (TrimBlanks(key).empty()) {
-      key = KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
-                        [this](const std::string& k) { return Exists(k); });
-    } else if (Exists(key) && !request_.replace) {
+      key = KeyOfCard(incoming);
+    } else if (Taken(key) && !request_.replace) {
       Say(incoming,
           "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
       ++summary.skipped;
-      return;
+      return std::nullopt;
     }
     entry[kKeyField] = key;
     // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
@@ -118,30 +124,62 @@ class Importer {
     PackedEntry packed;
     if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
       Refuse(incoming, refusal->text);
-      return;
+      return std::nullopt;
     }
-    program_.entry = entry;
+    prepared.warning = packed.warning;
+    prepared.updates = Taken(key);
+    planned_.insert(key);
+    return prepared;
+  }
+
+  void Write(PreparedEntry& prepared) {
+    const IncomingEntry& incoming = *prepared.incoming;
+    program_.entry = prepared.entry;
     StoreStatus status = WriteEntry(program_);
     if (status != 0) {
       Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
       return;
     }
-    if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
-    keys_.insert(key);
-    ++summary.written;
+    if (prepared.warning) {
+      Say(incoming, "written without its street type: " + prepared.warning->text);
+    }
+    if (prepared.updates) {
+      Say(incoming, "updated the entry " + TrimBlanks(EntryKey(prepared.entry[kKeyField])));
+      ++summary.updated;
+    } else {
+      ++summary.written;
+    }
+    stored_.insert(EntryKey(prepared.entry[kKeyField]));
   }
 
   void Progress(long done) { bar_.Update(done); }
   void Finish() { bar_.Finish(); }
   void Problem(const std::string& message) {
     bar_.Finish();
-    err_ << kToolMessagePrefix << Source() << message << "\n";
+    err_ << kToolMessagePrefix << ShownText(Source() + message) << "\n";
   }
 
   ImportSummary summary;
 
  private:
-  bool Exists(const std::string& key) const { return keys_.count(key) > 0; }
+  // A key is taken when the store holds it or an entry of this import goes to it.
+  bool Taken(const std::string& key) const {
+    return stored_.count(key) > 0 || planned_.count(key) > 0;
+  }
+
+  // The key of a card without one: the key an earlier import gave it, or a new one from its
+  // name, remembered for the next import.
+  std::string KeyOfCard(const IncomingEntry& incoming) {
+    const std::string identity = ImportIdentity(incoming);
+    if (!identity.empty()) {
+      if (std::optional<std::string> known = importKeys_.Find(identity)) return *known;
+    }
+    std::string key = KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
+                                  [this](const std::string& k) { return Taken(k); });
+    if (!identity.empty()) importKeys_.Set(identity, key);
+    return key;
+  }
+
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
   void Say(const IncomingEntry& incoming, const std::string& message) {
     Problem(incoming.where + ": " + message);
@@ -153,19 +191,56 @@ class Importer {
 
   Program& program_;
   const ToolRequest& request_;
+  ImportKeys& importKeys_;
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string> keys_;  // every key the store holds
+  std::set<std::string> stored_;   // every key the store holds
+  std::set<std::string> planned_;  // every key this import writes
 };
 
 }  // namespace
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress) {
-  Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
-  long done = 0;
+std::optional<ImportSummary> ImportEntries(Program& program, const ToolRequest& request,
+                                           const ImportFile& file, std::ostream& err,
+                                           bool showProgress) {
+  const std::string keysPath = program.PathOf(kImportKeysFile);
+  std::string keysText;
+  std::vector<std::string> keysProblems;
+  if (FileExists(keysPath)) {
+    std::string problem = ReadWholeFile(keysPath, keysText);
+    if (!problem.empty()) {
+      err << kToolMessagePrefix << problem << "\n";
+      return std::nullopt;
+    }
+  }
+  ImportKeys importKeys = ImportKeys::Parse(keysText, keysProblems);
+  for (const std::string& problem : keysProblems) {
+    err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
+  }
+  const std::string keysBefore = importKeys.Text();
+
+  Importer importer(program, request, importKeys, err, showProgress,
+                    static_cast<long>(file.entries.size()));
+  std::vector<PreparedEntry> prepared;
   for (const IncomingEntry& incoming : file.entries) {
-    importer.Import(incoming);
+    if (std::optional<PreparedEntry> entry = importer.Prepare(incoming)) {
+      prepared.push_back(std::move(*entry));
+    }
+  }
+  // The keys go to the file before the entries to the store: an import stopped half way
+  // leaves cards whose key the file knows and the store does not yet hold, which the next
+  // import writes under that key, never a card written under a key the file does not know.
+  if (importKeys.Text() != keysBefore) {
+    std::string problem = ReplaceFile(keysPath, importKeys.Text());
+    if (!problem.empty()) {
+      importer.Finish();
+      err << kToolMessagePrefix << problem << "\n";
+      return std::nullopt;
+    }
+  }
+  long done = 0;
+  for (PreparedEntry& entry : prepared) {
+    importer.Write(entry);
     importer.Progress(++done);
   }
   importer.Finish();
@@ -184,7 +259,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
   ImportFile file = ReadImportFile(text, session.program().fields);
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
-      err << kToolMessagePrefix << source << ": " << error << "\n";
+      err << kToolMessagePrefix << ShownText(source + ": " + error) << "\n";
     }
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
@@ -194,10 +269,15 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
-  ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
-  out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
-      << summary.refused << "\n";
-  return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;
+  std::optional<ImportSummary> summary =
+      ImportEntries(session.program(), request, file, err, IsTerminal(2));
+  if (!summary) {
+    err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
+    return kToolProblems;
+  }
+  out << "written " << summary->written << ", updated " << summary->updated << ", skipped "
+      << summary->skipped << ", refused " << summary->refused << "\n";
+  return summary->skipped == 0 && summary->refused == 0 ? kToolSuccess : kToolProblems;
 }
 
 }  // namespace phonedb
