@@ -50,7 +50,7 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
                      "lines, transliterating its letters and cutting what is too long");
   // Transliteration is what the import does unless --strict; the flag stays for the
   // command lines written before.
-  importer->add_flag("--transliterate")->description("the default (see --strict)");
+  importer->add_flag("--transliterate")->description("what the import does without --strict");
 
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",
                             "copy database and phno2key.txt consistently");
