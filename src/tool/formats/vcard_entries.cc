@@ -223,7 +223,7 @@ bool ReadExtra(const VCardProperty& property, EntryTexts& texts) {
 bool IsFrameProperty(const std::string& name) {
   return name == "UID" || name == "PRODID" || name == "KIND" || name == "CLASS" ||
          name == "X-ABOOK-ID" || name == "X-ABLABEL" || name == "X-ABSHOWAS" ||
-         name == "X-EVOLUTION-FILE-AS" || name == "SORT-STRING";
+         name == "X-EVOLUTION-FILE-AS" || name == "SORT-STRING" || name == "X-ABADR";
 }
 
 std::string Lowered(std::string text) {
