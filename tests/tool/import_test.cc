@@ -226,3 +226,107 @@ TEST_F(ImportTest, VCardsOfOtherProgramsAreRead) {
 
 }  // namespace
 }  // namespace phonedb::testing
+
+namespace phonedb::testing {
+namespace {
+
+// Importing the same cards again: each goes to the entry the first import made of it.
+class ReimportTest : public ImportTest {
+ protected:
+  CommandResult ImportInto(const std::string& directory, const std::string& contents,
+                           std::vector<std::string> options = {}) {
+    WriteFile(input, contents);
+    std::vector<std::string> args = {"import", "--directory", directory, input};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunToolHere(args, clock);
+  }
+  static std::vector<std::string> Keys(const std::string& directory) {
+    std::vector<std::string> keys;
+    for (const std::string& record : StoredRecords(directory)) keys.push_back(record.substr(0, 10));
+    return keys;
+  }
+};
+
+TEST_F(ReimportTest, CardsWithoutKeyAreUpdatedInsteadOfDoubled) {
+  struct Case {
+    const char* name;
+    std::string first;   // the file imported first
+    std::string second;  // the same cards as another export gives them
+    std::string lines;   // what import-keys.txt then holds
+  };
+  const Case cases[] = {
+      {"by UID",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-1\r\nFN:Anna Smith\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-2\r\nFN:Anna Smith\r\nEND:VCARD\r\n",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-2\r\nFN:Anna Smith-Jones\r\nNOTE:moved\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-1\r\nFN:Anna Smith\r\nEND:VCARD\r\n",
+       "SMITH      uid a-1\nSMITH2     uid a-2\n"},
+      {"by names and first number",
+       "First Name,Last Name,Mobile Phone,Notes\r\nAnna,Smith,416-555-1234,\r\n"
+       "Anna,Smith,416-555-9999,\r\n",
+       "First Name,Last Name,Mobile Phone,Notes\r\nAnna,Smith,416-555-9999,moved\r\n"
+       "Anna,Smith,416-555-1234,\r\n",
+       "SMITH      name smith|anna|||4165551234\nSMITH2     name smith|anna|||4165559999\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir target;
+    CommandResult first = ImportInto(target.path(), c.first);
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_EQ(first.out, "written 2, updated 0, skipped 0, refused 0\n");
+    EXPECT_EQ(ReadFile(target.File("import-keys.txt")), c.lines);
+    CommandResult second = ImportInto(target.path(), c.second);
+    ASSERT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(second.out, "written 0, updated 2, skipped 0, refused 0\n");
+    EXPECT_EQ(Keys(target.path()), (std::vector<std::string>{"SMITH     ", "SMITH2    "}));
+    CommandResult shown = RunToolHere({"show", "--directory", target.path(), "SMITH2"}, clock);
+    EXPECT_NE(shown.out.find("MISC = moved\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(ReadFile(target.File("import-keys.txt")), c.lines);
+    EXPECT_EQ(DirectoryProblemsOf(target.path()), "");
+    EXPECT_EQ(RunToolHere({"check", "--directory", target.path()}, clock).exitStatus, 0);
+  }
+}
+
+// A card whose key import-keys.txt knows and the store does not hold (its entry was purged,
+// or an import stopped before it) goes to that key; a card with a key of its own is not in
+// the file and follows --replace.
+TEST_F(ReimportTest, AKeyTheStoreDoesNotHoldIsWrittenAgain) {
+  WriteFile(dir.File("import-keys.txt"), "SMITH9     uid u-1\n");
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nFN:Anna Smith\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nX-PHONEDB-KEY:OWN\r\nFN:Bo Lee\r\nEND:VCARD\r\n";
+  CommandResult first = ImportInto(dir.path(), cards);
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(first.out, "written 2, updated 0, skipped 0, refused 0\n");
+  EXPECT_EQ(Keys(dir.path()), (std::vector<std::string>{"OWN       ", "SMITH9    "}));
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")), "SMITH9     uid u-1\n");
+  CommandResult again = ImportInto(dir.path(), cards);
+  EXPECT_EQ(again.exitStatus, 1);
+  EXPECT_EQ(again.out, "written 0, updated 1, skipped 1, refused 0\n");
+  CommandResult replaced = ImportInto(dir.path(), cards, {"--replace"});
+  EXPECT_EQ(replaced.out, "written 0, updated 2, skipped 0, refused 0\n");
+}
+
+// A damaged import-keys.txt: check names each bad line; the import uses the good ones, says
+// which it passed over, and writes the file afresh.
+TEST_F(ReimportTest, BadLinesOfTheKeysFileAreReportedAndDropped) {
+  ASSERT_EQ(ImportInto(dir.path(), kHeader + ",Smith,John,,\r\n").exitStatus, 0);
+  WriteFile(dir.File("import-keys.txt"), "SMITH      name smith|john|||\ngarbage\n");
+  CommandResult checked = RunToolHere({"check", "--directory", dir.path()}, clock);
+  EXPECT_EQ(checked.exitStatus, 1);
+  EXPECT_NE(checked.out.find("import-keys.txt: line 2: shorter than a key and a blank\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("problems 1\n"), std::string::npos) << checked.out;
+  CommandResult again = ImportInto(dir.path(), kHeader + ",Smith,John,,\r\n,Brown,Al,,\r\n");
+  EXPECT_EQ(again.out, "written 1, updated 1, skipped 0, refused 0\n");
+  EXPECT_EQ(again.err,
+            "phonedb-tool: import-keys.txt: line 2: shorter than a key and a blank (the line is "
+            "not used)\n");
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")),
+            "BROWN      name brown|al|||\nSMITH      name smith|john|||\n");
+  EXPECT_EQ(RunToolHere({"check", "--directory", dir.path()}, clock).exitStatus, 0);
+}
+
+}  // namespace
+}  // namespace phonedb::testing

@@ -1,12 +1,16 @@
 #include "tool/jobs/check_job.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string_view>
 
-#include "phoneindex/index_file_check.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
 #include "store/store_checker.h"
+#include "tool/formats/import_keys.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -26,6 +30,23 @@ size_t ProblemCount(const std::vector<std::string>& lines) {
   return count;
 }
 
+// The problems of import-keys.txt, each named after it; none when there is no such file.
+void CheckImportKeys(const Program& program, std::vector<std::string>& problems) {
+  const std::string path = program.PathOf(kImportKeysFile);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return;
+  std::string text;
+  std::string problem = ReadWholeFile(path, text);
+  if (!problem.empty()) {
+    problems.push_back(problem);
+    return;
+  }
+  std::vector<std::string> found;
+  ImportKeys::Parse(text, found);
+  for (const std::string& line : found)
+    problems.push_back(std::string(kImportKeysFile) + ": " + line);
+}
+
 }  // namespace
 
 int RunCheck(Program& program, std::ostream& out) {
@@ -42,6 +63,7 @@ int RunCheck(Program& program, std::ostream& out) {
   if (program.store.TableDefined(table) == 0) {
     CheckIndex(program.store, program.index, table, problems);
   }
+  CheckImportKeys(program, problems);
   for (const std::string& problem : problems) out << problem << "\n";
   out << "entries " << store.entries << ", blocks " << program.store.BlockCount()
       << ", free blocks " << store.freeBlocks << ", index lines " << indexLines << ", problems "

@@ -5,10 +5,10 @@
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/entry_texts.h"
-#include "tool/replace_file.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/stored_entries.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 

@@ -4,8 +4,8 @@
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "tool/formats/entry_texts.h"
-#include "tool/jobs/export_job.h"
 #include "tool/formats/form_text.h"
+#include "tool/jobs/export_job.h"
 #include "tool/jobs/stored_entries.h"
 #include "tool/jobs/word_match.h"
 

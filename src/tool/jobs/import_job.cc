@@ -144,7 +144,6 @@ class Importer {
       Say(incoming, "written without its street type: " + prepared.warning->text);
     }
     if (prepared.updates) {
-      Say(incoming, "updated the entry " + TrimBlanks(EntryKey(prepared.entry[kKeyField])));
       ++summary.updated;
     } else {
       ++summary.written;

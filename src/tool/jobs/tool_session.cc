@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/fatal.h"
 #include "entry/configuration_table.h"
 #include "entry/open_session.h"
+#include "platform/fatal.h"
 
 namespace phonedb {
 
