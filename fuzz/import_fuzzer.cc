@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the import's reading: the file taken as CSV or vCards, each entry
 // fitted into an entry's fields and packed as the write packs them. Every value must come
 // out at its field's width and hold no control character; without --strict the fitting
-// must leave nothing the write's checks refuse, and with it a refusal must be said.
+// must leave nothing the write's checks refuse, and with it a refusal must be said; the card
+// the export makes of the entry must read back without a problem.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,10 @@
 #include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/pack_entry.h"
+#include "tool/formats/entry_texts.h"
 #include "tool/formats/fit_entry.h"
+#include "tool/formats/vcard.h"
+#include "tool/formats/vcard_entries.h"
 #include "tool/jobs/import_job.h"
 
 namespace {
@@ -51,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::optional<phonedb::EntryCheck> refusal = phonedb::PackEntry(fitted.entry, fields, packed);
       if (!strict && refusal) abort();
       if (!refusal && packed.image.size() + 5 != 383) abort();
+      // The card the export makes of it reads back whole.
+      phonedb::VCard card = phonedb::CardOfEntry(phonedb::TextsOfEntry(fitted.entry, fields));
+      phonedb::VCardFile read = phonedb::ReadVCards(phonedb::WriteVCard(card));
+      if (!read.errors.empty() || read.cards.size() != 1 || !read.cards[0].problems.empty()) {
+        abort();
+      }
     }
   }
   return 0;

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "core/text_rules.h"
-#include "phoneindex/index_file_check.h"
-#include "phoneindex/phone_index.h"
-#include "platform/screen_buffer.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
+#include "phoneindex/phone_index.h"
+#include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
 namespace {
