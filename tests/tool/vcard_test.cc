@@ -308,6 +308,29 @@ TEST(VCardReadTest, ReadsTheFormsOtherProgramsWrite) {
   EXPECT_EQ(file.cards[0].version, "2.1");
 }
 
+// 2.1's unfolded base64 ends at a line that is not base64 (a folded content line whose first
+// piece has no colon); other versions fold base64 like any value.
+TEST(VCardReadTest, UnfoldedBase64EndsWhereBase64Ends) {
+  const std::string folded = "X-LONG;TYPE=" + std::string(70, 'a') + ";Z=b\r\n :v\r\n";
+  for (const char* version : {"2.1", "3.0"}) {
+    SCOPED_TRACE(version);
+    VCardFile file =
+        ReadVCards(std::string("BEGIN:VCARD\r\nVERSION:") + version +
+                   "\r\nPHOTO;ENCODING=BASE64:AAAA\r\nZZ+/ZZ==\r\n" + folded + "END:VCARD\r\n");
+    if (std::string(version) == "2.1") {
+      ASSERT_TRUE(file.errors.empty());
+      ASSERT_EQ(file.cards.size(), 1u);
+      ASSERT_EQ(file.cards[0].properties.size(), 2u);
+      EXPECT_EQ(file.cards[0].properties[1].name, "X-LONG");
+      EXPECT_EQ(file.cards[0].properties[1].value, "v");
+    } else {
+      // "ZZ+/ZZ==" is no content line of a 3.0 card.
+      ASSERT_EQ(file.errors.size(), 1u);
+      EXPECT_EQ(file.errors[0].line, 4);
+    }
+  }
+}
+
 TEST(VCardWriteTest, WritesAFramedFoldedVersionThreeCard) {
   VCard card;
   card.properties.push_back(Property("", "N", {}, JoinVCardComponents({"Smith", "Ann"})));

@@ -29,17 +29,28 @@ std::string UpperCase(std::string_view text) {
 
 // How the lines after a logical line's first one join it, beyond the folding of every version.
 enum class Joining {
-  kFolded,           // only lines that start with a blank
-  kSoftBreaks,       // 2.1's quoted-printable: also the line after one that ends in "="
-  kBase64UntilEmpty  // 2.1's base64: also every line without a colon, up to an empty line
+  kFolded,      // only lines that start with a blank
+  kSoftBreaks,  // 2.1's quoted-printable: also the line after one that ends in "="
+  // 2.1's base64: also every line of base64 characters only, up to an empty line
+  kBase64UntilEmpty
 };
 
-Joining JoiningOf(const std::string& line);
+Joining JoiningOf(const std::string& line, bool version21);
+
+bool IsBase64Line(std::string_view line) {
+  for (char c : line) {
+    bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '/' || c == '=';
+    if (!base64) return false;
+  }
+  return true;
+}
 
 std::vector<LogicalLine> UnfoldLines(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<LogicalLine> lines;
   Joining joining = Joining::kFolded;
+  bool version21 = false;  // the card being read said VERSION:2.1
   size_t position = 0;
   int line = 0;
   while (position < text.size()) {
@@ -62,12 +73,16 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
       lines.back().text.append(physical.substr(1));
     } else if (physical.empty()) {
       if (joining == Joining::kBase64UntilEmpty) joining = Joining::kFolded;
-    } else if (joining == Joining::kBase64UntilEmpty && !lines.empty() &&
-               physical.find(':') == std::string_view::npos) {
+    } else if (joining == Joining::kBase64UntilEmpty && IsBase64Line(physical)) {
       lines.back().text.append(physical);
     } else {
+      if (!lines.empty() && lines.back().text.size() <= 11) {
+        const std::string upper = UpperCase(lines.back().text);
+        if (upper == "BEGIN:VCARD") version21 = false;
+        if (upper == "VERSION:2.1") version21 = true;
+      }
       lines.push_back({std::string(physical), line});
-      joining = JoiningOf(lines.back().text);
+      joining = JoiningOf(lines.back().text, version21);
     }
   }
   return lines;
@@ -195,11 +210,13 @@ class LineParser {
   std::unordered_map<std::string, size_t> places_;
 };
 
-Joining JoiningOf(const std::string& line) {
+Joining JoiningOf(const std::string& line, bool version21) {
   VCardProperty property;
   if (LineParser(line).Parse(property)) return Joining::kFolded;
   if (HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) return Joining::kSoftBreaks;
-  if (HasVCardParameter(property, "ENCODING", "BASE64")) return Joining::kBase64UntilEmpty;
+  if (version21 && HasVCardParameter(property, "ENCODING", "BASE64")) {
+    return Joining::kBase64UntilEmpty;
+  }
   return Joining::kFolded;
 }
 

@@ -68,9 +68,9 @@ struct VCardFile {
 // 2.1's forms are read as well: a bare parameter is a TYPE value ("TEL;HOME;FAX:") or an
 // ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, and a value
 // whose CHARSET is ISO-8859-1 (or Windows-1252) converted, and then stands, with its line
-// breaks as "\n", without ENCODING and CHARSET; a BASE64 value goes on over the lines without
-// a colon up to an empty line. PHOTO, LOGO, SOUND and KEY keep their parameters but not their
-// values, which are neither decoded nor stored.
+// breaks as "\n", without ENCODING and CHARSET; a BASE64 value of a card that says VERSION:2.1
+// goes on over the lines of base64 characters only, up to an empty line. PHOTO, LOGO, SOUND and KEY
+// keep their parameters but not their values, which are neither decoded nor stored.
 VCardFile ReadVCards(std::string_view text);
 
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
