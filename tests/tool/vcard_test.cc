@@ -331,6 +331,22 @@ TEST(VCardReadTest, UnfoldedBase64EndsWhereBase64Ends) {
   }
 }
 
+// A large value is not kept, whether its header fits on its first line or is folded too.
+TEST(VCardReadTest, LargeValuesAreNotKept) {
+  for (std::string photo : {"PHOTO;ENCODING=b;TYPE=JPEG:QUFB\r\n QUFB\r\n QUFB\r\n",
+                            "item1.PHOTO;ENCODING=b;TY\r\n PE=JPEG:QUFB\r\n QUFB\r\n"}) {
+    SCOPED_TRACE(photo);
+    VCardFile file =
+        ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\n" + photo + "FN:Ann Lee\r\nEND:VCARD\r\n");
+    ASSERT_TRUE(file.errors.empty());
+    ASSERT_EQ(file.cards.size(), 1u);
+    ASSERT_EQ(file.cards[0].properties.size(), 2u);
+    EXPECT_EQ(file.cards[0].properties[0].name, "PHOTO");
+    EXPECT_EQ(file.cards[0].properties[0].value, "");
+    EXPECT_EQ(file.cards[0].properties[1].value, "Ann Lee");
+  }
+}
+
 TEST(VCardWriteTest, WritesAFramedFoldedVersionThreeCard) {
   VCard card;
   card.properties.push_back(Property("", "N", {}, JoinVCardComponents({"Smith", "Ann"})));

@@ -35,7 +35,13 @@ enum class Joining {
   kBase64UntilEmpty
 };
 
-Joining JoiningOf(const std::string& line, bool version21);
+// How a logical line whose first line is `line` goes on, and whether its value is kept (a
+// large one, which can be megabytes long, is then neither joined nor decoded).
+struct LineStart {
+  Joining joining = Joining::kFolded;
+  bool dropsValue = false;
+};
+LineStart StartOf(const std::string& line, bool version21);
 
 bool IsBase64Line(std::string_view line) {
   for (char c : line) {
@@ -51,6 +57,8 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
   std::vector<LogicalLine> lines;
   Joining joining = Joining::kFolded;
   bool version21 = false;  // the card being read said VERSION:2.1
+  // The last line is a property whose value is not kept: its further lines are not joined.
+  bool dropping = false;
   size_t position = 0;
   int line = 0;
   while (position < text.size()) {
@@ -67,14 +75,16 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
     if (!lines.empty() && joining == Joining::kSoftBreaks && !lines.back().text.empty() &&
         lines.back().text.back() == '=') {
-      lines.back().text.pop_back();
-      lines.back().text.append(physical);
+      if (!dropping) {
+        lines.back().text.pop_back();
+        lines.back().text.append(physical);
+      }
     } else if (continues && !lines.empty()) {
-      lines.back().text.append(physical.substr(1));
+      if (!dropping) lines.back().text.append(physical.substr(1));
     } else if (physical.empty()) {
       if (joining == Joining::kBase64UntilEmpty) joining = Joining::kFolded;
     } else if (joining == Joining::kBase64UntilEmpty && IsBase64Line(physical)) {
-      lines.back().text.append(physical);
+      if (!dropping) lines.back().text.append(physical);
     } else {
       if (!lines.empty() && lines.back().text.size() <= 11) {
         const std::string upper = UpperCase(lines.back().text);
@@ -82,7 +92,9 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
         if (upper == "VERSION:2.1") version21 = true;
       }
       lines.push_back({std::string(physical), line});
-      joining = JoiningOf(lines.back().text, version21);
+      LineStart start = StartOf(lines.back().text, version21);
+      joining = start.joining;
+      dropping = start.dropsValue;
     }
   }
   return lines;
@@ -210,14 +222,20 @@ class LineParser {
   std::unordered_map<std::string, size_t> places_;
 };
 
-Joining JoiningOf(const std::string& line, bool version21) {
+bool IsLargeProperty(const std::string& name);
+
+LineStart StartOf(const std::string& line, bool version21) {
   VCardProperty property;
-  if (LineParser(line).Parse(property)) return Joining::kFolded;
-  if (HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) return Joining::kSoftBreaks;
-  if (version21 && HasVCardParameter(property, "ENCODING", "BASE64")) {
-    return Joining::kBase64UntilEmpty;
+  // A line whose header goes on past its end parses only once joined: its value is kept.
+  if (LineParser(line).Parse(property)) return {};
+  LineStart start;
+  start.dropsValue = IsLargeProperty(property.name);
+  if (HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) {
+    start.joining = Joining::kSoftBreaks;
+  } else if (version21 && HasVCardParameter(property, "ENCODING", "BASE64")) {
+    start.joining = Joining::kBase64UntilEmpty;
   }
-  return Joining::kFolded;
+  return start;
 }
 
 int HexValue(char c) {
