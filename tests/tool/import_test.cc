@@ -155,6 +155,22 @@ TEST_F(ImportTest, WhatDoesNotFitIsKeptAsFarAsItCanBeAndReported) {
   }
 }
 
+// The tool's own files hold numbers as entries do: ten digits with any area code (F2 stores
+// nine digits with a 0 in front) stay in their field.
+TEST_F(ImportTest, OwnFilesKeepTheNumbersEntriesHold) {
+  ASSERT_EQ(Import(kHeader + "A,Smith,,041-655-5123,\r\n").exitStatus, 0);
+  ASSERT_EQ(Import("BEGIN:VCARD\r\nVERSION:3.0\r\nX-PHONEDB-KEY:B\r\nN:Lee;;;;\r\n"
+                   "TEL;TYPE=CELL,VOICE:100-555-0000\r\nEND:VCARD\r\n")
+                .exitStatus,
+            0);
+  EXPECT_NE(RunToolHere({"show", "--directory", dir.path(), "A"}, clock)
+                .out.find("PHONE LINE 1 = 041-655-5123\n"),
+            std::string::npos);
+  EXPECT_NE(RunToolHere({"show", "--directory", dir.path(), "B"}, clock)
+                .out.find("PHONE LINE 3 = 100-555-0000\n"),
+            std::string::npos);
+}
+
 TEST_F(ImportTest, ExistingKeyIsSkippedUnlessReplaced) {
   ASSERT_EQ(Import(kHeader + "a,Smith,John,4165551234,first\r\n").exitStatus, 0);
   const std::string second = kHeader + "A,Smith,John,4165559999,second\r\n";

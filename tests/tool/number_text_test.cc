@@ -65,6 +65,9 @@ TEST(NumberTextTest, LabelsAreOneWordAndNameTheirKind) {
     EXPECT_EQ(KindOfLabel(NumberLabel(c.text)), c.kind);
   }
   EXPECT_EQ(NumberAsWritten(" tel:+47 912 34 567 "), "+47 912 34 567");
+  // The tool's own files hold any ten digits, as F2 stores them.
+  EXPECT_EQ(NorthAmericanDigits("041-655-5123", true), "0416555123");
+  EXPECT_FALSE(NorthAmericanDigits("+45 32 12 34 56", true));
 }
 
 }  // namespace

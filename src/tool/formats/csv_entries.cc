@@ -67,7 +67,7 @@ IncomingEntry OwnEntry(const CsvRecord& record, const std::vector<int>& columns,
     if (IsPhoneField(field)) {
       size_t slot = static_cast<size_t>(std::find(kPhoneFields.begin(), kPhoneFields.end(), field) -
                                         kPhoneFields.begin());
-      incoming.numbers.push_back({cell, kFieldKinds[slot], kFieldLabels[slot]});
+      incoming.numbers.push_back({cell, kFieldKinds[slot], kFieldLabels[slot], true});
     } else if (field == kMiscField) {
       incoming.misc.push_back({MiscKind::kNote, fields[field].caption, cell});
     } else {

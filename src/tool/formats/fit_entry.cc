@@ -201,7 +201,7 @@ class Fitter {
 
   void PlaceNumbers() {
     for (const IncomingNumber& number : incoming_.numbers) {
-      std::optional<std::string> digits = NorthAmericanDigits(number.text);
+      std::optional<std::string> digits = NorthAmericanDigits(number.text, number.ofField);
       std::string written = NumberAsWritten(number.text);
       if (written.empty()) continue;
       std::optional<size_t> slot;

@@ -12,7 +12,7 @@
 //   (30) and the places (110 together: metro area first, then the post office's city, the
 //   country, the province, the city, the postal code).
 // - A telephone number goes to a number field only when it is ten North American digits
-//   (number_text.h): home to PHONE LINE 1, work to 2, cell to 3, fax to FAX, other
+//   (number_text.h; any ten digits for a number field of the tool's own file): home to PHONE LINE 1, work to 2, cell to 3, fax to FAX, other
 //   to the first free line, and a number whose field is taken to the first free line (a fax
 //   only to FAX). Every other number goes to MISC as its label and the number as written:
 //   "cell +47 912 34 567".

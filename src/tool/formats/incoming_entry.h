@@ -19,6 +19,9 @@ struct IncomingNumber {
   std::string text;  // as written: "+47 912 34 567", "tel:+1-416-555-1234", "(212) 555-0199"
   NumberKind kind = NumberKind::kOther;
   std::string label;  // one lower-case word for MISC: "cell", "work", "fax", "boat"; "tel" for none
+  // A number field of the tool's own file: taken as entries hold numbers, any ten digits
+  // (F2 stores nine digits with a 0 in front).
+  bool ofField = false;
 };
 
 // A piece of text that has no field of its own and goes into MISC, in the order of its kind

@@ -22,7 +22,7 @@ std::string NumberAsWritten(std::string_view text) {
   return number;
 }
 
-std::optional<std::string> NorthAmericanDigits(std::string_view text) {
+std::optional<std::string> NorthAmericanDigits(std::string_view text, bool anyAreaCode) {
   std::string number = NumberAsWritten(text);
   bool countryCode = false;
   if (!number.empty() && number[0] == '+') {
@@ -43,7 +43,8 @@ std::optional<std::string> NorthAmericanDigits(std::string_view text) {
   }
   // A North American area code never starts with 0 or 1: ten such digits are another
   // country's number written without its country code (0612 345 678).
-  if (digits.size() != kNumberDigits || digits[0] == '0' || digits[0] == '1') return std::nullopt;
+  if (digits.size() != kNumberDigits) return std::nullopt;
+  if (!anyAreaCode && (digits[0] == '0' || digits[0] == '1')) return std::nullopt;
   return digits;
 }
 

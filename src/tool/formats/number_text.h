@@ -17,11 +17,12 @@ std::string NumberAsWritten(std::string_view text);
 // The ten digits of `text` when it is a North American number: with the country code +1 (or
 // a leading 1 before the ten digits), or without any country code, and made of digits and
 // the separators blank, "-", ".", "/", "(" and ")" only, its area code not starting with 0
-// or 1. Anything else answers nothing: a
+// or 1 (unless `anyAreaCode`: the tool's own files hold what entries hold, and F2 takes any
+// ten digits). Anything else answers nothing: a
 // number of another country ("+45 32 12 34 56", "0045 ..."), an extension ("212-555-0199 ext
 // 22", a tel: URI's ";ext="), a short or local number, letters, "0612 345 678". Such a number keeps
 // its meaning only as text.
-std::optional<std::string> NorthAmericanDigits(std::string_view text);
+std::optional<std::string> NorthAmericanDigits(std::string_view text, bool anyAreaCode = false);
 
 // A label as one lower-case word for MISC: letters and digits, one "-" for each run of
 // anything else, apostrophes dropped ("Work Fax" work-fax, "Assistant's" assistants); "tel"

@@ -316,6 +316,16 @@ class MiscReader {
   }
 };
 
+// A number as an entry shows it: "416-555-1234".
+bool IsDisplayForm(const std::string& text) {
+  if (text.size() != 12) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 3 || i == 7;
+    if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
 // The card's properties by group, for the labels Apple's programs give an item group.
 std::string GroupLabel(const VCard& card, const std::string& group) {
   if (group.empty()) return "";
@@ -434,6 +444,8 @@ IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount) {
       texts[static_cast<size_t>(field)].clear();
     }
     incoming.uid.clear();
+    // Its number fields are written in their display form; the numbers MISC kept are not.
+    for (IncomingNumber& number : incoming.numbers) number.ofField = IsDisplayForm(number.text);
   }
   for (const VCardProperty* property : extras) {
     if (!ReadExtra(*property, texts)) AddLeftOut(incoming, property->name);
