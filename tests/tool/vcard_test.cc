@@ -68,6 +68,13 @@ TEST(VCardFoldTest, FoldsAtSeventyFiveOctetsWithoutSplittingACharacter) {
   }
 }
 
+// Bytes that are not UTF-8 have no character start to back off to: they are cut at 75 octets,
+// and the folding ends.
+TEST(VCardFoldTest, BytesThatAreNotUtf8AreCutWhereTheRoomEnds) {
+  EXPECT_EQ(FoldVCardLine("X:" + std::string(100, '\xA7')),
+            "X:" + std::string(73, '\xA7') + "\r\n " + std::string(27, '\xA7') + "\r\n");
+}
+
 TEST(VCardEscapeTest, EscapesAndUnescapesText) {
   struct Case {
     std::string text;

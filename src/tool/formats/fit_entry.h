@@ -12,10 +12,10 @@
 //   (30) and the places (110 together: metro area first, then the post office's city, the
 //   country, the province, the city, the postal code).
 // - A telephone number goes to a number field only when it is ten North American digits
-//   (number_text.h; any ten digits for a number field of the tool's own file): home to PHONE LINE 1, work to 2, cell to 3, fax to FAX, other
-//   to the first free line, and a number whose field is taken to the first free line (a fax
-//   only to FAX). Every other number goes to MISC as its label and the number as written:
-//   "cell +47 912 34 567".
+//   (number_text.h; any ten digits for a number field of the tool's own file): home to PHONE LINE
+//   1, work to 2, cell to 3, fax to FAX, other to the first free line, and a number whose field is
+//   taken to the first free line (a fax only to FAX). Every other number goes to MISC as its label
+//   and the number as written: "cell +47 912 34 567".
 // - MISC holds, joined by "; ", the e-mail addresses, then those numbers, then organisation
 //   and title, then the notes, as far as it holds them: 141 characters, and 150 with the
 //   associated keys. An address or a number that does not fit whole is left out; a text is

@@ -376,11 +376,8 @@ class CardReader {
       return;
     }
     if (!fault) {
-      if (IsLargeProperty(property.name)) {
-        property.value.clear();
-      } else {
-        fault = DecodeValue(property);
-      }
+      if (IsLargeProperty(property.name)) property.value.clear();
+      fault = DecodeValue(property);
     }
     if (fault) {
       open_->problems.push_back(
@@ -455,10 +452,14 @@ std::string FoldVCardLine(std::string_view line) {
   size_t room = kFoldOctets;
   do {
     size_t end = std::min(line.size(), position + room);
-    // Back off to the start of a UTF-8 character.
-    while (end < line.size() && end > position &&
-           (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
-      --end;
+    // Back off to the start of a UTF-8 character, at most 3 bytes; bytes that are not UTF-8
+    // have no start to back off to and are cut where the room ends.
+    const size_t full = end;
+    auto continues = [&line](size_t at) {
+      return at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80;
+    };
+    while (continues(end) && end > position && full - end < 3) --end;
+    if (continues(end) || end == position) end = full;
     if (position > 0) out.push_back(' ');
     out.append(line.substr(position, end - position));
     out += "\r\n";
