@@ -323,6 +323,17 @@ TEST_F(ReimportTest, AKeyTheStoreDoesNotHoldIsWrittenAgain) {
   EXPECT_EQ(replaced.out, "written 0, updated 2, skipped 0, refused 0\n");
 }
 
+// A key import-keys.txt keeps for a card is not given to another card, even while the store
+// does not hold it.
+TEST_F(ReimportTest, AKeptKeyIsNotGivenToAnotherCard) {
+  WriteFile(dir.File("import-keys.txt"), "SMITH      uid u-9\n");
+  CommandResult result = ImportInto(dir.path(), kHeader + ",Smith,Anna,,\r\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(Keys(dir.path()), (std::vector<std::string>{"SMITH2    "}));
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")),
+            "SMITH      uid u-9\nSMITH2     name smith|anna|||\n");
+}
+
 // A damaged import-keys.txt: check names each bad line; the import uses the good ones, says
 // which it passed over, and writes the file afresh.
 TEST_F(ReimportTest, BadLinesOfTheKeysFileAreReportedAndDropped) {

@@ -3,8 +3,6 @@
 #include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "platform/cp437.h"
-#include "platform/utf8.h"
-#include "tool/formats/form_text.h"
 
 namespace phonedb {
 

@@ -94,6 +94,7 @@ class Importer {
     std::string key = NullKey();
     if (program.store.ReadRecord(program.config.tableNumber, key) == 0) stored_.insert(key);
     while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) stored_.insert(key);
+    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
   }
 
   // Fits and checks `incoming` and picks its key; reports what it changed. Answers nothing
@@ -112,7 +113,7 @@ class Importer {
     std::string key = EntryKey(entry[kKeyField]);
     if (TrimBlanks(key).empty()) {
       key = KeyOfCard(incoming);
-    } else if (Taken(key) && !request_.replace) {
+    } else if (Exists(key) && !request_.replace) {
       Say(incoming,
           "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
       ++summary.skipped;
@@ -127,7 +128,7 @@ class Importer {
       return std::nullopt;
     }
     prepared.warning = packed.warning;
-    prepared.updates = Taken(key);
+    prepared.updates = Exists(key);
     planned_.insert(key);
     return prepared;
   }
@@ -161,10 +162,13 @@ class Importer {
   ImportSummary summary;
 
  private:
-  // A key is taken when the store holds it or an entry of this import goes to it.
-  bool Taken(const std::string& key) const {
+  // Whether the store holds the key or an entry of this import goes to it.
+  bool Exists(const std::string& key) const {
     return stored_.count(key) > 0 || planned_.count(key) > 0;
   }
+  // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
+  // for a card (whose entry may have been purged since).
+  bool Taken(const std::string& key) const { return Exists(key) || reserved_.count(key) > 0; }
 
   // The key of a card without one: the key an earlier import gave it, or a new one from its
   // name, remembered for the next import.
@@ -193,8 +197,9 @@ class Importer {
   ImportKeys& importKeys_;
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string> stored_;   // every key the store holds
-  std::set<std::string> planned_;  // every key this import writes
+  std::set<std::string> stored_;    // every key the store holds
+  std::set<std::string> planned_;   // every key this import writes
+  std::set<std::string> reserved_;  // every key import-keys.txt keeps
 };
 
 }  // namespace
