@@ -83,18 +83,19 @@ const ClientCase kClientCases[] = {
      "Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Address 1 - Type,Address 1 - Formatted,"
      "Address 1 - Street,Address 1 - City,Address 1 - PO Box,Address 1 - Region,"
      "Address 1 - Postal Code,Address 1 - Country,Address 1 - Extended Address,"
-     "Organization 1 - Type,Organization 1 - Name,Organization 1 - Title\r\n"
+     "Organization 1 - Type,Organization 1 - Name,Organization 1 - Title,Website 1 - Type,"
+     "Website 1 - Value\r\n"
      "Anna Maria Lee,Anna,Maria,Lee,,,\"Likes tea\nand long walks\",* myContacts,* Home,"
      "anna@example.org,Work,anna.lee@work.example,Mobile,+1 647-555-0123 ::: +33 1 23 45 67 89,"
      "Work Fax,416-555-0177,Home,\"7 Elm Ave\nToronto ON\",7 Elm Ave,Toronto,,ON,M4C 1B2,"
-     "Canada,,,Acme,Engineer\r\n",
+     "Canada,,,Acme,Engineer,Profile,https://example.org/anna\r\n",
      "LEE",
      {"LAST NAME = Lee", "FIRST NAME = Anna", "2ND NAME = Maria", "BUILDING NO = 7",
       "STREET 1ST NAME = Elm Ave", "CITY = Toronto", "PROVINCE OR STATE = ON", "COUNTRY = Canada",
       "POSTAL CODE = M4C 1B2", "PHONE LINE 3 = 647-555-0123", "FAX = 416-555-0177",
       "MISC = anna@example.org; anna.lee@work.example; mobile +33 1 23 45 67 89; Acme; "
       "Engineer; Likes tea; and long walks"},
-     {}},
+     {"line 2: left out: Website 1 - Value"}},
     {{"OutlookCsv"},
      "\"Title\",\"First Name\",\"Middle Name\",\"Last Name\",\"Suffix\",\"Company\","
      "\"Department\",\"Job Title\",\"Business Street\",\"Business City\",\"Business State\","

@@ -141,6 +141,9 @@ Column NumberedColumn(const std::string& word, int number, const std::string& re
                   : rest == "title"                      ? Role::kTitle
                   : type                                 ? Role::kIgnored
                                                          : Role::kUnknown;
+  } else if (type) {
+    // The type of a value with no field ("Website 1 - Type"): the value is named alone.
+    column.role = Role::kIgnored;
   }
   return column;
 }

@@ -27,7 +27,8 @@
 //
 // Columns kept for bookkeeping (E-mail Type, Display Name fields, Group Membership, Labels,
 // Photo, File As, Yomi and Phonetic names, Initials, Sensitivity, Priority, Address N -
-// Formatted while other parts are filled) are passed over; any other column with a value is
+// Formatted while other parts are filled, the Type or Label of a value that has no field) are
+// passed over; any other column with a value is
 // named in the entry's leftOut.
 #pragma once
 
