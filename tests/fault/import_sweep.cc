@@ -34,11 +34,12 @@ class ImportSweep : public FaultSweep {
     EntryProgram reopened(directory);
     Program& program = reopened.program();
     std::string problem;
-    EXPECT_EQ(OpenSession(program, &problem), 0) << problem;
+    EXPECT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
     StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems), 0);
+    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+              StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
     std::vector<std::string> keys;
     for (const auto& [key, value] : StoredEntries(program)) keys.push_back(key);

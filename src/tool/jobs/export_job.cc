@@ -37,7 +37,7 @@ int RunExport(Program& program, const ToolRequest& request, std::ostream& out, s
     }
     return true;
   });
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix << "the store cannot be read (status " << status
         << "): run phonedb-tool check\n";
     return kToolProblems;

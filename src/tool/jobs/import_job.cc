@@ -92,8 +92,10 @@ class Importer {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
     std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) stored_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) stored_.insert(key);
+    if (program.store.ReadRecord(program.config.tableNumber, key) == StoreStatus::kOk)
+      stored_.insert(key);
+    while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk)
+      stored_.insert(key);
     for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
   }
 
@@ -137,8 +139,9 @@ class Importer {
     const IncomingEntry& incoming = *prepared.incoming;
     program_.entry = prepared.entry;
     StoreStatus status = WriteEntry(program_);
-    if (status != 0) {
-      Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
+    if (status != StoreStatus::kOk) {
+      Refuse(incoming,
+             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
       return;
     }
     if (prepared.warning) {
