@@ -137,7 +137,7 @@ TEST_F(ImportTest, WhatDoesNotFitIsKeptAsFarAsItCanBeAndReported) {
       {"line breaks", "B,Jones,,,\"two\r\n\r\n  lines\"", "MISC = two; lines\n", ""},
       {"MISC too long", "B,Jones,,," + std::string(130, 'm') + " " + std::string(20, 'n'),
        "MISC = " + std::string(130, 'm') + "\n",
-       "MISC in MISC cut to 130 characters, left out: \"" + std::string(20, 'n') + "\""},
+       "MISC cut to 130 characters, left out: \"" + std::string(20, 'n') + "\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

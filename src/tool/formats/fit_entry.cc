@@ -263,7 +263,10 @@ class Fitter {
         left.push_back(piece.what + " " + Quoted(bytes));
         continue;
       }
-      misc += (misc.empty() ? "" : kMiscSeparator) + Cut(piece.what + " in MISC", bytes, free);
+      // The MISC of the tool's own files is named as itself, another file's note by its name.
+      const std::string name =
+          piece.what == Caption(kMiscField) ? piece.what : piece.what + " in MISC";
+      misc += (misc.empty() ? "" : kMiscSeparator) + Cut(name, bytes, free);
     }
     if (strict_ && wanted > room) {
       fitted_.refusals.push_back("MISC has " + std::to_string(wanted) +
