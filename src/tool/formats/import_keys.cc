@@ -141,7 +141,12 @@ std::string ImportKeys::Text() const {
   for (const auto& [identity, key] : keys_) lines.emplace_back(key, Escaped(identity));
   std::sort(lines.begin(), lines.end());
   std::string text;
-  for (const auto& [key, identity] : lines) text += key + " " + identity + "\n";
+  for (const auto& [key, identity] : lines) {
+    text += key;
+    text += ' ';
+    text += identity;
+    text += '\n';
+  }
   return text;
 }
 

@@ -266,7 +266,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
   ImportFile file = ReadImportFile(text, session.program().fields);
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
-      err << kToolMessagePrefix << ShownText(source + ": " + error) << "\n";
+      err << kToolMessagePrefix << ShownText(source) << ": " << ShownText(error) << "\n";
     }
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
