@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/pack_entry.h"
+#include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/fit_entry.h"
 #include "tool/formats/vcard.h"
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       phonedb::PackedEntry packed;
-      std::optional<phonedb::EntryCheck> refusal = phonedb::PackEntry(fitted.entry, fields, packed);
-      if (!strict && refusal) abort();
-      if (!refusal && packed.image.size() + 5 != 383) abort();
+      const bool passed = phonedb::PackEntry(fitted.entry, fields, packed).Passed();
+      if (!strict && !passed) abort();
+      if (passed && packed.image.size() + 5 != 383) abort();
       // The card the export makes of it reads back whole.
       phonedb::VCard card = phonedb::CardOfEntry(phonedb::TextsOfEntry(fitted.entry, fields));
       phonedb::VCardFile read = phonedb::ReadVCards(phonedb::WriteVCard(card));

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/index_check.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "fault/entry_workload.h"
 #include "fault/fault_sweep.h"
 #include "fault/import_workload.h"
@@ -32,18 +32,18 @@ class ImportSweep : public FaultSweep {
   // The keys of the stored entries, after the program's opening.
   static std::vector<std::string> StoredKeys(const std::string& directory) {
     EntryProgram reopened(directory);
-    Program& program = reopened.program();
+    EntrySession& session = reopened.session();
     std::string problem;
-    EXPECT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
-    StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
+    EXPECT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
+    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems),
               StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
     std::vector<std::string> keys;
-    for (const auto& [key, value] : StoredEntries(program)) keys.push_back(key);
-    program.store.CloseFile();
+    for (const auto& [key, value] : StoredEntries(session)) keys.push_back(key);
+    session.store.CloseFile();
     return keys;
   }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "tool/formats/number_text.h"
 
 namespace phonedb {

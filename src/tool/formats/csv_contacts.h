@@ -34,7 +34,7 @@
 
 #include <vector>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/incoming_entry.h"
 

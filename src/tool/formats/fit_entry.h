@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "tool/formats/incoming_entry.h"
 
 namespace phonedb {

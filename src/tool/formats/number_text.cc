@@ -1,6 +1,6 @@
 #include "tool/formats/number_text.h"
 
-#include "core/text_rules.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 

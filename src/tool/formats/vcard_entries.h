@@ -29,7 +29,7 @@
 // the numbers go and what MISC holds.
 #pragma once
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/fit_entry.h"
 #include "tool/formats/incoming_entry.h"

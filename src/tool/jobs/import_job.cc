@@ -4,10 +4,12 @@
 
 #include <optional>
 #include <set>
+#include <tuple>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "platform/utf8.h"
 #include "tool/formats/csv.h"
@@ -82,27 +84,29 @@ struct PreparedEntry {
 
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, ImportKeys& importKeys, std::ostream& err,
-           bool showProgress, long total)
-      : program_(program),
+  Importer(EntrySession& session, const ToolRequest& request, ImportKeys& importKeys,
+           std::ostream& err, bool showProgress, long total)
+      : session_(session),
         request_(request),
         importKeys_(importKeys),
         err_(err),
         bar_(err, showProgress, total) {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
-    std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == StoreStatus::kOk)
-      stored_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk)
-      stored_.insert(key);
+    // A store that cannot be read all through fails the writes that follow; the keys read up
+    // to there are what the check of a taken key can have.
+    std::ignore =
+        WalkStoredKeys(session.store, session.config.tableNumber, [this](const std::string& key) {
+          stored_.insert(key);
+          return true;
+        });
     for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
   }
 
   // Fits and checks `incoming` and picks its key; reports what it changed. Answers nothing
   // when the entry is refused or skipped.
   std::optional<PreparedEntry> Prepare(const IncomingEntry& incoming) {
-    FittedEntry fitted = FitEntry(incoming, program_.fields, request_.strict);
+    FittedEntry fitted = FitEntry(incoming, session_.fields, request_.strict);
     for (const std::string& report : fitted.reports) Say(incoming, report);
     if (!fitted.refusals.empty()) {
       Refuse(incoming, Listed(fitted.refusals));
@@ -122,11 +126,12 @@ class Importer {
       return std::nullopt;
     }
     entry[kKeyField] = key;
-    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
+    // The checks of the write, read as text before anything is written.
     EntryFields checked = entry;
     PackedEntry packed;
-    if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
-      Refuse(incoming, refusal->text);
+    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
+        !check.Passed()) {
+      Refuse(incoming, check.Reason().text);
       return std::nullopt;
     }
     prepared.warning = packed.warning;
@@ -137,11 +142,10 @@ class Importer {
 
   void Write(PreparedEntry& prepared) {
     const IncomingEntry& incoming = *prepared.incoming;
-    program_.entry = prepared.entry;
-    StoreStatus status = WriteEntry(program_);
-    if (status != StoreStatus::kOk) {
-      Refuse(incoming,
-             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
+    EntryOutcome written = WriteEntry(session_, prepared.entry);
+    if (written.status != EntryStatus::kDone) {
+      Refuse(incoming, "the store did not take it (status " +
+                           std::to_string(StatusNumber(written.storeAnswer)) + ")");
       return;
     }
     if (prepared.warning) {
@@ -195,7 +199,7 @@ class Importer {
     ++summary.refused;
   }
 
-  Program& program_;
+  EntrySession& session_;
   const ToolRequest& request_;
   ImportKeys& importKeys_;
   std::ostream& err_;
@@ -207,10 +211,10 @@ class Importer {
 
 }  // namespace
 
-std::optional<ImportSummary> ImportEntries(Program& program, const ToolRequest& request,
+std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequest& request,
                                            const ImportFile& file, std::ostream& err,
                                            bool showProgress) {
-  const std::string keysPath = program.PathOf(kImportKeysFile);
+  const std::string keysPath = session.PathOf(kImportKeysFile);
   std::string keysText;
   std::vector<std::string> keysProblems;
   if (FileExists(keysPath)) {
@@ -226,7 +230,7 @@ std::optional<ImportSummary> ImportEntries(Program& program, const ToolRequest& 
   }
   const std::string keysBefore = importKeys.Text();
 
-  Importer importer(program, request, importKeys, err, showProgress,
+  Importer importer(session, request, importKeys, err, showProgress,
                     static_cast<long>(file.entries.size()));
   std::vector<PreparedEntry> prepared;
   for (const IncomingEntry& incoming : file.entries) {
@@ -263,7 +267,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  ImportFile file = ReadImportFile(text, session.program().fields);
+  ImportFile file = ReadImportFile(text, session.entries().fields);
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
       err << kToolMessagePrefix << ShownText(source) << ": " << ShownText(error) << "\n";
@@ -271,13 +275,13 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  problem = session.Open(JobAccess::kWrite);
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
   std::optional<ImportSummary> summary =
-      ImportEntries(session.program(), request, file, err, IsTerminal(2));
+      ImportEntries(session.entries(), request, file, err, IsTerminal(2));
   if (!summary) {
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;

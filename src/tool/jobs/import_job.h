@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 #include "tool/formats/incoming_entry.h"
 #include "tool/jobs/tool_session.h"
@@ -44,7 +44,7 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 // - what the file holds that no field takes is reported per entry and left out.
 // Messages go to `err`, a progress bar too when `showProgress`. Answers nothing, with
 // nothing written, when import-keys.txt cannot be read or written.
-std::optional<ImportSummary> ImportEntries(Program& program, const ToolRequest& request,
+std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequest& request,
                                            const ImportFile& file, std::ostream& err,
                                            bool showProgress);
 
