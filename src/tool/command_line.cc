@@ -18,11 +18,21 @@ CLI::App* AddJob(CLI::App& app, ToolRequest& request, ToolJob job, const std::st
   return command;
 }
 
+// A job that changes the files waits for another program to give up the lock.
+void AddWait(CLI::App* job, ToolRequest& request) {
+  job->add_option("--wait", request.waitSeconds,
+                  "how long to wait for another program to release database (default: 5; 0: "
+                  "refuse at once)")
+      ->type_name("SECONDS")
+      ->check(CLI::NonNegativeNumber);
+}
+
 void DescribeJobs(CLI::App& app, ToolRequest& request) {
   AddJob(app, request, ToolJob::kCheck, "check",
          "check database and phno2key.txt and report every problem");
-  AddJob(app, request, ToolJob::kRebuildIndex, "rebuild-index",
-         "write phno2key.txt afresh from the stored entries");
+  AddWait(AddJob(app, request, ToolJob::kRebuildIndex, "rebuild-index",
+                 "write phno2key.txt afresh from the stored entries"),
+          request);
 
   CLI::App* find = AddJob(app, request, ToolJob::kFind, "find",
                           "list the entries that contain every given word or number");
@@ -57,6 +67,7 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   // Transliteration is what the import does unless --strict; the flag stays for the
   // command lines written before.
   importer->add_flag("--transliterate")->description("what the import does without --strict");
+  AddWait(importer, request);
 
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",
                             "copy database and phno2key.txt consistently");

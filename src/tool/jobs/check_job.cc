@@ -9,9 +9,9 @@
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
 #include "phoneindex/index_file_check.h"
+#include "platform/replace_file.h"
 #include "store/store_checker.h"
 #include "tool/formats/import_keys.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 

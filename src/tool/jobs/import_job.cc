@@ -6,11 +6,13 @@
 #include <set>
 #include <tuple>
 
+#include "entry/change_group.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
@@ -21,7 +23,6 @@
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
 #include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -95,11 +96,11 @@ class Importer {
     // the store per entry.
     // A store that cannot be read all through fails the writes that follow; the keys read up
     // to there are what the check of a taken key can have.
-    std::ignore =
-        WalkStoredKeys(session.store, session.config.tableNumber, [this](const std::string& key) {
-          stored_.insert(key);
-          return true;
-        });
+    std::ignore = WalkStoredRecords(session.store, session.config.tableNumber,
+                                    [this](const std::string& key, const std::string& /*record*/) {
+                                      stored_.insert(key);
+                                      return true;
+                                    });
     for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
   }
 
@@ -249,11 +250,15 @@ std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequ
       return std::nullopt;
     }
   }
+  // The entries go in by groups, each one change flushed once (see ChangeGroup).
+  ChangeGroup group(session.store, session.index);
   long done = 0;
   for (PreparedEntry& entry : prepared) {
     importer.Write(entry);
+    group.Counted();
     importer.Progress(++done);
   }
+  group.End();
   importer.Finish();
   return importer.summary;
 }
@@ -275,10 +280,13 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  CheckResult<> opened = session.Open(JobAccess::kWrite, request.waitSeconds);
   if (!opened.Passed()) {
     err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
+  }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
   }
   std::optional<ImportSummary> summary =
       ImportEntries(session.entries(), request, file, err, IsTerminal(2));
