@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/formats/form_text.h"
+#include "platform/form_text.h"
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 

@@ -1,7 +1,7 @@
 #include "tool/formats/key_from_name.h"
 
+#include "platform/form_text.h"
 #include "platform/utf8.h"
-#include "tool/formats/form_text.h"
 
 namespace phonedb {
 

@@ -4,10 +4,10 @@
 #include "entry/entry_operations.h"
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
+#include "entry/word_match.h"
+#include "platform/form_text.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/export_format.h"
-#include "tool/formats/form_text.h"
-#include "tool/jobs/word_match.h"
 
 namespace phonedb {
 
@@ -30,22 +30,6 @@ std::string FirstGiven(const EntryTexts& texts, std::initializer_list<int> field
   return "";
 }
 
-SearchableEntry Searchable(const EntryFields& entry) {
-  SearchableEntry searchable;
-  for (int field = kKeyField; field <= kMiscField; ++field) {
-    if (field == kBuildingField || field == kStreetTypeField || field == kApartmentField ||
-        field == kOwnKeyField) {
-      continue;
-    }
-    if (field >= kPhoneFields.front() && field <= kPhoneFields.back()) {
-      searchable.phoneDigits.push_back(NormalizePhoneNumber(entry[field]).digits);
-    } else {
-      searchable.texts.push_back(TrimBlanks(entry[field]));
-    }
-  }
-  return searchable;
-}
-
 }  // namespace
 
 std::string FoundLine(const FieldTable& fields, const EntryFields& entry) {
@@ -65,7 +49,7 @@ int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out
             std::ostream& err) {
   long found = 0;
   StoredWalkEnd walk = VisitStoredEntries(session, [&](const EntryFields& entry) {
-    if (!HoldsEveryWord(Searchable(entry), request.words)) return true;
+    if (!HoldsEveryWord(SearchableOf(entry), request.words)) return true;
     ++found;
     out << (request.longListing ? ListingText(session.fields, entry)
                                 : FoundLine(session.fields, entry) + "\n");

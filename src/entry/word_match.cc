@@ -1,10 +1,12 @@
-#include "tool/jobs/word_match.h"
+#include "entry/word_match.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "platform/cp437.h"
-#include "tool/formats/form_text.h"
+#include "platform/form_text.h"
 
 namespace phonedb {
 
@@ -54,6 +56,22 @@ bool InNumbers(const std::vector<std::string>& numbers, const std::string& word)
 
 }  // namespace
 
+SearchableEntry SearchableOf(const EntryFields& entry) {
+  SearchableEntry searchable;
+  for (int field = kKeyField; field <= kMiscField; ++field) {
+    if (field == kBuildingField || field == kStreetTypeField || field == kApartmentField ||
+        field == kOwnKeyField) {
+      continue;
+    }
+    if (field >= kPhoneFields.front() && field <= kPhoneFields.back()) {
+      searchable.phoneDigits.push_back(NormalizePhoneNumber(entry[field]).digits);
+    } else {
+      searchable.texts.push_back(TrimBlanks(entry[field]));
+    }
+  }
+  return searchable;
+}
+
 bool HoldsEveryWord(const SearchableEntry& entry, const std::vector<std::string>& words) {
   std::vector<std::string> folded;
   folded.reserve(entry.texts.size());
@@ -64,6 +82,17 @@ bool HoldsEveryWord(const SearchableEntry& entry, const std::vector<std::string>
     if (!byText && !InNumbers(entry.phoneDigits, word)) return false;
   }
   return true;
+}
+
+std::vector<std::string> WordsOfValue(std::string_view value) {
+  std::vector<std::string> words;
+  size_t start = value.find_first_not_of(' ');
+  while (start != std::string_view::npos) {
+    size_t end = std::min(value.find(' ', start), value.size());
+    words.push_back(Cp437ToUtf8(value.substr(start, end - start)));
+    start = value.find_first_not_of(' ', end);
+  }
+  return words;
 }
 
 }  // namespace phonedb
