@@ -98,7 +98,8 @@ class Importer {
                         storedKeys_.emplace_back(key);
                         return true;
                       });
-    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
+    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.push_back(mapped);
+    std::sort(reserved_.begin(), reserved_.end());
     begun_ = bulk_.Begin();
   }
 
@@ -125,7 +126,8 @@ class Importer {
     }
     entry[kKeyField] = key;
     // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
-    EntryFields checked = entry;
+    // The packing tidies the fitted entry itself, which nothing reads afterwards.
+    EntryFields& checked = entry;
     PackedEntry packed;
     if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
         !check.Passed()) {
@@ -195,7 +197,9 @@ class Importer {
   }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
-  bool Taken(const std::string& key) const { return Exists(key) || reserved_.count(key) > 0; }
+  bool Taken(const std::string& key) const {
+    return Exists(key) || std::binary_search(reserved_.begin(), reserved_.end(), key);
+  }
 
   // The key of a card without one: the key an earlier import gave it, or a new one from its
   // name, remembered for the next import.
@@ -215,7 +219,7 @@ class Importer {
   }
 
   void WriteImportKeys() {
-    if (importKeys_.Text() == keysBefore_) return;
+    if (!importKeys_.Changed()) return;
     std::string problem = ReplaceFile(session_.PathOf(kImportKeysFile), importKeys_.Text());
     if (!problem.empty()) FatalError("phonedb: " + problem);
   }
@@ -231,10 +235,9 @@ class Importer {
   EntrySession& session_;
   const ToolRequest& request_;
   ImportKeys& importKeys_;
-  const std::string keysBefore_ = importKeys_.Text();
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string> reserved_;        // every key import-keys.txt keeps
+  std::vector<std::string> reserved_;     // every key import-keys.txt keeps, ascending
   std::set<std::string> identitiesHere_;  // the identities of this import's cards
   std::vector<std::string> storedKeys_;   // the keys the store held before, ascending
   std::set<std::string> keys_;            // the keys written since
