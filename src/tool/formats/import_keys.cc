@@ -14,7 +14,13 @@ namespace {
 
 constexpr size_t kKeyLength = kEntryKeyLength;
 
+bool NeedsEscape(char c) {
+  return c == '\\' || c == '\n' || c == '\r';
+}
+
 std::string Escaped(const std::string& text) {
+  // Most identities hold nothing to escape: they are copied whole.
+  if (std::none_of(text.begin(), text.end(), NeedsEscape)) return text;
   std::string out;
   for (char c : text) {
     if (c == '\\') {
@@ -32,6 +38,7 @@ std::string Escaped(const std::string& text) {
 
 // Answers nothing when `text` holds a backslash that starts no escape.
 std::optional<std::string> Unescaped(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {

@@ -198,7 +198,8 @@ class Importer {
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
   bool Taken(const std::string& key) const {
-    return Exists(key) || std::binary_search(reserved_.begin(), reserved_.end(), key);
+    return Exists(key) ||
+           std::binary_search(reserved_.begin(), reserved_.end(), std::string_view(key));
   }
 
   // The key of a card without one: the key an earlier import gave it, or a new one from its
@@ -237,7 +238,9 @@ class Importer {
   ImportKeys& importKeys_;
   std::ostream& err_;
   ProgressBar bar_;
-  std::vector<std::string> reserved_;     // every key import-keys.txt keeps, ascending
+  // Every key import-keys.txt keeps, ascending: views of the mappings read from it, which
+  // stay as they are (the import only adds mappings, for identities it did not find).
+  std::vector<std::string_view> reserved_;
   std::set<std::string> identitiesHere_;  // the identities of this import's cards
   std::vector<std::string> storedKeys_;   // the keys the store held before, ascending
   std::set<std::string> keys_;            // the keys written since
