@@ -67,6 +67,37 @@ TEST_P(TreeFaultTest, EveryOperationAnswersMinusOneAndWritesNothing) {
   EXPECT_THAT(report.Text(), HasSubstr(fault.problem));
 }
 
+TEST_F(StoreTest, TheCheckerNamesTheEntriesNoSearchCanReach) {
+  struct Case {
+    const char* name;
+    std::function<void(FileImage&)> plant;
+    const char* unreachable;  // the checker's line, or "" for none
+  };
+  const Case cases[] = {
+      {"sound", [](FileImage&) {}, ""},
+      {"separator above the first leaf's last key", [](FileImage& i) { i.Put(1, 2, AppKey(25)); },
+       "2 entries cannot be reached through the tree: \"K000000010\", \"K000000020\""},
+      {"a key of the second leaf below its range", [](FileImage& i) { i.Put(3, 2, AppKey(15)); },
+       "2 entries cannot be reached through the tree: \"K000000015\", \"K000000040\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileImage image = SoundImage();
+    c.plant(image);
+    OpenImage(image);
+    StoreCheckReport report = CheckTable(*store, 1);
+    EXPECT_EQ(report.entries, 4);
+    bool named = false;
+    for (const std::string& problem : report.problems) {
+      if (problem.find("cannot be reached") != std::string::npos) {
+        EXPECT_EQ(problem, c.unreachable);
+        named = true;
+      }
+    }
+    EXPECT_EQ(named, std::string(c.unreachable) != "");
+  }
+}
+
 void Truncate(FileImage& image, size_t length) {
   image.Bytes().resize(length);
 }
@@ -115,7 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ChildKeyAboveItsHighKey", [](FileImage& i) { i.Put(3, 2 + 403, AppKey(45)); }, 30,
               "but its child, block 3, ends with"},
         Fault{"ChildKeyAtOrBelowTheEntryBefore", [](FileImage& i) { i.Put(3, 2, AppKey(15)); }, 30,
-              "does not sort after the key before it"}),
+              "does not sort after the key before it"},
+        // Still below the next entry's key, so every key of the child lies inside its range.
+        Fault{"SeparatorAboveItsChildsLastKey", [](FileImage& i) { i.Put(1, 2, AppKey(25)); }, 10,
+              "but its child, block 2, ends with"},
+        Fault{"LastSeparatorAboveItsChildsLastKey",
+              [](FileImage& i) { i.Put(1, 2 + 12, AppKey(45)); }, 30,
+              "but its child, block 3, ends with"}),
     testing::CaseName());
 
 class FreeListFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
