@@ -110,6 +110,8 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
                    std::to_string(storedBlockSize) + ")";
     return StoreStatus::kNotFound;
   }
+  openProblem_ = DamageAtOpening();
+  if (!openProblem_.empty()) return StoreStatus::kDamaged;
   CountFreeBlocks();
   return StoreStatus::kOk;
 }

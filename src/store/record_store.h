@@ -310,6 +310,14 @@ class RecordStore {
   void ReserveGrowth(int64_t blocks);
   // Undoes the change a hot journal describes; false when the journal is not hot.
   bool PlayBackJournal();
+  // ---- Opening checks (opening_checks.cc) ----
+  // Why the file just opened (its directory loaded) is not a store to use: a length that is
+  // not a whole number of blocks, no table where the file is more than a new directory, a slot
+  // with lengths but no root, a root or an index child past the file's end. Empty when none.
+  std::string DamageAtOpening() const;
+  // The first index entry of the table's tree that names a block past the file's end, in
+  // words; empty when there is none.
+  std::string IndexChildPastTheEnd(const TableSlot& slot) const;
   // Whether the journal describes a change still to undo; reads only.
   bool JournalHot();
   void CountFreeBlocks();
