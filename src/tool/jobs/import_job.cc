@@ -80,11 +80,18 @@ class Importer {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
     std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == StoreStatus::kOk)
+    StoreStatus status = program.store.ReadRecord(program.config.tableNumber, key);
+    if (status == StoreStatus::kOk) keys_.insert(key);
+    while (!IsSoftwareError(status) && (status = program.store.ReadNextRecord(
+                                            program.config.tableNumber, key)) == StoreStatus::kOk) {
       keys_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk)
-      keys_.insert(key);
+    }
+    readWhole_ = !IsSoftwareError(status);
   }
+
+  // Whether every stored key was read: over a store read in part, a key that seems free may
+  // be an entry's the walk did not reach, which a write would replace.
+  bool ReadWhole() const { return readWhole_; }
 
   void Import(const IncomingEntry& incoming) {
     EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
@@ -159,6 +166,7 @@ class Importer {
   std::ostream& err_;
   ProgressBar bar_;
   std::set<std::string> keys_;  // every key the store holds
+  bool readWhole_ = true;
 };
 
 }  // namespace
@@ -166,6 +174,13 @@ class Importer {
 ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
                             std::ostream& err, bool showProgress) {
   Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
+  if (!importer.ReadWhole()) {
+    importer.Problem(
+        "not imported: the stored entries cannot be read whole (the store is "
+        "damaged), so nothing was written: run phonedb-tool check");
+    importer.summary.refused = static_cast<long>(file.entries.size());
+    return importer.summary;
+  }
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
     importer.Import(incoming);
