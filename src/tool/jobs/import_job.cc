@@ -1,10 +1,12 @@
 #include "tool/jobs/import_job.h"
 
 #include <set>
+#include <tuple>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "platform/utf8.h"
 #include "tool/formats/csv.h"
@@ -74,19 +76,18 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
+  Importer(EntrySession& session, const ToolRequest& request, std::ostream& err, bool showProgress,
            long total)
-      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {
+      : session_(session), request_(request), err_(err), bar_(err, showProgress, total) {
     // The stored keys once, so that finding out whether a key is taken costs no reading of
     // the store per entry.
-    std::string key = NullKey();
-    StoreStatus status = program.store.ReadRecord(program.config.tableNumber, key);
-    if (status == StoreStatus::kOk) keys_.insert(key);
-    while (!IsSoftwareError(status) && (status = program.store.ReadNextRecord(
-                                            program.config.tableNumber, key)) == StoreStatus::kOk) {
-      keys_.insert(key);
-    }
-    readWhole_ = !IsSoftwareError(status);
+    // A walk that fails leaves keys unread, which ReadWhole tells.
+    StoredWalkEnd end =
+        WalkStoredKeys(session.store, session.config.tableNumber, [this](const std::string& key) {
+          keys_.insert(key);
+          return true;
+        });
+    readWhole_ = end.status == StoreStatus::kOk;
   }
 
   // Whether every stored key was read: over a store read in part, a key that seems free may
@@ -94,7 +95,7 @@ class Importer {
   bool ReadWhole() const { return readWhole_; }
 
   void Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
+    EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
     if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
     if (!made.unheld.empty()) {
       std::vector<std::string> named;
@@ -122,18 +123,18 @@ class Importer {
       return;
     }
     entry[kKeyField] = key;
-    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
+    // The checks of the write, read as text before anything is written.
     EntryFields checked = entry;
     PackedEntry packed;
-    if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
-      Refuse(incoming, refusal->text);
+    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
+        !check.Passed()) {
+      Refuse(incoming, check.Reason().text);
       return;
     }
-    program_.entry = entry;
-    StoreStatus status = WriteEntry(program_);
-    if (status != StoreStatus::kOk) {
-      Refuse(incoming,
-             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
+    EntryOutcome written = WriteEntry(session_, entry);
+    if (written.status != EntryStatus::kDone) {
+      Refuse(incoming, "the store did not take it (status " +
+                           std::to_string(StatusNumber(written.storeAnswer)) + ")");
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
@@ -161,7 +162,7 @@ class Importer {
     ++summary.refused;
   }
 
-  Program& program_;
+  EntrySession& session_;
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
@@ -171,13 +172,13 @@ class Importer {
 
 }  // namespace
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress) {
-  Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
+ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
+                            const ImportFile& file, std::ostream& err, bool showProgress) {
+  Importer importer(session, request, err, showProgress, static_cast<long>(file.entries.size()));
   if (!importer.ReadWhole()) {
     importer.Problem(
-        "not imported: the stored entries cannot be read whole (the store is "
-        "damaged), so nothing was written: run phonedb-tool check");
+        "not imported: the stored entries cannot be read whole (the store is damaged), so "
+        "nothing was written: run phonedb-tool check");
     importer.summary.refused = static_cast<long>(file.entries.size());
     return importer.summary;
   }
@@ -199,7 +200,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  ImportFile file = ReadImportFile(text, session.program().fields);
+  ImportFile file = ReadImportFile(text, session.entries().fields);
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
       err << kToolMessagePrefix << source << ": " << error << "\n";
@@ -207,12 +208,12 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  problem = session.Open(JobAccess::kWrite);
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
-  ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
+  ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;
