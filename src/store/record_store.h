@@ -308,8 +308,17 @@ class RecordStore {
   // Reserves the space of `blocks` blocks more than the file's length, as ExtendFile will
   // take them (16 at a time, up to kHighestBlock).
   void ReserveGrowth(int64_t blocks);
-  // Undoes the change a hot journal describes; false when the journal is not hot.
-  bool PlayBackJournal();
+  // Undoes the change the hot journal describes: its blocks written back, the file cut to
+  // its old length.
+  void PlayBackJournal(const Journal::HotJournal& hot);
+  // Why the hot journal does not belong to the store file: its old length or a block number
+  // no change of this file can have left, another file, another directory block; empty when
+  // it belongs.
+  std::string JournalMismatch(const Journal::HotJournal& hot) const;
+  // Sets a journal that does not belong aside (a writer) and refuses the opening.
+  [[nodiscard]] StoreStatus RefuseForeignJournal(const std::string& why, StoreLock lock);
+  // What the journal of a change beginning now records of the store file.
+  StoreIdentity ChangeIdentity() const;
   // ---- Opening checks (opening_checks.cc) ----
   // Why the file just opened (its directory loaded) is not a store to use: a length that is
   // not a whole number of blocks, no table where the file is more than a new directory, a slot
@@ -318,8 +327,6 @@ class RecordStore {
   // The first index entry of the table's tree that names a block past the file's end, in
   // words; empty when there is none.
   std::string IndexChildPastTheEnd(const TableSlot& slot) const;
-  // Whether the journal describes a change still to undo; reads only.
-  bool JournalHot();
   void CountFreeBlocks();
   // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
@@ -347,6 +354,7 @@ class RecordStore {
   std::vector<int>* writeLog_ = nullptr;
   std::string openProblem_;
   Journal journal_;
+  FileIdentity fileIdentity_;
   bool explicitChange_ = false;
   bool recoveredAtOpen_ = false;
   bool keepPlayedJournalHot_ = false;

@@ -2,6 +2,7 @@
 // runs and after it, the playback of a journal left hot (taken as a copy of both files in the
 // middle of a change, which is what a stop leaves), the recognition of torn and stale
 // records, changes spanning several operations, and the flushes of the sync setting.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -9,11 +10,12 @@
 #include "form/console_store_diagnostics.h"
 #include "store/journal.h"
 #include "store_test_support.h"
+#include "support/journal_copy.h"
 
 namespace phonedb::testing {
 namespace {
 
-constexpr size_t headerSize = 32;
+constexpr size_t headerSize = 64;
 constexpr size_t recordSize = 1040;
 
 uint64_t U64At(const std::string& bytes, size_t offset) {
@@ -41,6 +43,7 @@ class JournalTest : public StoreTest {
   void Snapshot(TempDir& copy) const {
     WriteFile(copy.File("database"), FileBytes());
     WriteFile(copy.File("database-journal"), JournalBytes());
+    RetargetJournal(copy.path());
   }
 
   // Fills table 1 with `count` entries, keys 10, 20, ...
@@ -67,9 +70,15 @@ TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwri
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   std::string header = JournalBytes().substr(0, headerSize);
   EXPECT_EQ(header.substr(0, 8), "PHDBJNL1") << "hot from BeginChange on";
-  EXPECT_EQ(U32At(header, 12), 1024u);
+  EXPECT_EQ(U32At(header, 12), 1024u | 2u << 16) << "block size 1024, format 2";
   EXPECT_EQ(U64At(header, 16), before.size());
-  EXPECT_EQ(U64At(header, 24), Checksum(header.substr(0, 24)));
+  struct stat info;
+  ASSERT_EQ(::stat(DatabasePath().c_str(), &info), 0);
+  EXPECT_EQ(U64At(header, 24), static_cast<uint64_t>(info.st_dev));
+  EXPECT_EQ(U64At(header, 32), static_cast<uint64_t>(info.st_ino));
+  EXPECT_EQ(U64At(header, 40), Checksum(BlockOf(before, 0))) << "the directory block then";
+  EXPECT_EQ(U64At(header, 48), 0u);
+  EXPECT_EQ(U64At(header, 56), Checksum(header.substr(0, 56)));
   uint32_t change = U32At(header, 8);
 
   ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), StoreStatus::kOk);
@@ -202,6 +211,7 @@ TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
     TempDir copy;
     WriteFile(copy.File("database"), during);
     WriteFile(copy.File("database-journal"), damage.journal);
+    RetargetJournal(copy.path());
     ConsoleStoreDiagnostics recoveredDiagnostics(screen);
     RecordStore recovered(copy.path(), recoveredDiagnostics);
     ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
