@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/journal.h"
+#include "store/store_file.h"
 #include "tool/replace_file.h"
 
 namespace phonedb {
@@ -35,6 +37,25 @@ std::string CopyFile(const std::string& from, const std::string& to) {
   return problem.empty() ? ReplaceFile(to, bytes) : problem;
 }
 
+// Why the destination's store must not be replaced; empty when it may. `held` is then the
+// destination's store file, open under its exclusive lock.
+std::string HoldDestination(const std::string& destination, StoreFile& held) {
+  const std::string database = destination + "/database";
+  if (!held.Open(database, StoreLock::kExclusive)) {
+    return destination + " is in use by another program, which holds its database";
+  }
+  Journal journal;
+  journal.Open(destination + "/database-journal");
+  Journal::HotJournal hot;
+  if (journal.ReadHot(hot)) {
+    return destination +
+           " holds a change a stopped program left unfinished (its database-journal is hot): "
+           "start phonedb there, or run phonedb-tool rebuild-index --directory " +
+           destination + ", before copying over it";
+  }
+  return "";
+}
+
 }  // namespace
 
 int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
@@ -50,12 +71,30 @@ int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& o
         << "\n";
     return kToolProblems;
   }
+  struct stat info;
+  const bool hadDatabase = ::stat((destination + "/database").c_str(), &info) == 0;
+  StoreFile held;
+  std::string refusal = HoldDestination(destination, held);
+  if (!refusal.empty()) {
+    // Opening the lock made an empty store file where there was none.
+    if (!hadDatabase && held.IsOpen()) ::unlink((destination + "/database").c_str());
+    err << kToolMessagePrefix << refusal << "\n";
+    return kToolProblems;
+  }
   for (const char* name : kCopied) {
     std::string problem = CopyFile(session.PathOf(name), destination + "/" + name);
     if (!problem.empty()) {
       err << kToolMessagePrefix << problem << "\n";
       return kToolProblems;
     }
+  }
+  // A cold journal beside the copy holds nothing to play, but it belongs to the store the copy
+  // replaced.
+  std::string journal = destination + "/database-journal";
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    err << kToolMessagePrefix << "cannot remove " << journal << ": " << std::strerror(errno)
+        << "\n";
+    return kToolProblems;
   }
   out << "database and phno2key.txt copied to " << destination << "\n";
   return kToolSuccess;
