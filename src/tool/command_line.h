@@ -34,6 +34,7 @@ struct ToolRequest {
   bool replace = false;                      // import --replace
   bool transliterate = false;                // import --transliterate
   std::string destination;                   // backup
+  double waitSeconds = 5;                    // import, rebuild-index --wait: 0 refuses at once
 };
 
 // The outcome of reading a command line: a request to run, or the exit status to end with

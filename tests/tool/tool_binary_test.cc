@@ -39,8 +39,9 @@ class ToolBinaryTest : public ::testing::Test {
               {"export", "--directory", d, "--format", "csv"},
               {"backup", "--directory", d, files.File("backup")}};
     }
-    return {{"import", "--directory", d, files.File("in.csv")},
-            {"rebuild-index", "--directory", d}};
+    // The writing jobs refuse at once instead of waiting for the lock.
+    return {{"import", "--wait", "0", "--directory", d, files.File("in.csv")},
+            {"rebuild-index", "--wait", "0", "--directory", d}};
   }
 
   TempDir dir;

@@ -6,15 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "entry/index_rebuild.h"
+#include "platform/flush.h"
+#include "platform/replace_file.h"
 #include "store/journal.h"
 #include "store/store_file.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
 namespace {
-
-constexpr const char* kCopied[] = {"database", "phno2key.txt"};
 
 bool SameDirectory(const std::string& a, const std::string& b) {
   struct stat first;
@@ -23,11 +23,27 @@ bool SameDirectory(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Makes `path` and every folder above it that is missing, each for its owner alone (mode 700):
+// they hold a copy of personal data. Answers the empty text, or what failed.
+std::string MakeFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    std::string folder = path.substr(0, end);
+    if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return "cannot make the directory " + folder + ": " + std::strerror(errno);
+    }
+    if (end == std::string::npos) return "";
+  }
+}
+
 // Copies one file; an absent source removes the destination's file.
 std::string CopyFile(const std::string& from, const std::string& to) {
   struct stat info;
   if (::stat(from.c_str(), &info) != 0 && errno == ENOENT) {
-    if (::unlink(to.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(to.c_str()) == 0) {
+      if (kFlushByDefault && !FlushFolderOf(to)) {
+        return "cannot flush the folder of " + to + ": " + std::strerror(errno);
+      }
+    } else if (errno != ENOENT) {
       return "cannot remove " + to + ": " + std::strerror(errno);
     }
     return "";
@@ -38,14 +54,16 @@ std::string CopyFile(const std::string& from, const std::string& to) {
 }
 
 // Why the destination's store must not be replaced; empty when it may. `held` is then the
-// destination's store file, open under its exclusive lock.
+// destination's store file, when it has one, open under its exclusive lock.
 std::string HoldDestination(const std::string& destination, StoreFile& held) {
   const std::string database = destination + "/database";
-  if (!held.Open(database, StoreLock::kExclusive)) {
+  struct stat info;
+  if (::stat(database.c_str(), &info) == 0 && !held.Open(database, StoreLock::kExclusive)) {
     return destination + " is in use by another program, which holds its database";
   }
   Journal journal;
-  journal.Open(destination + "/database-journal");
+  std::string problem = journal.Open(destination + "/database-journal");
+  if (!problem.empty()) return destination + ": " + problem;
   Journal::HotJournal hot;
   if (journal.ReadHot(hot)) {
     return destination +
@@ -61,9 +79,8 @@ std::string HoldDestination(const std::string& destination, StoreFile& held) {
 int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
               std::ostream& err) {
   const std::string& destination = request.destination;
-  if (::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) {
-    err << kToolMessagePrefix << "cannot make the directory " << destination << ": "
-        << std::strerror(errno) << "\n";
+  if (std::string problem = MakeFolders(destination); !problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
   if (SameDirectory(destination, session.directory)) {
@@ -71,29 +88,31 @@ int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& o
         << "\n";
     return kToolProblems;
   }
-  struct stat info;
-  const bool hadDatabase = ::stat((destination + "/database").c_str(), &info) == 0;
   StoreFile held;
-  std::string refusal = HoldDestination(destination, held);
-  if (!refusal.empty()) {
-    // Opening the lock made an empty store file where there was none.
-    if (!hadDatabase && held.IsOpen()) ::unlink((destination + "/database").c_str());
+  if (std::string refusal = HoldDestination(destination, held); !refusal.empty()) {
     err << kToolMessagePrefix << refusal << "\n";
     return kToolProblems;
   }
-  for (const char* name : kCopied) {
-    std::string problem = CopyFile(session.PathOf(name), destination + "/" + name);
-    if (!problem.empty()) {
-      err << kToolMessagePrefix << problem << "\n";
-      return kToolProblems;
+  // The store as the session reads it: with a change a stopped program left unfinished, as it
+  // was before that change, and the index made afresh from it to match.
+  RecordStore& store = session.store;
+  std::string problem = ReplaceFile(destination + "/database", store.FileBytes());
+  if (problem.empty() && store.ReadsAsBeforeChange()) {
+    PhoneIndex copied(destination);
+    if (RebuildIndex(store, copied, session.config.tableNumber) != StoreStatus::kOk) {
+      problem = "the entries cannot be read to make the index: run phonedb-tool check";
     }
+  } else if (problem.empty()) {
+    problem = CopyFile(session.PathOf("phno2key.txt"), destination + "/phno2key.txt");
   }
   // A cold journal beside the copy holds nothing to play, but it belongs to the store the copy
   // replaced.
-  std::string journal = destination + "/database-journal";
-  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
-    err << kToolMessagePrefix << "cannot remove " << journal << ": " << std::strerror(errno)
-        << "\n";
+  const std::string journal = destination + "/database-journal";
+  if (problem.empty() && ::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    problem = "cannot remove " + journal + ": " + std::strerror(errno);
+  }
+  if (!problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
   out << "database and phno2key.txt copied to " << destination << "\n";

@@ -3,11 +3,13 @@
 #include <set>
 #include <tuple>
 
+#include "entry/change_group.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
@@ -15,7 +17,6 @@
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
 #include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -83,10 +84,11 @@ class Importer {
     // the store per entry.
     // A walk that fails leaves keys unread, which ReadWhole tells.
     StoredWalkEnd end =
-        WalkStoredKeys(session.store, session.config.tableNumber, [this](const std::string& key) {
-          keys_.insert(key);
-          return true;
-        });
+        WalkStoredRecords(session.store, session.config.tableNumber,
+                          [this](const std::string& key, const std::string& /*record*/) {
+                            keys_.insert(key);
+                            return true;
+                          });
     readWhole_ = end.status == StoreStatus::kOk;
   }
 
@@ -182,11 +184,15 @@ ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
     importer.summary.refused = static_cast<long>(file.entries.size());
     return importer.summary;
   }
+  // The entries go in by groups, each one change flushed once (see ChangeGroup).
+  ChangeGroup group(session.store, session.index);
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
     importer.Import(incoming);
+    group.Counted();
     importer.Progress(++done);
   }
+  group.End();
   importer.Finish();
   return importer.summary;
 }
@@ -208,10 +214,13 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  CheckResult<> opened = session.Open(JobAccess::kWrite, request.waitSeconds);
   if (!opened.Passed()) {
     err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
+  }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
   }
   ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
