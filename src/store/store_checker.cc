@@ -99,6 +99,7 @@ StoreCheckReport TableChecker::Run() {
     Visit(slot.root, slot.height, Reference{0, 0, 0});
     ReportUnreachable();
   }
+  report_.treeProblems = static_cast<int64_t>(ProblemsSoFar());
   CheckFreeList();
   if (unreported_ > 0) {
     report_.problems.push_back("and " + std::to_string(unreported_) + " more problems");
