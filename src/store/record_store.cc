@@ -178,7 +178,7 @@ std::string RecordStore::JournalMismatch(const Journal::HotJournal& hot) const {
     }
     if (record.block == 0) oldDirectory = &record.bytes;
   }
-  std::array<unsigned char, kBlockSize> directory;
+  std::array<unsigned char, kBlockSize> directory{};
   if (oldDirectory == nullptr && oldLength > 0) {
     if (file_.Inspect(0, directory) != kBlockSize) return "the store has no directory block";
     oldDirectory = &directory;
@@ -189,9 +189,11 @@ std::string RecordStore::JournalMismatch(const Journal::HotJournal& hot) const {
                                                [](unsigned char byte) { return byte == 0; });
     return blank ? "it would blank the directory block" : "";
   }
-  if (hot.identity.device != fileIdentity_.device || hot.identity.inode != fileIdentity_.inode) {
-    return "it was made for another file";
-  }
+  // A copy of the store and its journal taken together is another file with the same state:
+  // it is known by its directory block as long as the change has not rewritten that block.
+  bool sameFile =
+      hot.identity.device == fileIdentity_.device && hot.identity.inode == fileIdentity_.inode;
+  if (!sameFile && oldDirectory != &directory) return "it was made for another file";
   uint64_t directoryHash =
       oldDirectory == nullptr ? 0 : JournalChecksum(oldDirectory->data(), kBlockSize);
   if (directoryHash != hot.identity.directoryHash) {

@@ -498,3 +498,41 @@ TEST_F(JournalTest, AJournalOfTheFirstFormatIsStillPlayedBack) {
 
 }  // namespace
 }  // namespace phonedb::testing
+
+namespace phonedb::testing {
+namespace {
+
+// Both files copied by hand in the middle of a change: while the change has not rewritten the
+// directory block, the copy is known by it and recovers; once it has, the journal names the
+// original file alone and is set aside in the copy.
+TEST_F(JournalTest, AHandCopyRecoversWhileTheChangeLeftTheDirectoryBlockAsItWas) {
+  Fill(6);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 5)), StoreStatus::kOk);  // in place
+  ASSERT_EQ(BlockOf(FileBytes(), 0), BlockOf(before, 0));
+  TempDir copy;
+  WriteFile(copy.File("database"), FileBytes());
+  WriteFile(copy.File("database-journal"), JournalBytes());
+  for (int n = 7; n <= 30; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
+  ASSERT_NE(BlockOf(FileBytes(), 0), BlockOf(before, 0)) << "the splits took blocks";
+  TempDir later;
+  WriteFile(later.File("database"), FileBytes());
+  WriteFile(later.File("database-journal"), JournalBytes());
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+
+  RecordStore recovered(copy.path(), diagnostics);
+  ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk) << recovered.OpenProblem();
+  EXPECT_TRUE(recovered.RecoveredAtOpen());
+  EXPECT_EQ(ReadFile(copy.File("database")), before);
+
+  RecordStore setAside(later.path(), diagnostics);
+  EXPECT_EQ(setAside.OpenStore(), StoreStatus::kNotFound);
+  EXPECT_NE(setAside.OpenProblem().find("it was made for another file"), std::string::npos)
+      << setAside.OpenProblem();
+  EXPECT_TRUE(FileExists(later.File("database-journal.not-played")));
+}
+
+}  // namespace
+}  // namespace phonedb::testing
