@@ -51,7 +51,7 @@ std::string RecordStore::DamageAtOpening() const {
       return "damaged: the root of " + name + " " + PastTheEnd(slot.root, blockCount_);
     }
     std::string past = IndexChildPastTheEnd(slot);
-    if (!past.empty()) return "damaged: in " + name + ", " + past;
+    if (!past.empty()) return "damaged: in " + name + ", " + std::move(past);
   }
   bool freshDirectory = blockCount_ == 1 && FreeListHead() == 0;
   if (!anyTable && !freshDirectory) {
@@ -98,7 +98,9 @@ std::string RecordStore::IndexChildPastTheEnd(const TableSlot& slot) const {
         continue;
       }
       for (int j = 0; j < count; ++j) {
-        int child = DecodeInt16(bytes.data() + kNodeHeaderSize + j * entrySize + slot.keyLength);
+        size_t at =
+            kNodeHeaderSize + static_cast<size_t>(j) * static_cast<size_t>(entrySize) + keyLength;
+        int child = DecodeInt16(bytes.data() + at);
         if (child >= blockCount_) {
           return "block " + std::to_string(node.block) + " " + PastTheEnd(child, blockCount_);
         }
