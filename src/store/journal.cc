@@ -8,8 +8,9 @@
 //   12  uint16    block size of the store file: 1024
 //   14  uint16    format: 2
 //   16  int64     length in bytes of the store file when the change began
-//   24  uint64    device number of the store file
-//   32  uint64    inode number of the store file
+//   24  uint64    device number of the store file (recorded for whoever reads a journal set
+//                 aside; not compared, since a copy of both files is the same store)
+//   32  uint64    inode number of the store file (likewise)
 //   40  uint64    checksum of the store's directory block (block 0) when the change began; 0
 //                 when the store file was empty
 //   48  8 bytes   zero
@@ -23,7 +24,7 @@
 //   1032 uint64   checksum of bytes 0 to 1031
 //
 // The first format, still read: bytes 0 to 23 as above with format 0 (bytes 12 to 15 the
-// uint32 1024), the checksum of bytes 0 to 23 at 24, the records from byte 32. It names no
+// uint32 1024), the checksum of bytes 0 to 23 at 24, the records from byte 32. It records no
 // store file, so only the checks of its old length and block numbers tie it to the store it
 // lies beside.
 //

@@ -27,9 +27,9 @@ struct JournalCounts {
   long syncs = 0;
 };
 
-// What ties a journal to the store file it was made for and to that file's state when the
-// change began: the file (device and inode) and the hash of its directory block then (0 for
-// a file still empty).
+// What a journal records of the store file it was made for, when the change began: the file
+// (device and inode, for whoever reads a journal set aside) and the hash of its directory
+// block then (0 for a file still empty), which ties the journal to the store's state.
 struct StoreIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;

@@ -150,9 +150,8 @@ void RecordStore::LayOverHotJournal(const Journal::HotJournal& hot) {
 }
 
 // A change only ever grows the store file and journals only blocks inside its old length, and
-// the journal names the file and its directory block as they were when the change began: the
-// directory block is still as it was, unless the change overwrote it, and then the journal
-// holds its old bytes.
+// the journal records the directory block as it was when the change began: the store still
+// holds it, unless the change overwrote it, and then the journal holds its old bytes.
 std::string RecordStore::JournalMismatch(const Journal::HotJournal& hot) const {
   int64_t length = file_.Length();
   int64_t oldLength = hot.oldLength;
@@ -189,11 +188,10 @@ std::string RecordStore::JournalMismatch(const Journal::HotJournal& hot) const {
                                                [](unsigned char byte) { return byte == 0; });
     return blank ? "it would blank the directory block" : "";
   }
-  // A copy of the store and its journal taken together is another file with the same state:
-  // it is known by its directory block as long as the change has not rewritten that block.
-  bool sameFile =
-      hot.identity.device == fileIdentity_.device && hot.identity.inode == fileIdentity_.inode;
-  if (!sameFile && oldDirectory != &directory) return "it was made for another file";
+  // The file's device and inode are not compared: a copy of both files, or the files as a
+  // power cut leaves them after a rebuild, are the same store in another file. The state is:
+  // the directory block the change began with, which the store still holds unless the change
+  // rewrote it (and then the journal holds it).
   uint64_t directoryHash =
       oldDirectory == nullptr ? 0 : JournalChecksum(oldDirectory->data(), kBlockSize);
   if (directoryHash != hot.identity.directoryHash) {

@@ -325,7 +325,7 @@ class RecordStore {
   // For a reader: lays the hot journal's old blocks over the file (see ReadsAsBeforeChange).
   void LayOverHotJournal(const Journal::HotJournal& hot);
   // Why the hot journal does not belong to the store file: its old length or a block number
-  // no change of this file can have left, another file, another directory block; empty when
+  // no change of this file can have left, another directory block; empty when
   // it belongs.
   std::string JournalMismatch(const Journal::HotJournal& hot) const;
   // Sets a journal that does not belong aside (a writer) and refuses the opening.

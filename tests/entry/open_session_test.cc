@@ -10,7 +10,6 @@
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
 #include "entry/indexed_entries.h"
-#include "support/journal_copy.h"
 
 namespace phonedb {
 namespace {
@@ -19,7 +18,6 @@ using testing::FileExists;
 using testing::IndexedEntriesTest;
 using testing::ProgramFixture;
 using testing::ReadFile;
-using testing::RetargetJournal;
 using testing::WriteFile;
 
 const char* const keptFiles[] = {"database", "database-journal", "phno2key.txt"};
@@ -43,7 +41,6 @@ class OpenSessionTest : public IndexedEntriesTest {
     for (const char* name : keptFiles) {
       if (FileExists(f.dir.File(name))) WriteFile(other.dir.File(name), ReadFile(f.dir.File(name)));
     }
-    RetargetJournal(other.dir.path());
   }
 
   std::vector<std::string> IndexProblems(Program& program) {
@@ -95,7 +92,6 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
         WriteFile(stopped.dir.File(name), ReadFile(reader.dir.File(name)));
       }
     }
-    RetargetJournal(stopped.dir.path());
   }
   std::string problem;
   ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;

@@ -11,7 +11,6 @@
 #include "form/console_store_diagnostics.h"
 #include "store/journal.h"
 #include "store_test_support.h"
-#include "support/journal_copy.h"
 #include "support/named_case.h"
 
 namespace phonedb::testing {
@@ -45,7 +44,6 @@ class JournalTest : public StoreTest {
   void Snapshot(TempDir& copy) const {
     WriteFile(copy.File("database"), FileBytes());
     WriteFile(copy.File("database-journal"), JournalBytes());
-    RetargetJournal(copy.path());
   }
 
   // Fills table 1 with `count` entries, keys 10, 20, ...
@@ -226,7 +224,6 @@ TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
     TempDir copy;
     WriteFile(copy.File("database"), during);
     WriteFile(copy.File("database-journal"), damage.journal);
-    RetargetJournal(copy.path());
     ConsoleStoreDiagnostics recoveredDiagnostics(screen);
     RecordStore recovered(copy.path(), recoveredDiagnostics);
     ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
@@ -455,14 +452,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                 std::string(1024, 'x'));
                        },
                        "outside the store's old"},
-        ForeignJournal{"MadeForAnotherFile",
-                       [](const std::string& j) {
-                         std::string journal = j;
-                         PutU64(journal, 32, U64At(j, 32) + 1);
-                         Reseal(journal);
-                         return journal;
-                       },
-                       "it was made for another file"},
         ForeignJournal{"MadeForAnotherStateOfTheStore",
                        [](const std::string& j) {
                          std::string journal = j;
@@ -502,36 +491,29 @@ TEST_F(JournalTest, AJournalOfTheFirstFormatIsStillPlayedBack) {
 namespace phonedb::testing {
 namespace {
 
-// Both files copied by hand in the middle of a change: while the change has not rewritten the
-// directory block, the copy is known by it and recovers; once it has, the journal names the
-// original file alone and is set aside in the copy.
-TEST_F(JournalTest, AHandCopyRecoversWhileTheChangeLeftTheDirectoryBlockAsItWas) {
+// Both files copied by hand in the middle of a change, before and after the change rewrote
+// the directory block: each copy is the same store in another file, and recovers.
+TEST_F(JournalTest, AHandCopyOfBothFilesRecoversWhereverTheChangeHadGot) {
   Fill(6);
   std::string before = FileBytes();
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 5)), StoreStatus::kOk);  // in place
   ASSERT_EQ(BlockOf(FileBytes(), 0), BlockOf(before, 0));
-  TempDir copy;
-  WriteFile(copy.File("database"), FileBytes());
-  WriteFile(copy.File("database-journal"), JournalBytes());
+  TempDir early;
+  Snapshot(early);
   for (int n = 7; n <= 30; ++n)
     ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
   ASSERT_NE(BlockOf(FileBytes(), 0), BlockOf(before, 0)) << "the splits took blocks";
-  TempDir later;
-  WriteFile(later.File("database"), FileBytes());
-  WriteFile(later.File("database-journal"), JournalBytes());
+  TempDir late;
+  Snapshot(late);
   ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
 
-  RecordStore recovered(copy.path(), diagnostics);
-  ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk) << recovered.OpenProblem();
-  EXPECT_TRUE(recovered.RecoveredAtOpen());
-  EXPECT_EQ(ReadFile(copy.File("database")), before);
-
-  RecordStore setAside(later.path(), diagnostics);
-  EXPECT_EQ(setAside.OpenStore(), StoreStatus::kNotFound);
-  EXPECT_NE(setAside.OpenProblem().find("it was made for another file"), std::string::npos)
-      << setAside.OpenProblem();
-  EXPECT_TRUE(FileExists(later.File("database-journal.not-played")));
+  for (TempDir* copy : {&early, &late}) {
+    RecordStore recovered(copy->path(), diagnostics);
+    ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk) << recovered.OpenProblem();
+    EXPECT_TRUE(recovered.RecoveredAtOpen());
+    EXPECT_EQ(ReadFile(copy->File("database")), before);
+  }
 }
 
 }  // namespace

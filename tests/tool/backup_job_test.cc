@@ -8,7 +8,6 @@
 #include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
-#include "support/journal_copy.h"
 #include "tool/tool_fixture.h"
 
 namespace phonedb::testing {
@@ -70,7 +69,6 @@ TEST_F(BackupJobTest, IsRefusedOverAChangeAStoppedProgramLeftUnfinished) {
     }
     ASSERT_EQ(store.CommitChange(), StoreStatus::kOk);
   }
-  RetargetJournal(destination.path());
   const auto before = DestinationFiles();
   CommandResult result = Backup();
   EXPECT_EQ(result.exitStatus, 1);
