@@ -68,6 +68,7 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   freeListSound_ = true;
   openProblem_.clear();
   recoveredAtOpen_ = false;
+  openExclusive_ = false;
   readsAsBeforeChange_ = false;
   playedJournalHot_ = false;
   changeDepth_ = 0;
@@ -86,6 +87,7 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
     return StoreStatus::kNotFound;
   }
   fileIdentity_ = file_.Identity();
+  openExclusive_ = lock == StoreLock::kExclusive;
   Journal::HotJournal hot;
   if (journal_.ReadHot(hot)) {
     std::string foreign = JournalMismatch(hot);
@@ -104,6 +106,9 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   blockCount_ = (length + kBlockSize - 1) / kBlockSize;
   if (blockCount_ == 0) {
     slots_[0].recordLength = kBlockSize;
+    // A reader writes nothing: an empty store (read as it was before its first change) has
+    // no tables.
+    if (lock == StoreLock::kShared) return StoreStatus::kOk;
     bool own = BeginOwnChange();
     SaveDirectory();
     EndOwnChange(own);
@@ -499,6 +504,16 @@ std::string RecordStore::ExtractString(int address, int length) {
 
 void RecordStore::InsertString(const std::string& text, int address) {
   memory_.InsertString(text, address);
+}
+
+StoreStatus RecordStore::TakeBuiltFile() {
+  if (!file_.IsOpen() || !openExclusive_ || explicitChange_) return StoreStatus::kDamaged;
+  file_.ReplaceWith(BuildPath(), syncChanges_);
+  path_ = DescentPath{};
+  blockCount_ = (file_.Length() + kBlockSize - 1) / kBlockSize;
+  LoadDirectory();
+  CountFreeBlocks();
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::CloseTable() {

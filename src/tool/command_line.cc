@@ -68,6 +68,9 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",
                             "copy database and phno2key.txt consistently");
   backup->add_option("DEST_DIR", request.destination, "the directory to copy them to")->required();
+
+  AddJob(app, request, ToolJob::kCompact, "compact",
+         "rebuild database with every block full, to make room");
 }
 
 bool IsJob(CLI::App& app, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fault/bulk_workload.h"
 #include "fault/entry_workload.h"
 #include "fault/store_workload.h"
 
@@ -19,10 +20,8 @@ void Progress::Line(char what, int step) {
 
 const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
-      {"store", RunStoreWorkload},
-      {"store-open", RunStoreOpen},
-      {"entry", RunEntryWorkload},
-      {"entry-open", RunEntryOpen},
+      {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
+      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},
   };
   return workloads;
 }

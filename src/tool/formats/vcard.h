@@ -59,7 +59,11 @@ struct VCardFile {
 // ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, from
 // ISO-8859-1 when its CHARSET says so, and then stands, with its line breaks as "\n", without
 // ENCODING and CHARSET.
-VCardFile ReadVCards(std::string_view text);
+//
+// `text` may be a part of a file that starts at a card: `linesBefore` and `cardsBefore` are
+// the lines and the BEGIN:VCARD lines of the file before it, and the numbers given count on
+// from them.
+VCardFile ReadVCards(std::string_view text, int linesBefore = 0, int cardsBefore = 0);
 
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
 // as they stand, already escaped) and END:VCARD, each line folded and ended by CR LF.

@@ -1,6 +1,7 @@
 // import: the entries of a CSV or vCard file written as F2 writes them.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -40,6 +41,14 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 [[nodiscard]] ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
                                           const ImportFile& file, std::ostream& err,
                                           bool showProgress);
+
+// ImportEntries over `total` entries that `source` gives one at a time, each to `take`, in
+// file order; `take` may be called with entries after the store has stopped taking them.
+using EntryTaker = std::function<void(const IncomingEntry& entry)>;
+using EntrySource = std::function<void(const EntryTaker& take)>;
+[[nodiscard]] ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& request,
+                                              long total, const EntrySource& source,
+                                              std::ostream& err, bool showProgress);
 
 // Reads request.input (or standard input for "-"). A file that cannot be read whole is
 // reported and nothing is written, the store not even opened; otherwise opens the session's
