@@ -7,6 +7,7 @@
 
 #include "fault/bulk_workload.h"
 #include "fault/entry_workload.h"
+#include "fault/import_workload.h"
 #include "fault/store_workload.h"
 
 namespace phonedb::testing {
@@ -21,7 +22,7 @@ void Progress::Line(char what, int step) {
 const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
       {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
-      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},
+      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},    {"import", RunImportWorkload},
   };
   return workloads;
 }

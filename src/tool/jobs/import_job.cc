@@ -1,6 +1,9 @@
 #include "tool/jobs/import_job.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "entry/bulk_write.h"
@@ -8,11 +11,15 @@
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/text_rules.h"
+#include "platform/fatal.h"
+#include "platform/form_text.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "store/record_walk.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
+#include "tool/formats/fit_entry.h"
+#include "tool/formats/import_keys.h"
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
@@ -61,15 +68,9 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
 
 namespace {
 
-// A character a value cannot hold, as a message names it.
-std::string Named(const std::string& character) {
-  if (character == "\n" || character == "\r") return "a line break";
-  if (character == "\t") return "a tab";
-  if (character == "\xEF\xBF\xBD") return "a byte that is not UTF-8";
-  if (static_cast<unsigned char>(character[0]) < 32 || character == "\x7F") {
-    return "the control character " + std::to_string(static_cast<unsigned char>(character[0]));
-  }
-  return "\"" + character + "\"";
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string Listed(const std::vector<std::string>& items) {
@@ -80,10 +81,11 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(EntrySession& session, const ToolRequest& request, std::ostream& err, bool showProgress,
-           long total)
+  Importer(EntrySession& session, const ToolRequest& request, ImportKeys& importKeys,
+           std::ostream& err, bool showProgress, long total)
       : session_(session),
         request_(request),
+        importKeys_(importKeys),
         err_(err),
         bar_(err, showProgress, total),
         bulk_(session) {
@@ -96,34 +98,25 @@ class Importer {
                                storedKeys_.emplace_back(key);
                                return true;
                              }) == StoreStatus::kOk;
+    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
     begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
   // Whether the store has stopped taking entries (it is full, or could not be changed).
   bool Stopped() const { return begun_ != StoreStatus::kOk || full_; }
 
+  // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
-    if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
-    if (!made.unheld.empty()) {
-      std::vector<std::string> named;
-      for (const std::string& c : made.unheld) named.push_back(Named(c));
-      Refuse(incoming,
-             "holds what an entry cannot: " + Listed(named) +
-                 (request_.transliterate ? ""
-                                         : " (--transliterate puts accented letters as their base "
-                                           "letters and line breaks as blanks)"));
+    FittedEntry fitted = FitEntry(incoming, session_.fields, request_.strict);
+    for (const std::string& report : fitted.reports) Say(incoming, report);
+    if (!fitted.refusals.empty()) {
+      Refuse(incoming, Listed(fitted.refusals));
       return;
     }
-    if (!made.overlong.empty()) {
-      Refuse(incoming, Listed(made.overlong));
-      return;
-    }
-    EntryFields& entry = made.entry;
+    EntryFields& entry = fitted.entry;
     std::string key = EntryKey(entry[kKeyField]);
     if (TrimBlanks(key).empty()) {
-      key = nameKeys_.Make(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
-                           [this](const std::string& k) { return Exists(k); });
+      key = KeyOfCard(incoming);
     } else if (Exists(key) && !request_.replace) {
       Say(incoming,
           "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
@@ -153,14 +146,23 @@ class Importer {
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
+    if (Exists(key)) {
+      ++summary.updated;
+    } else {
+      ++summary.written;
+    }
     keys_.insert(key);
-    ++summary.written;
   }
 
   void Progress(long done) { bar_.Update(done); }
   // Ends the import's change; `notWritten` entries were left when the store stopped taking
   // them.
   void Finish(long notWritten) {
+    // The keys go to import-keys.txt before the import's change ends: a stop before that
+    // undoes the whole import, one after it leaves every stored entry's card known. A file
+    // that cannot be written ends the job as a failing write of the store does, with the
+    // change not ended, so the next opening undoes it.
+    if (begun_ == StoreStatus::kOk) WriteImportKeys();
     StoreStatus finished = bulk_.Finish();
     if (!readWhole_) {
       Problem(
@@ -185,14 +187,41 @@ class Importer {
     bar_.Finish();
     // One write a message: standard error is not buffered, and an import can say something
     // of every entry.
-    err_ << std::string(kToolMessagePrefix) + Source() + message + "\n";
+    err_ << std::string(kToolMessagePrefix) + ShownText(Source() + message) + "\n";
   }
 
   ImportSummary summary;
 
  private:
+  // Whether the store holds the key or an entry of this import went to it.
   bool Exists(const std::string& key) const {
     return keys_.count(key) > 0 || std::binary_search(storedKeys_.begin(), storedKeys_.end(), key);
+  }
+  // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
+  // for a card (whose entry may have been purged since).
+  bool Taken(const std::string& key) const { return Exists(key) || reserved_.count(key) > 0; }
+
+  // The key of a card without one: the key an earlier import gave it, or a new one from its
+  // name, remembered for the next import.
+  std::string KeyOfCard(const IncomingEntry& incoming) {
+    // Cards of one file that look alike (the same names, no number) are different people: only
+    // an identity an earlier import recorded leads to its entry.
+    const std::string identity = ImportIdentity(incoming);
+    const bool firstHere = !identity.empty() && identitiesHere_.insert(identity).second;
+    if (firstHere) {
+      if (std::optional<std::string> known = importKeys_.Find(identity)) return *known;
+    }
+    std::string key =
+        nameKeys_.Make(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
+                       [this](const std::string& k) { return Taken(k); });
+    if (firstHere) importKeys_.Set(identity, key);
+    return key;
+  }
+
+  void WriteImportKeys() {
+    if (importKeys_.Text() == keysBefore_) return;
+    std::string problem = ReplaceFile(session_.PathOf(kImportKeysFile), importKeys_.Text());
+    if (!problem.empty()) FatalError("phonedb: " + problem);
   }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
   void Say(const IncomingEntry& incoming, const std::string& message) {
@@ -205,10 +234,14 @@ class Importer {
 
   EntrySession& session_;
   const ToolRequest& request_;
+  ImportKeys& importKeys_;
+  const std::string keysBefore_ = importKeys_.Text();
   std::ostream& err_;
   ProgressBar bar_;
-  std::vector<std::string> storedKeys_;  // the keys the store held before, ascending
-  std::set<std::string> keys_;           // the keys written since
+  std::set<std::string> reserved_;        // every key import-keys.txt keeps
+  std::set<std::string> identitiesHere_;  // the identities of this import's cards
+  std::vector<std::string> storedKeys_;   // the keys the store held before, ascending
+  std::set<std::string> keys_;            // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
@@ -218,11 +251,26 @@ class Importer {
 
 }  // namespace
 
-ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& request, long total,
-                                const EntrySource& source, std::ostream& err, bool showProgress) {
+std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const ToolRequest& request,
+                                               long total, const EntrySource& source,
+                                               std::ostream& err, bool showProgress) {
   // A file without entries changes nothing: the store is not even read.
   if (total == 0) return ImportSummary{};
-  Importer importer(session, request, err, showProgress, total);
+  const std::string keysPath = session.PathOf(kImportKeysFile);
+  std::string keysText;
+  if (FileExists(keysPath)) {
+    std::string problem = ReadWholeFile(keysPath, keysText);
+    if (!problem.empty()) {
+      err << kToolMessagePrefix << problem << "\n";
+      return std::nullopt;
+    }
+  }
+  std::vector<std::string> keysProblems;
+  ImportKeys importKeys = ImportKeys::Parse(keysText, keysProblems);
+  for (const std::string& problem : keysProblems) {
+    err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
+  }
+  Importer importer(session, request, importKeys, err, showProgress, total);
   long done = 0;
   source([&](const IncomingEntry& incoming) {
     if (importer.Stopped()) return;
@@ -234,8 +282,9 @@ ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& reques
   return importer.summary;
 }
 
-ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
-                            const ImportFile& file, std::ostream& err, bool showProgress) {
+std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequest& request,
+                                           const ImportFile& file, std::ostream& err,
+                                           bool showProgress) {
   return ImportEntriesFrom(
       session, request, static_cast<long>(file.entries.size()),
       [&file](const EntryTaker& take) {
@@ -284,7 +333,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
   }
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
-      err << kToolMessagePrefix << source << ": " << error << "\n";
+      err << kToolMessagePrefix << ShownText(source) << ": " << ShownText(error) << "\n";
     }
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
@@ -298,21 +347,25 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << notice << "\n";
   }
   EntrySession& entries = session.entries();
-  ImportSummary summary = vcards
-                              ? ImportEntriesFrom(
-                                    entries, request, cards,
-                                    [&](const EntryTaker& take) {
-                                      ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
-                                        for (const VCard& card : slice.cards) {
-                                          take(EntryOfCard(card, entries.fields.rows.size()));
-                                        }
-                                      });
-                                    },
-                                    err, IsTerminal(2))
-                              : ImportEntries(entries, request, file, err, IsTerminal(2));
-  out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
-      << summary.refused << "\n";
-  return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;
+  std::optional<ImportSummary> summary =
+      vcards ? ImportEntriesFrom(
+                   entries, request, cards,
+                   [&](const EntryTaker& take) {
+                     ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
+                       for (const VCard& card : slice.cards) {
+                         take(EntryOfCard(card, entries.fields.rows.size()));
+                       }
+                     });
+                   },
+                   err, IsTerminal(2))
+             : ImportEntries(entries, request, file, err, IsTerminal(2));
+  if (!summary) {
+    err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
+    return kToolProblems;
+  }
+  out << "written " << summary->written << ", updated " << summary->updated << ", skipped "
+      << summary->skipped << ", refused " << summary->refused << "\n";
+  return summary->skipped == 0 && summary->refused == 0 ? kToolSuccess : kToolProblems;
 }
 
 }  // namespace phonedb
