@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
@@ -245,9 +245,10 @@ class Importer {
   // Every key import-keys.txt keeps, ascending: views of the mappings read from it, which
   // stay as they are (the import only adds mappings, for identities it did not find).
   std::vector<std::string_view> reserved_;
-  std::set<std::string> identitiesHere_;  // the identities of this import's cards
-  std::vector<std::string> storedKeys_;   // the keys the store held before, ascending
-  std::set<std::string> keys_;            // the keys written since
+  // Only asked whether they hold something: hashed, since identities share long beginnings.
+  std::unordered_set<std::string> identitiesHere_;  // the identities of this import's cards
+  std::vector<std::string> storedKeys_;             // the keys the store held before, ascending
+  std::unordered_set<std::string> keys_;            // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
