@@ -118,9 +118,10 @@ class Fitter {
                                   " (without --strict, line breaks are put as \"; \" and "
                                   "letters as their base letters)");
     }
-    fitted_.entry = BlankEntry(fields_);
+    fitted_.entry.values.reserve(fields_.rows.size());
     for (int field = 0; field <= fields_.LastField(); ++field) {
-      fitted_.entry[field] = FitToWidth(bytes_[static_cast<size_t>(field)], fields_[field].width);
+      fitted_.entry.values.push_back(
+          FitToWidth(bytes_[static_cast<size_t>(field)], fields_[field].width));
     }
     return std::move(fitted_);
   }

@@ -1,7 +1,8 @@
 #include "tool/formats/import_keys.h"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "entry/entry_image.h"
@@ -13,7 +14,13 @@ namespace {
 
 constexpr size_t kKeyLength = kEntryKeyLength;
 
+bool NeedsEscape(char c) {
+  return c == '\\' || c == '\n' || c == '\r';
+}
+
 std::string Escaped(const std::string& text) {
+  // Most identities hold nothing to escape: they are copied whole.
+  if (std::none_of(text.begin(), text.end(), NeedsEscape)) return text;
   std::string out;
   for (char c : text) {
     if (c == '\\') {
@@ -31,6 +38,7 @@ std::string Escaped(const std::string& text) {
 
 // Answers nothing when `text` holds a backslash that starts no escape.
 std::optional<std::string> Unescaped(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
@@ -100,26 +108,28 @@ std::string ImportIdentity(const IncomingEntry& incoming) {
 
 ImportKeys ImportKeys::Parse(const std::string& text, std::vector<std::string>& problems) {
   ImportKeys keys;
-  std::map<std::string, int> lineOf;
+  // The line of each identity taken, by the identity as the map holds it.
+  std::unordered_map<std::string_view, int> lineOf;
   size_t start = 0;
   int number = 0;
+  auto where = [&number] { return "line " + std::to_string(number) + ": "; };
+  std::string key;
+  std::string identity;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     ++number;
-    const std::string where = "line " + std::to_string(number) + ": ";
     if (end == std::string::npos) {
-      problems.push_back(where + "the last line has no line end");
+      problems.push_back(where() + "the last line has no line end");
       end = text.size();
     }
-    std::string key;
-    std::string identity;
     if (auto problem =
             LineProblem(std::string_view(text).substr(start, end - start), key, identity)) {
-      problems.push_back(where + *problem);
-    } else if (auto [seen, added] = lineOf.try_emplace(identity, number); !added) {
-      problems.push_back(where + "the identity of line " + std::to_string(seen->second) + " again");
+      problems.push_back(where() + *problem);
+    } else if (auto [taken, added] = keys.keys_.try_emplace(identity, key); !added) {
+      problems.push_back(where() + "the identity of line " +
+                         std::to_string(lineOf.at(taken->first)) + " again");
     } else {
-      keys.keys_[identity] = key;
+      lineOf.emplace(taken->first, number);
     }
     start = end + 1;
   }
@@ -133,18 +143,31 @@ std::optional<std::string> ImportKeys::Find(const std::string& identity) const {
 }
 
 void ImportKeys::Set(const std::string& identity, const std::string& key) {
-  keys_[identity] = key;
+  auto [mapping, added] = keys_.try_emplace(identity, key);
+  if (added) {
+    changed_ = true;
+  } else if (mapping->second != key) {
+    mapping->second = key;
+    changed_ = true;
+  }
 }
 
 std::string ImportKeys::Text() const {
-  std::vector<std::pair<std::string, std::string>> lines;
-  for (const auto& [identity, key] : keys_) lines.emplace_back(key, Escaped(identity));
-  std::sort(lines.begin(), lines.end());
+  // The mappings are sorted where they stand: keys differ but for a few, and only those few
+  // compare their escaped identities.
+  using Mapping = std::pair<const std::string, std::string>;
+  std::vector<const Mapping*> lines;
+  lines.reserve(keys_.size());
+  for (const Mapping& mapping : keys_) lines.push_back(&mapping);
+  std::sort(lines.begin(), lines.end(), [](const Mapping* a, const Mapping* b) {
+    if (int order = a->second.compare(b->second); order != 0) return order < 0;
+    return Escaped(a->first) < Escaped(b->first);
+  });
   std::string text;
-  for (const auto& [key, identity] : lines) {
-    text += key;
+  for (const Mapping* line : lines) {
+    text += line->second;
     text += ' ';
-    text += identity;
+    text += Escaped(line->first);
     text += '\n';
   }
   return text;

@@ -43,6 +43,8 @@ class ImportKeys {
   // The key an identity went to.
   std::optional<std::string> Find(const std::string& identity) const;
   void Set(const std::string& identity, const std::string& key);
+  // Whether a Set since Parse changed what an identity goes to, and so the file's bytes.
+  bool Changed() const { return changed_; }
   bool empty() const { return keys_.empty(); }
   // Every identity and its key.
   const std::map<std::string, std::string>& keys() const { return keys_; }
@@ -52,6 +54,7 @@ class ImportKeys {
 
  private:
   std::map<std::string, std::string> keys_;  // identity -> key
+  bool changed_ = false;
 };
 
 }  // namespace phonedb

@@ -11,10 +11,15 @@ namespace {
 
 constexpr size_t kFoldOctets = 75;
 
-// A content line after unfolding, and the line of the file where it starts.
+// A content line after unfolding, and the line of the file where it starts. Its first
+// physical line is parsed to see how it goes on; while nothing joins it, that parse is the
+// line's own and is not made again.
 struct LogicalLine {
   std::string text;
   int line = 0;
+  bool parsed = false;  // `property` and `fault` are those of `text`
+  VCardProperty property;
+  std::optional<std::string> fault;
 };
 
 char Upper(char c) {
@@ -41,7 +46,8 @@ struct LineStart {
   Joining joining = Joining::kFolded;
   bool dropsValue = false;
 };
-LineStart StartOf(const std::string& line, bool version21);
+LineStart StartOf(const LogicalLine& line, bool version21);
+void ParseLine(LogicalLine& line);
 
 bool IsBase64Line(std::string_view line) {
   for (char c : line) {
@@ -62,8 +68,7 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
   size_t position = 0;
   int line = linesBefore;
   while (position < text.size()) {
-    size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string_view::npos) end = text.size();
+    size_t end = VCardLineEnd(text, position);
     std::string_view physical = text.substr(position, end - position);
     ++line;
     position = end;
@@ -78,21 +83,31 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
       if (!dropping) {
         lines.back().text.pop_back();
         lines.back().text.append(physical);
+        lines.back().parsed = false;
       }
     } else if (continues && !lines.empty()) {
-      if (!dropping) lines.back().text.append(physical.substr(1));
+      if (!dropping) {
+        lines.back().text.append(physical.substr(1));
+        lines.back().parsed = false;
+      }
     } else if (physical.empty()) {
       if (joining == Joining::kBase64UntilEmpty) joining = Joining::kFolded;
     } else if (joining == Joining::kBase64UntilEmpty && IsBase64Line(physical)) {
-      if (!dropping) lines.back().text.append(physical);
+      if (!dropping) {
+        lines.back().text.append(physical);
+        lines.back().parsed = false;
+      }
     } else {
       if (!lines.empty() && lines.back().text.size() <= 11) {
         const std::string upper = UpperCase(lines.back().text);
         if (upper == "BEGIN:VCARD") version21 = false;
         if (upper == "VERSION:2.1") version21 = true;
       }
-      lines.push_back({std::string(physical), line});
-      LineStart start = StartOf(lines.back().text, version21);
+      LogicalLine& added = lines.emplace_back();
+      added.text = physical;
+      added.line = line;
+      ParseLine(added);
+      LineStart start = StartOf(lines.back(), version21);
       joining = start.joining;
       dropping = start.dropsValue;
     }
@@ -206,28 +221,49 @@ class LineParser {
 
   // A parameter named twice ("TYPE=HOME;TYPE=VOICE") gathers its values in one.
   void AddParameter(VCardProperty& property, VCardParameter parameter) {
-    auto [found, added] = places_.try_emplace(parameter.name, property.parameters.size());
-    if (added) {
-      property.parameters.push_back(std::move(parameter));
+    std::vector<VCardParameter>& parameters = property.parameters;
+    size_t place = parameters.size();
+    if (parameters.size() < kParametersLookedThrough) {
+      for (size_t i = 0; i < parameters.size(); ++i) {
+        if (parameters[i].name == parameter.name) place = i;
+      }
+    } else {
+      if (places_.empty()) {
+        for (size_t i = 0; i < parameters.size(); ++i) places_.emplace(parameters[i].name, i);
+      }
+      place = places_.try_emplace(parameter.name, parameters.size()).first->second;
+    }
+    if (place == parameters.size()) {
+      parameters.push_back(std::move(parameter));
       return;
     }
-    std::vector<std::string>& values = property.parameters[found->second].values;
+    std::vector<std::string>& values = parameters[place].values;
     for (std::string& value : parameter.values) values.push_back(std::move(value));
   }
 
+  // A line has a few parameters, looked through one by one; past this many they are found
+  // by name in `places_`.
+  static constexpr size_t kParametersLookedThrough = 8;
+
   std::string_view text_;
   size_t position_ = 0;
-  // Where each parameter name stands in the property's list, so a line of many parameters
-  // costs no more than its length.
+  // Where each parameter name stands in the property's list once it has many, so a line of
+  // many parameters costs no more than its length.
   std::unordered_map<std::string, size_t> places_;
 };
 
 bool IsLargeProperty(const std::string& name);
 
-LineStart StartOf(const std::string& line, bool version21) {
-  VCardProperty property;
+void ParseLine(LogicalLine& line) {
+  line.property = VCardProperty{};
+  line.fault = LineParser(line.text).Parse(line.property);
+  line.parsed = true;
+}
+
+LineStart StartOf(const LogicalLine& line, bool version21) {
+  const VCardProperty& property = line.property;
   // A line whose header goes on past its end parses only once joined: its value is kept.
-  if (LineParser(line).Parse(property)) return {};
+  if (line.fault) return {};
   LineStart start;
   start.dropsValue = IsLargeProperty(property.name);
   if (HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) {
@@ -345,8 +381,8 @@ class CardReader {
  public:
   explicit CardReader(int cardsBefore) : cardsBefore_(cardsBefore), cardCount_(cardsBefore) {}
 
-  VCardFile Read(const std::vector<LogicalLine>& lines) {
-    for (const LogicalLine& line : lines) Take(line);
+  VCardFile Read(std::vector<LogicalLine>& lines) {
+    for (LogicalLine& line : lines) Take(line);
     if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
     if (cardCount_ == cardsBefore_ && file_.errors.empty())
       file_.errors.push_back({0, 1, "no card in the file"});
@@ -354,9 +390,10 @@ class CardReader {
   }
 
  private:
-  void Take(const LogicalLine& line) {
-    VCardProperty property;
-    std::optional<std::string> fault = LineParser(line.text).Parse(property);
+  void Take(LogicalLine& line) {
+    if (!line.parsed) ParseLine(line);
+    VCardProperty& property = line.property;
+    std::optional<std::string> fault = std::move(line.fault);
     if (!fault && IsFrame(property, "BEGIN")) {
       if (open_) {
         Fail(open_->line,
@@ -445,8 +482,16 @@ std::string ContentLine(const VCardProperty& property) {
 
 }  // namespace
 
+size_t VCardLineEnd(std::string_view text, size_t from) {
+  // A plain loop: a search for either of two characters costs a call per byte.
+  size_t end = from;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  return end;
+}
+
 VCardFile ReadVCards(std::string_view text, int linesBefore, int cardsBefore) {
-  return CardReader(cardsBefore).Read(UnfoldLines(text, linesBefore));
+  std::vector<LogicalLine> lines = UnfoldLines(text, linesBefore);
+  return CardReader(cardsBefore).Read(lines);
 }
 
 std::string FoldVCardLine(std::string_view line) {

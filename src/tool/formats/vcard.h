@@ -77,6 +77,10 @@ struct VCardFile {
 // from them.
 VCardFile ReadVCards(std::string_view text, int linesBefore = 0, int cardsBefore = 0);
 
+// Where the physical line that starts at `from` ends: the position of its first CR or LF, or
+// the size of `text` when it has none.
+size_t VCardLineEnd(std::string_view text, size_t from);
+
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
 // as they stand, already escaped) and END:VCARD, each line folded and ended by CR LF.
 // `version`, `number` and `line` are not written. Parameter values holding ":", ";" or ","

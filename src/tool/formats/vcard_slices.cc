@@ -44,8 +44,7 @@ void ReadVCardSlices(std::string_view text, size_t cardsPerSlice,
   };
   size_t position = 0;
   while (position < text.size()) {
-    size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string_view::npos) end = text.size();
+    size_t end = VCardLineEnd(text, position);
     std::string_view physical = text.substr(position, end - position);
     if (StartsCard(physical) && !previousSoftBreak) {
       if (inSlice >= cardsPerSlice && previousEndsCard) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
@@ -98,7 +98,8 @@ class Importer {
                                storedKeys_.emplace_back(key);
                                return true;
                              }) == StoreStatus::kOk;
-    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
+    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.push_back(mapped);
+    std::sort(reserved_.begin(), reserved_.end());
     begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
@@ -125,7 +126,8 @@ class Importer {
     }
     entry[kKeyField] = key;
     // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
-    EntryFields checked = entry;
+    // The packing tidies the fitted entry itself, which nothing reads afterwards.
+    EntryFields& checked = entry;
     PackedEntry packed;
     if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
         !check.Passed()) {
@@ -199,7 +201,10 @@ class Importer {
   }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
-  bool Taken(const std::string& key) const { return Exists(key) || reserved_.count(key) > 0; }
+  bool Taken(const std::string& key) const {
+    return Exists(key) ||
+           std::binary_search(reserved_.begin(), reserved_.end(), std::string_view(key));
+  }
 
   // The key of a card without one: the key an earlier import gave it, or a new one from its
   // name, remembered for the next import.
@@ -219,7 +224,7 @@ class Importer {
   }
 
   void WriteImportKeys() {
-    if (importKeys_.Text() == keysBefore_) return;
+    if (!importKeys_.Changed()) return;
     std::string problem = ReplaceFile(session_.PathOf(kImportKeysFile), importKeys_.Text());
     if (!problem.empty()) FatalError("phonedb: " + problem);
   }
@@ -235,13 +240,15 @@ class Importer {
   EntrySession& session_;
   const ToolRequest& request_;
   ImportKeys& importKeys_;
-  const std::string keysBefore_ = importKeys_.Text();
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string> reserved_;        // every key import-keys.txt keeps
-  std::set<std::string> identitiesHere_;  // the identities of this import's cards
-  std::vector<std::string> storedKeys_;   // the keys the store held before, ascending
-  std::set<std::string> keys_;            // the keys written since
+  // Every key import-keys.txt keeps, ascending: views of the mappings read from it, which
+  // stay as they are (the import only adds mappings, for identities it did not find).
+  std::vector<std::string_view> reserved_;
+  // Only asked whether they hold something: hashed, since identities share long beginnings.
+  std::unordered_set<std::string> identitiesHere_;  // the identities of this import's cards
+  std::vector<std::string> storedKeys_;             // the keys the store held before, ascending
+  std::unordered_set<std::string> keys_;            // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
