@@ -45,4 +45,13 @@ struct StoredPhoneAreas {
 // indexed it, the rebuild cannot see it and leaves it out. The look-up memory is emptied.
 [[nodiscard]] StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
 
+// Brings the index records of `keys` (sorted, each once) in step with the stored entries of
+// table `tableNumber`: each key's records become the numbers of its stored entry (none when no
+// entry has the key), in the order RebuildIndex gives them, and the records of other keys stay
+// as they are (PhoneIndex::ReplaceKeyRecords). For an index whose other records are already in
+// step, such as after a change that touched only the entries of `keys`. 0; -1 (the index
+// untouched) when an entry cannot be read.
+[[nodiscard]] StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNumber,
+                                           const std::vector<std::string>& keys);
+
 }  // namespace phonedb

@@ -14,10 +14,10 @@ namespace phonedb {
 // defined; negative for a damaged store, one whose table has other lengths among them. The
 // reason for a status other than 0 goes to `problem` when given.
 //
-// When the store undid a change a stopped program left half done (RecordStore::RecoveredAtOpen),
-// the index is rebuilt from the stored entries (RebuildIndex: entries sharing a number are then
-// in key order), in a change of its own, so that a stop during the rebuild has the next opening
-// rebuild again; a store whose entries cannot be read for it answers -1.
+// When a stopped program left a change half done (RecordStore::RecoveredAtOpen), the index is
+// brought in step with the store as it was before that change and the change is then undone
+// (the order and when the whole index is rebuilt instead: open_session.cc); a store whose
+// entries cannot be read for it answers -1 and stays as it was.
 //
 // With StoreLock::kShared (a job that only reads) the file must exist and is not changed: a
 // table not yet defined answers 0 and reads as holding no entries (TableDefined tells).

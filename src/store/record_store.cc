@@ -70,6 +70,8 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   recoveredAtOpen_ = false;
   openExclusive_ = false;
   readsAsBeforeChange_ = false;
+  playbackDeferred_ = false;
+  changedVersions_.clear();
   playedJournalHot_ = false;
   changeDepth_ = 0;
   const std::string path = directory_ + "/database";
@@ -93,8 +95,13 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
     LayOverHotJournal();
   } else {
     openExclusive_ = true;
-    recoveredAtOpen_ = PlayBackJournal();
+    playbackDeferred_ = deferPlayback_ && DeferHotJournal();
+    recoveredAtOpen_ = playbackDeferred_ || PlayBackJournal();
   }
+  return ReadOpenedFile(playbackDeferred_ ? StoreLock::kShared : lock);
+}
+
+StoreStatus RecordStore::ReadOpenedFile(StoreLock lock) {
   int64_t length = file_.Length();
   blockCount_ = (length + kBlockSize - 1) / kBlockSize;
   if (blockCount_ == 0) {
@@ -157,6 +164,74 @@ void RecordStore::LayOverHotJournal() {
   readsAsBeforeChange_ = true;
 }
 
+bool RecordStore::DeferHotJournal() {
+  int64_t oldLength = 0;
+  std::vector<Journal::Record> records;
+  if (!journal_.ReadHot(oldLength, records)) return false;
+  std::array<unsigned char, kBlockSize> now;
+  changeVisible_ = file_.Length() > oldLength;
+  for (const Journal::Record& record : records) {
+    if (static_cast<int64_t>(record.block) * kBlockSize >= oldLength) continue;
+    changedVersions_.push_back(record.bytes);
+    file_.Inspect(record.block, now);
+    changedVersions_.push_back(now);
+    changeVisible_ = changeVisible_ || now != record.bytes;
+  }
+  for (int64_t block = (oldLength + kBlockSize - 1) / kBlockSize;
+       block * kBlockSize < file_.Length(); ++block) {
+    file_.Inspect(block, now);
+    changedVersions_.push_back(now);
+  }
+  LayOverHotJournal();
+  return true;
+}
+
+bool RecordStore::ChangedKeys(int tableNumber, std::vector<std::string>& keys) const {
+  keys.clear();
+  if (!playbackDeferred_ || !changeVisible_ || tableNumber < 1 || tableNumber > kTableLimit) {
+    return false;
+  }
+  const TableSlot& slot = slots_[static_cast<size_t>(tableNumber)];
+  const int entrySize = slot.keyLength + slot.recordLength;
+  if (slot.root == 0 || slot.keyLength <= 0 || slot.recordLength < 0 ||
+      kNodeHeaderSize + entrySize > kBlockSize) {
+    return false;
+  }
+  const int capacity = (kBlockSize - kNodeHeaderSize) / entrySize;
+  for (const auto& bytes : changedVersions_) {
+    const int count = DecodeInt16(bytes.data());
+    const unsigned char* entries = bytes.data() + kNodeHeaderSize;
+    if (count < 1 || count > capacity || !KeysAscend(entries, count, entrySize, slot.keyLength)) {
+      continue;
+    }
+    for (int j = 0; j < count; ++j) {
+      keys.emplace_back(reinterpret_cast<const char*>(entries) + j * entrySize,
+                        static_cast<size_t>(slot.keyLength));
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return true;
+}
+
+void RecordStore::PlayBackDeferred() {
+  if (!playbackDeferred_) return;
+  playbackDeferred_ = false;
+  readsAsBeforeChange_ = false;
+  changedVersions_.clear();
+  file_.LiftOverlay();
+  PlayBackJournal();
+  path_ = DescentPath{};
+  slots_.fill(TableSlot{});
+  (void)ReadOpenedFile(StoreLock::kExclusive);
+}
+
+void RecordStore::SettleStoreWrites() {
+  if (!syncChanges_ || !storeChanged_) return;
+  file_.Sync();
+  storeChanged_ = false;
+}
+
 bool RecordStore::BeginOwnChange() {
   if (explicitChange_ || !journalChanges_) return false;
   journal_.Begin(file_.Length(), false);
@@ -181,7 +256,7 @@ void RecordStore::CommitOpenChange() {
 }
 
 StoreStatus RecordStore::BeginChange() {
-  if (!file_.IsOpen()) return StoreStatus::kDamaged;
+  if (!file_.IsOpen() || playbackDeferred_) return StoreStatus::kDamaged;
   if (explicitChange_) {
     ++changeDepth_;
     return StoreStatus::kOk;
