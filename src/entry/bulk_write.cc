@@ -83,10 +83,7 @@ StoreStatus BulkWrite::Finish() {
     gathered_.clear();
     return status;
   }
-  if (written_) {
-    session_.store.SettleStoreWrites();
-    session_.index.ReplaceRecords(index_->Records());
-  }
+  if (written_) session_.index.ReplaceRecords(index_->Records());
   index_.reset();
   return session_.store.CommitChange();
 }

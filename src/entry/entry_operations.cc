@@ -52,10 +52,7 @@ EntryStatus PurgeEntry(EntrySession& session, EntryFields& entry) {
   if (status == StoreStatus::kOk) {
     session.index.ReserveRoom(true);
     status = store.PurgeRecord(session.config.tableNumber, key);
-    if (status == StoreStatus::kOk) {
-      store.SettleStoreWrites();
-      session.index.RemoveEntryNumbers(key, numbers);
-    }
+    if (status == StoreStatus::kOk) session.index.RemoveEntryNumbers(key, numbers);
     StoreStatus committed = store.CommitChange();
     if (status == StoreStatus::kOk) status = committed;
   }

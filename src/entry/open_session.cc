@@ -36,7 +36,13 @@ StoreStatus CheckTableShape(EntrySession& session, std::string* problem) {
 // among the keys of the blocks it journalled or added (RecordStore::ChangedKeys): the records of
 // those keys alone are mended. The whole index is rebuilt instead when that cannot be told: the
 // entries' table was not defined before the change (a first start that was stopped; the index is
-// then emptied) or its blocks give no keys to go by. A store whose entries cannot be read for
+// then emptied), or the file shows nothing of the change (RecordStore::ChangedKeys answers
+// false). It is rebuilt as well when the store flushes its changes (SyncsChanges): that build
+// promises a sound index after a power cut, and a cut can leave any part of the index's last
+// change on the device, and of the store's writes any part the index does not show; an entry
+// write inserts its records in place, moving the records after them, so a torn insertion can
+// lose or repeat records of other keys. Without the flushes a stop is a stop of the program,
+// after which the file system holds every write it made, whole. A store whose entries cannot be read for
 // it answers -1 with the journal left hot, so that every later opening finds it damaged again.
 // A table not yet defined is defined after the playback, in a change of its own.
 StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
@@ -48,7 +54,7 @@ StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   }
   std::vector<std::string> keys;
   StoreStatus status = StoreStatus::kOk;
-  if (defined && store.ChangedKeys(table, keys)) {
+  if (defined && !store.SyncsChanges() && store.ChangedKeys(table, keys)) {
     status = MendIndexForKeys(store, session.index, table, keys);
   } else {
     std::vector<IndexRecord> records;

@@ -10,9 +10,8 @@ namespace {
 
 // Stores `record` under the prepared key and brings the index in step, in one change of the
 // store: the change is open before the index is touched, so a stop anywhere in between leaves
-// the journal hot, and the next opening undoes the store's part and brings the index back in
-// step. The store's part is settled (flushed, in the build that flushes) before the index is
-// touched, so that the index is never ahead of the store on the device either. A status other than kOk from the store comes before it changed anything; the index
+// the journal hot, and the next opening undoes the store's part and rebuilds the index from
+// the store. A status other than kOk from the store comes before it changed anything; the index
 // is then left alone and the change ends empty.
 StoreStatus StoreInChange(EntrySession& session, const PreparedWrite& prepared,
                           const std::string& record) {
@@ -22,7 +21,6 @@ StoreStatus StoreInChange(EntrySession& session, const PreparedWrite& prepared,
   session.index.ReserveRoom(prepared.existed);
   status = store.WriteRecordFrom(session.config.tableNumber, prepared.key, record);
   if (status == StoreStatus::kOk) {
-    store.SettleStoreWrites();
     if (prepared.existed) {
       session.index.RemoveEntryNumbers(prepared.key, ImagePhoneNumbers(prepared.oldImage));
     }

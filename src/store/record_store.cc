@@ -226,12 +226,6 @@ void RecordStore::PlayBackDeferred() {
   (void)ReadOpenedFile(StoreLock::kExclusive);
 }
 
-void RecordStore::SettleStoreWrites() {
-  if (!syncChanges_ || !storeChanged_) return;
-  file_.Sync();
-  storeChanged_ = false;
-}
-
 bool RecordStore::BeginOwnChange() {
   if (explicitChange_ || !journalChanges_) return false;
   journal_.Begin(file_.Length(), false);

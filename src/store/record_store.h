@@ -199,11 +199,6 @@ class RecordStore {
   // Plays the deferred journal back and reads the store afresh, as OpenStore then would have
   // (an empty store gets its directory); nothing happens when no playback is deferred.
   void PlayBackDeferred();
-  // Inside a change, before files kept in step with the store (the index) are changed: in the
-  // build that flushes, flushes what the change wrote to the store so far to the device, so
-  // that a power cut cannot leave those files ahead of the store. The commit then flushes only
-  // what is written after.
-  void SettleStoreWrites();
   // Whether each change flushes the journal (before the store is first written), the store
   // file (before the journal is made cold) and the journal's cold mark to the device with
   // fdatasync, and the folder after it created the store or the journal, so a change survives
