@@ -42,9 +42,9 @@ StoreStatus CheckTableShape(EntrySession& session, std::string* problem) {
 // change on the device, and of the store's writes any part the index does not show; an entry
 // write inserts its records in place, moving the records after them, so a torn insertion can
 // lose or repeat records of other keys. Without the flushes a stop is a stop of the program,
-// after which the file system holds every write it made, whole. A store whose entries cannot be read for
-// it answers -1 with the journal left hot, so that every later opening finds it damaged again.
-// A table not yet defined is defined after the playback, in a change of its own.
+// after which the file system holds every write it made, whole. A store whose entries cannot be
+// read for it answers -1 with the journal left hot, so that every later opening finds it damaged
+// again. A table not yet defined is defined after the playback, in a change of its own.
 StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   RecordStore& store = session.store;
   int table = session.config.tableNumber;

@@ -37,45 +37,28 @@ void PhoneIndex::ReplaceKeyRecords(const std::vector<std::string>& keys,
                              return a.Holds(b.number, b.key);
                            }),
                wanted.end());
-  std::vector<bool> held(wanted.size(), false);
-  std::vector<IndexRecord> kept;
-  bool changed = false;
   std::vector<IndexRecord> present = ReadAllRecords();
-  kept.reserve(present.size() + wanted.size());
-  for (IndexRecord& record : present) {
-    if (!std::binary_search(fitted.begin(), fitted.end(), record.key)) {
-      kept.push_back(std::move(record));
-      continue;
-    }
-    auto found = std::lower_bound(wanted.begin(), wanted.end(), record, Before);
-    if (found != wanted.end() && found->Holds(record.number, record.key)) {
-      held[static_cast<size_t>(found - wanted.begin())] = true;
-      kept.push_back(std::move(record));
-    } else {
-      changed = true;
-    }
+  // The records of other keys as they stand, and the wanted ones each put after the records of
+  // smaller numbers and, among those of its number, of keys up to its own.
+  std::vector<IndexRecord> merged;
+  merged.reserve(present.size() + wanted.size());
+  auto next = wanted.begin();
+  for (const IndexRecord& record : present) {
+    if (std::binary_search(fitted.begin(), fitted.end(), record.key)) continue;
+    while (next != wanted.end() && Before(*next, record)) merged.push_back(*next++);
+    merged.push_back(record);
   }
-  // The records to put in, each after the records of smaller numbers and, among those of its
-  // number, of keys up to its own.
-  std::vector<IndexRecord> missing;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    if (!held[i]) missing.push_back(std::move(wanted[i]));
-  }
-  if (!changed && missing.empty()) {
+  merged.insert(merged.end(), next, wanted.end());
+  const bool same = std::equal(
+      merged.begin(), merged.end(), present.begin(), present.end(),
+      [](const IndexRecord& a, const IndexRecord& b) { return a.Holds(b.number, b.key); });
+  if (same) {
     // What a rewrite stopped before its rename left behind is not the index.
     if (::unlink(TemporaryFilePath().c_str()) != 0 && errno != ENOENT) {
       FatalSystemError("cannot delete", TemporaryFilePath());
     }
     return;
   }
-  std::vector<IndexRecord> merged;
-  merged.reserve(kept.size() + missing.size());
-  auto next = missing.begin();
-  for (IndexRecord& record : kept) {
-    while (next != missing.end() && Before(*next, record)) merged.push_back(std::move(*next++));
-    merged.push_back(std::move(record));
-  }
-  while (next != missing.end()) merged.push_back(std::move(*next++));
   lastLookupNumber.clear();
   lastLookupPosition = 0;
   IndexFile file = Open();
