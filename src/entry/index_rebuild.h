@@ -1,6 +1,7 @@
 // Rebuilding the phone-number index from the stored entries, for when the index cannot be
-// trusted: after the store's journal was played back at opening (the journal covers the store's
-// blocks only), or on request of the tool. The store is only read.
+// trusted: at an opening that finds a change a stopped program left (the journal covers the
+// store's blocks only), or on request of the tool; and mending the records of a few entries
+// when only those can be out of step. The store is only read.
 #pragma once
 
 #include <array>
