@@ -65,8 +65,10 @@ StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
     if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
     return StoreStatus::kDamaged;
   }
-  store.PlayBackDeferred();
-  if (!defined) status = store.DefineTable(table, kEntryKeyLength, session.config.recordLength);
+  status = store.PlayBackDeferred();
+  if (status == StoreStatus::kOk && !defined) {
+    status = store.DefineTable(table, kEntryKeyLength, session.config.recordLength);
+  }
   if (status != StoreStatus::kOk && problem != nullptr) {
     *problem = "the store answered " + std::to_string(StatusNumber(status));
   }

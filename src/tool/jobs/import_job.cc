@@ -91,15 +91,15 @@ class Importer {
         bulk_(session) {
     // The stored keys once, in one pass over the store, so that finding out whether a key is
     // taken costs no reading of the store per entry; they come in key order.
-    // A store that cannot be read whole refuses the writes too, so the walk's own status
-    // adds nothing.
-    (void)WalkRecords(session.store, session.config.tableNumber,
-                      [this](std::string_view key, std::string_view) {
-                        storedKeys_.emplace_back(key);
-                        return true;
-                      });
+    // Over a store read in part, a key that seems free may be an entry's the walk did not
+    // reach, which a write would replace: nothing is written then.
+    readWhole_ = WalkRecords(session.store, session.config.tableNumber,
+                             [this](std::string_view key, std::string_view) {
+                               storedKeys_.emplace_back(key);
+                               return true;
+                             }) == StoreStatus::kOk;
     for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
-    begun_ = bulk_.Begin();
+    begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
   // Whether the store has stopped taking entries (it is full, or could not be changed).
@@ -164,7 +164,11 @@ class Importer {
     // change not ended, so the next opening undoes it.
     if (begun_ == StoreStatus::kOk) WriteImportKeys();
     StoreStatus finished = bulk_.Finish();
-    if (begun_ != StoreStatus::kOk) {
+    if (!readWhole_) {
+      Problem(
+          "not imported: the stored entries cannot be read whole (the store is damaged), so "
+          "nothing was written: run phonedb-tool check");
+    } else if (begun_ != StoreStatus::kOk) {
       Problem("not imported: the store could not be changed (status " +
               std::to_string(StatusNumber(begun_)) + ")");
     } else if (finished != StoreStatus::kOk) {
@@ -241,6 +245,7 @@ class Importer {
   NameKeys nameKeys_;
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
+  bool readWhole_ = true;
   bool full_ = false;
 };
 
