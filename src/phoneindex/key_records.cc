@@ -1,5 +1,6 @@
 // PhoneIndex::ReplaceKeyRecords: bringing the records of a few keys in step in a large index
 // with one read of it, and one rewrite only when a record of those keys changes.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,33 +38,20 @@ void PhoneIndex::ReplaceKeyRecords(const std::vector<std::string>& keys,
                              return a.Holds(b.number, b.key);
                            }),
                wanted.end());
-  std::vector<IndexRecord> present = ReadAllRecords();
-  // The records of other keys as they stand, and the wanted ones each put after the records of
-  // smaller numbers and, among those of its number, of keys up to its own.
-  std::vector<IndexRecord> merged;
-  merged.reserve(present.size() + wanted.size());
-  auto next = wanted.begin();
-  for (const IndexRecord& record : present) {
-    if (std::binary_search(fitted.begin(), fitted.end(), record.key)) continue;
-    while (next != wanted.end() && Before(*next, record)) merged.push_back(*next++);
-    merged.push_back(record);
+  struct stat info;
+  bool changed = false;
+  if (::stat(FilePath().c_str(), &info) == 0 || !wanted.empty()) {
+    IndexFile file = Open();
+    changed = file.ReplaceRecordsOfKeys(fitted, wanted);
+    file.Close();
   }
-  merged.insert(merged.end(), next, wanted.end());
-  const bool same = std::equal(
-      merged.begin(), merged.end(), present.begin(), present.end(),
-      [](const IndexRecord& a, const IndexRecord& b) { return a.Holds(b.number, b.key); });
-  if (same) {
+  if (changed) {
+    lastLookupNumber.clear();
+    lastLookupPosition = 0;
+  } else if (::unlink(TemporaryFilePath().c_str()) != 0 && errno != ENOENT) {
     // What a rewrite stopped before its rename left behind is not the index.
-    if (::unlink(TemporaryFilePath().c_str()) != 0 && errno != ENOENT) {
-      FatalSystemError("cannot delete", TemporaryFilePath());
-    }
-    return;
+    FatalSystemError("cannot delete", TemporaryFilePath());
   }
-  lastLookupNumber.clear();
-  lastLookupPosition = 0;
-  IndexFile file = Open();
-  file.ReplaceAll(merged);
-  file.Close();
 }
 
 }  // namespace phonedb
