@@ -27,24 +27,10 @@ StoreStatus CheckTableShape(EntrySession& session, std::string* problem) {
 }
 
 // A stopped program left a change half done: the store still holds it (its playback is
-// deferred) and reads as it was before it, and the index may hold that change's numbers or miss
-// those it removed. The index is brought in step with the store as it was before the change
-// first, and only then is the change played back, so that a stop at any moment leaves the next
-// opening a hot journal and either the store untouched or the index already in step.
-//
-// The change only touched the index records of the entries it wrote or purged, and those are
-// among the keys of the blocks it journalled or added (RecordStore::ChangedKeys): the records of
-// those keys alone are mended. The whole index is rebuilt instead when that cannot be told: the
-// entries' table was not defined before the change (a first start that was stopped; the index is
-// then emptied), or the file shows nothing of the change (RecordStore::ChangedKeys answers
-// false). It is rebuilt as well when the store flushes its changes (SyncsChanges): that build
-// promises a sound index after a power cut, and a cut can leave any part of the index's last
-// change on the device, and of the store's writes any part the index does not show; an entry
-// write inserts its records in place, moving the records after them, so a torn insertion can
-// lose or repeat records of other keys. Without the flushes a stop is a stop of the program,
-// after which the file system holds every write it made, whole. A store whose entries cannot be
-// read for it answers -1 with the journal left hot, so that every later opening finds it damaged
-// again. A table not yet defined is defined after the playback, in a change of its own.
+// deferred) and reads as it was before it. The index is brought in step with that first, then
+// the change is played back (what is mended and when the whole index is rebuilt:
+// open_session.h). The change only touched the index records of the entries it wrote or
+// purged, which are among the keys of the blocks it journalled or added.
 StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   RecordStore& store = session.store;
   int table = session.config.tableNumber;
