@@ -1,6 +1,7 @@
 // The opening after a stopped change mends only the index records of the entries the change
 // touched: for each stopped change of the table, the index it leaves is byte for byte the one a
-// rebuild from the whole store gives, and in step with the store.
+// rebuild from the whole store gives, and in step with the store; so is the index an opening
+// leaves after one that was stopped during its playback.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "entry/index_rebuild.h"
 #include "entry/indexed_entries.h"
 #include "entry/open_session.h"
+#include "store/journal.h"
 #include "support/named_case.h"
 
 namespace phonedb {
@@ -131,6 +133,33 @@ TEST_P(HotStartMendTest, MendedIndexIsTheRebuiltOne) {
   EXPECT_EQ(ReadFile(mended.dir.File("phno2key.txt")), ReadFile(rebuilt.dir.File("phno2key.txt")));
   // The change is undone: the index is the one from before it.
   EXPECT_EQ(ReadFile(mended.dir.File("phno2key.txt")), before);
+
+  // An opening stopped during its playback, after it mended the index: the store holds the
+  // last n journalled blocks restored (the playback runs backwards), the journal is still hot.
+  // The next opening finds the index as it must be.
+  Journal journal;
+  ASSERT_EQ(journal.Open(f.dir.File("database-journal")), "");
+  Journal::HotJournal hot;
+  ASSERT_TRUE(journal.ReadHot(hot));
+  journal.Close();
+  const std::string stopped = ReadFile(f.dir.File("database"));
+  for (size_t restored = 0; restored <= hot.records.size(); ++restored) {
+    SCOPED_TRACE(restored);
+    std::string database = stopped;
+    for (size_t i = 0; i < restored; ++i) {
+      const Journal::Record& record = hot.records[hot.records.size() - 1 - i];
+      database.replace(static_cast<size_t>(record.block) * 1024, 1024,
+                       reinterpret_cast<const char*>(record.bytes.data()), 1024);
+    }
+    ProgramFixture again;
+    WriteFile(again.dir.File("database"), database);
+    WriteFile(again.dir.File("database-journal"), ReadFile(f.dir.File("database-journal")));
+    WriteFile(again.dir.File("phno2key.txt"), before);
+    again.program.entries.store.SyncChanges(false);
+    std::string problem;
+    ASSERT_EQ(OpenSession(again.program.entries, &problem), StoreStatus::kOk) << problem;
+    EXPECT_EQ(ReadFile(again.dir.File("phno2key.txt")), before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(StoppedChanges, HotStartMendTest, ::testing::ValuesIn(kChanges),
