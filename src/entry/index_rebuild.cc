@@ -53,6 +53,12 @@ StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNum
                              const std::vector<std::string>& keys) {
   std::vector<IndexRecord> records;
   std::string record;
+  // The descent to the first entry reads the root and the first node of each level: a tree
+  // damaged there is found even when no key is to be mended.
+  std::string first = NullKey();
+  if (IsSoftwareError(store.ReadNextRecordInto(tableNumber, first, record))) {
+    return StoreStatus::kDamaged;
+  }
   for (const std::string& key : keys) {
     StoreStatus status = store.ReadRecordInto(tableNumber, key, record);
     if (status == StoreStatus::kOk) {

@@ -51,7 +51,8 @@ struct StoredPhoneAreas {
 // entry has the key), in the order RebuildIndex gives them, and the records of other keys stay
 // as they are (PhoneIndex::ReplaceKeyRecords). For an index whose other records are already in
 // step, such as after a change that touched only the entries of `keys`. 0; -1 (the index
-// untouched) when an entry cannot be read.
+// untouched) when an entry cannot be read, or the descent to the table's first entry meets a
+// damaged node. Damage elsewhere in the tree is not looked for.
 [[nodiscard]] StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNumber,
                                            const std::vector<std::string>& keys);
 
