@@ -6,6 +6,7 @@
 // gives the file back byte for byte. The rebuild always gives the same sound index.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -177,6 +178,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   index.RemoveEntryNumbers(oldKey, {oldNumber, kNone, kNone, kNone});
   if (sound) Require(Sound(index) && !Holds(index, oldNumber, oldKey, report.lines.size()));
+
+  // The records of two keys replaced: the file's first key loses its records, a new key gets
+  // one; on a sound file the result is sound and holds exactly that of them.
+  WriteAll(path, bytes);
+  std::vector<std::string> keys = {oldKey, newKey};
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  index.ReplaceKeyRecords(keys, {{newNumber, newKey}});
+  if (sound) {
+    Require(Sound(index));
+    const size_t n = report.lines.size() + 1;
+    Require(Holds(index, newNumber, newKey, n));
+    Require(oldKey == newKey || !Holds(index, oldNumber, oldKey, n));
+  }
 
   // The rebuild gives the same sound index whatever the file held.
   static const std::string rebuilt = [&] {

@@ -2,8 +2,8 @@
 // stores it (the same record, the same index records), but all of them inside one change of
 // the store, with the phone-number index changed in memory and written once, sorted, at the
 // end (PhoneIndex::ReplaceRecords). A stop of the program before Finish has ended leaves the
-// journal hot: the next opening (OpenSession) undoes every write of the change and rebuilds
-// the index from the store, so the store is as before the import and the index in step.
+// journal hot: the next opening (OpenSession) brings the index back in step and undoes every
+// write of the change, so the store is as before the import and the index in step.
 #pragma once
 
 #include <array>

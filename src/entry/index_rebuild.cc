@@ -24,19 +24,51 @@ StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
   return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
+namespace {
+
+// The index records of one stored entry: its numbers in the order phone line 1, 2, 3, fax.
+void AddRecordsOf(std::string_view key, std::string_view record,
+                  std::vector<IndexRecord>& records) {
+  for (int offset : kPhoneAreaOffsets) {
+    std::string number =
+        PhoneAreaNumber(record.substr(static_cast<size_t>(offset), kPhoneAreaLength));
+    if (!number.empty()) records.push_back({std::move(number), std::string(key)});
+  }
+}
+
+}  // namespace
+
 StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
                              std::vector<IndexRecord>& records) {
   records.clear();
   StoreStatus status =
       WalkRecords(store, tableNumber, [&records](std::string_view key, std::string_view record) {
-        for (int offset : kPhoneAreaOffsets) {
-          std::string number =
-              PhoneAreaNumber(record.substr(static_cast<size_t>(offset), kPhoneAreaLength));
-          if (!number.empty()) records.push_back({std::move(number), std::string(key)});
-        }
+        AddRecordsOf(key, record, records);
         return true;
       });
   return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
+}
+
+StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNumber,
+                             const std::vector<std::string>& keys) {
+  std::vector<IndexRecord> records;
+  std::string record;
+  // The descent to the first entry reads the root and the first node of each level: a tree
+  // damaged there is found even when no key is to be mended.
+  std::string first = NullKey();
+  if (IsSoftwareError(store.ReadNextRecordInto(tableNumber, first, record))) {
+    return StoreStatus::kDamaged;
+  }
+  for (const std::string& key : keys) {
+    StoreStatus status = store.ReadRecordInto(tableNumber, key, record);
+    if (status == StoreStatus::kOk) {
+      AddRecordsOf(key, record, records);
+    } else if (status != StoreStatus::kNotFound) {
+      return StoreStatus::kDamaged;
+    }
+  }
+  index.ReplaceKeyRecords(keys, std::move(records));
+  return StoreStatus::kOk;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {

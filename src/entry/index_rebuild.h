@@ -1,6 +1,7 @@
 // Rebuilding the phone-number index from the stored entries, for when the index cannot be
-// trusted: after the store's journal was played back at opening (the journal covers the store's
-// blocks only), or on request of the tool. The store is only read.
+// trusted: at an opening that finds a change a stopped program left (the journal covers the
+// store's blocks only), or on request of the tool; and mending the records of a few entries
+// when only those can be out of step. The store is only read.
 #pragma once
 
 #include <array>
@@ -44,5 +45,15 @@ struct StoredPhoneAreas {
 // ("3232323232") is stored as five blanks, which is what no number looks like: the write
 // indexed it, the rebuild cannot see it and leaves it out. The look-up memory is emptied.
 [[nodiscard]] StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
+
+// Brings the index records of `keys` (sorted, each once) in step with the stored entries of
+// table `tableNumber`: each key's records become the numbers of its stored entry (none when no
+// entry has the key), in the order RebuildIndex gives them, and the records of other keys stay
+// as they are (PhoneIndex::ReplaceKeyRecords). For an index whose other records are already in
+// step, such as after a change that touched only the entries of `keys`. 0; -1 (the index
+// untouched) when an entry cannot be read, or the descent to the table's first entry meets a
+// damaged node. Damage elsewhere in the tree is not looked for.
+[[nodiscard]] StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNumber,
+                                           const std::vector<std::string>& keys);
 
 }  // namespace phonedb

@@ -26,36 +26,39 @@ StoreStatus CheckTableShape(EntrySession& session, std::string* problem) {
   return StoreStatus::kDamaged;
 }
 
-// The store undid a change a stopped program left half done, and the index may hold that
-// change's numbers (or miss those it removed): the index is rebuilt from the store, inside a
-// change, so that a stop before the rebuild is whole leaves the journal hot and the next
-// opening rebuilds again. A table not yet defined (a first start that was stopped) is defined
-// in the same change. A table that cannot be read is found before the change begins, so the
-// played journal stays hot and every later opening finds the store damaged again.
+// A stopped program left a change half done: the store still holds it (its playback is
+// deferred) and reads as it was before it. The index is brought in step with that first, then
+// the change is played back (what is mended and when the whole index is rebuilt:
+// open_session.h). The change only touched the index records of the entries it wrote or
+// purged, which are among the keys of the blocks it journalled or added.
 StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   RecordStore& store = session.store;
   int table = session.config.tableNumber;
   bool defined = store.TableDefined(table) == StoreStatus::kOk;
-  // The entries are read once, before the change, so that the blocks read are not held for
-  // its journal.
-  std::vector<IndexRecord> records;
-  if (defined) {
-    if (CheckTableShape(session, problem) != StoreStatus::kOk) return StoreStatus::kDamaged;
-    if (ReadIndexRecords(store, table, records) != StoreStatus::kOk) {
-      if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
-      return StoreStatus::kDamaged;
-    }
+  if (defined && CheckTableShape(session, problem) != StoreStatus::kOk) {
+    return StoreStatus::kDamaged;
   }
-  StoreStatus status = store.BeginChange();
+  std::vector<std::string> keys;
+  StoreStatus status = StoreStatus::kOk;
+  if (defined && !store.SyncsChanges() && store.ChangedKeys(table, keys)) {
+    status = MendIndexForKeys(store, session.index, table, keys);
+  } else {
+    std::vector<IndexRecord> records;
+    if (defined) status = ReadIndexRecords(store, table, records);
+    if (status == StoreStatus::kOk) session.index.ReplaceRecords(std::move(records));
+  }
+  if (status != StoreStatus::kOk) {
+    if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
+    return StoreStatus::kDamaged;
+  }
+  status = store.PlayBackDeferred();
   if (status == StoreStatus::kOk && !defined) {
     status = store.DefineTable(table, kEntryKeyLength, session.config.recordLength);
   }
-  if (status == StoreStatus::kOk) session.index.ReplaceRecords(std::move(records));
-  if (status != StoreStatus::kOk) {
-    if (problem != nullptr) *problem = "the store answered " + std::to_string(StatusNumber(status));
-    return status;
+  if (status != StoreStatus::kOk && problem != nullptr) {
+    *problem = "the store answered " + std::to_string(StatusNumber(status));
   }
-  return store.CommitChange();
+  return status;
 }
 
 }  // namespace
@@ -63,7 +66,7 @@ StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
 StoreStatus OpenSession(EntrySession& session, std::string* problem, StoreLock lock) {
   RecordStore& store = session.store;
   int table = session.config.tableNumber;
-  store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
+  store.DeferPlayback(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
   if (status == StoreStatus::kOk && lock == StoreLock::kExclusive) FinishStoppedReplace(session);
   if (status == StoreStatus::kOk && lock == StoreLock::kShared && StoppedReplacePending(session)) {

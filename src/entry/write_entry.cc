@@ -10,8 +10,8 @@ namespace {
 
 // Stores `record` under the prepared key and brings the index in step, in one change of the
 // store: the change is open before the index is touched, so a stop anywhere in between leaves
-// the journal hot, and the next opening undoes the store's part and rebuilds the index from
-// the store. A status other than kOk from the store comes before it changed anything; the index
+// the journal hot, and the next opening brings the index back in step and undoes the store's
+// part. A status other than kOk from the store comes before it changed anything; the index
 // is then left alone and the change ends empty.
 StoreStatus StoreInChange(EntrySession& session, const PreparedWrite& prepared,
                           const std::string& record) {

@@ -200,6 +200,34 @@ void IndexFile::LoadAll() {
   wholeFileCached_ = true;
 }
 
+bool IndexFile::ReplaceRecordsOfKeys(const std::vector<std::string>& keys,
+                                     const std::vector<IndexRecord>& records) {
+  LoadAll();
+  std::string merged;
+  merged.reserve(cache_.size() + records.size() * kRecordBytes);
+  auto next = records.begin();
+  for (size_t at = 0; at < cache_.size(); at += kRecordBytes) {
+    std::string_view record(cache_.data() + at, kRecordBytes);
+    std::string_view key = record.substr(kNumberLength + 1, kKeyLength);
+    if (std::binary_search(keys.begin(), keys.end(), key)) continue;
+    std::string_view number = record.substr(0, kNumberLength);
+    while (next != records.end() &&
+           (next->number < number || (next->number == number && next->key < key))) {
+      merged += RecordBytes(*next++);
+    }
+    merged.append(record);
+  }
+  for (; next != records.end(); ++next) merged += RecordBytes(*next);
+  if (merged == cache_) return false;
+  cache_ = std::move(merged);
+  count_ = static_cast<int64_t>(cache_.size()) / kRecordBytes;
+  cacheFirst_ = 1;
+  cacheCount_ = count_;
+  rewritePending_ = true;
+  current_ = BlankRecord();
+  return true;
+}
+
 void IndexFile::MakeWhole() {
   int64_t whole = count_ * kRecordBytes;
   if (fileLength_ != whole) writtenInPlace_ = true;

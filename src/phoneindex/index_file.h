@@ -110,6 +110,13 @@ class IndexFile {
   void ReplaceAll(const std::vector<IndexRecord>& records);
   // Reads the whole file into memory at once; later reads come from memory.
   void LoadAll();
+  // Takes out every record whose key is among `keys` (sorted) and puts each of `records`
+  // (ten-digit numbers, keys among `keys`, sorted by number and then key, each once) in after
+  // the records of smaller numbers and, among those of its number, before the first of a
+  // greater key; the other records stay as they stand. Answers whether that changed the
+  // records; if so, they are written when the file is closed, as ReplaceAll writes them.
+  bool ReplaceRecordsOfKeys(const std::vector<std::string>& keys,
+                            const std::vector<IndexRecord>& records);
 
   std::string ReadRecords(int64_t first, int64_t last) const;
   void CacheWindowAround(int64_t position);

@@ -80,6 +80,15 @@ class PhoneIndex {
   // memory.
   void ReplaceRecords(std::vector<IndexRecord> records);
 
+  // Makes the records of `keys` (sorted, each once; fitted to 10) exactly `records`, whose keys
+  // must be among them, and leaves the records of other keys as they stand: every record of
+  // those keys is taken out and each of `records` put in after the records of smaller numbers
+  // and, among those of its number, before the first of a greater key (where a rebuild puts
+  // it). A record whose number is not ten digits is left out. When that changes the index it is
+  // rewritten whole (as ReplaceRecords writes it), and the look-up memory is emptied; otherwise
+  // only a "phno2key.tmp" that a stopped rewrite left behind is removed.
+  void ReplaceKeyRecords(const std::vector<std::string>& keys, std::vector<IndexRecord> records);
+
   // Replacing the index in two steps, for a change that replaces the store file as well: the
   // new records go whole to "phno2key.new" first (StageRecords: sorted and kept as
   // ReplaceRecords keeps them; an empty file for none), and CommitStaged then puts that file

@@ -70,6 +70,8 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   recoveredAtOpen_ = false;
   openExclusive_ = false;
   readsAsBeforeChange_ = false;
+  playbackDeferred_ = false;
+  changedVersions_.clear();
   playedJournalHot_ = false;
   changeDepth_ = 0;
   const std::string path = directory_ + "/database";
@@ -97,11 +99,19 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
       // it reads the store as it was before that change, the journal's old blocks laid over
       // the file, and leaves the undoing to the next program that opens it for writing.
       LayOverHotJournal(hot);
+    } else if (deferPlayback_) {
+      DeferHotJournal(hot);
+      playbackDeferred_ = true;
+      recoveredAtOpen_ = true;
     } else {
       PlayBackJournal(hot);
       recoveredAtOpen_ = true;
     }
   }
+  return ReadOpenedFile(playbackDeferred_ ? StoreLock::kShared : lock);
+}
+
+StoreStatus RecordStore::ReadOpenedFile(StoreLock lock) {
   int64_t length = file_.Length();
   blockCount_ = (length + kBlockSize - 1) / kBlockSize;
   if (blockCount_ == 0) {
@@ -228,6 +238,64 @@ StoreIdentity RecordStore::ChangeIdentity() const {
   return {fileIdentity_.device, fileIdentity_.inode, directoryHash};
 }
 
+void RecordStore::DeferHotJournal(const Journal::HotJournal& hot) {
+  std::array<unsigned char, kBlockSize> now;
+  changeVisible_ = file_.Length() > hot.oldLength;
+  for (const Journal::Record& record : hot.records) {
+    changedVersions_.push_back(record.bytes);
+    file_.Inspect(record.block, now);
+    changedVersions_.push_back(now);
+    changeVisible_ = changeVisible_ || now != record.bytes;
+  }
+  for (int64_t block = (hot.oldLength + kBlockSize - 1) / kBlockSize;
+       block * kBlockSize < file_.Length(); ++block) {
+    file_.Inspect(block, now);
+    changedVersions_.push_back(now);
+  }
+  LayOverHotJournal(hot);
+}
+
+bool RecordStore::ChangedKeys(int tableNumber, std::vector<std::string>& keys) const {
+  keys.clear();
+  if (!playbackDeferred_ || !changeVisible_ || tableNumber < 1 || tableNumber > kTableLimit) {
+    return false;
+  }
+  const TableSlot& slot = slots_[static_cast<size_t>(tableNumber)];
+  const int entrySize = slot.keyLength + slot.recordLength;
+  if (slot.root == 0 || slot.keyLength <= 0 || slot.recordLength < 0 ||
+      kNodeHeaderSize + entrySize > kBlockSize) {
+    return false;
+  }
+  const int capacity = (kBlockSize - kNodeHeaderSize) / entrySize;
+  for (const auto& bytes : changedVersions_) {
+    const int count = DecodeInt16(bytes.data());
+    const unsigned char* entries = bytes.data() + kNodeHeaderSize;
+    if (count < 1 || count > capacity || !KeysAscend(entries, count, entrySize, slot.keyLength)) {
+      continue;
+    }
+    for (int j = 0; j < count; ++j) {
+      keys.emplace_back(reinterpret_cast<const char*>(entries) + j * entrySize,
+                        static_cast<size_t>(slot.keyLength));
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return true;
+}
+
+StoreStatus RecordStore::PlayBackDeferred() {
+  if (!playbackDeferred_) return StoreStatus::kOk;
+  playbackDeferred_ = false;
+  readsAsBeforeChange_ = false;
+  changedVersions_.clear();
+  file_.LiftOverlay();
+  Journal::HotJournal hot;
+  if (journal_.ReadHot(hot)) PlayBackJournal(hot);
+  path_ = DescentPath{};
+  slots_.fill(TableSlot{});
+  return ReadOpenedFile(StoreLock::kExclusive);
+}
+
 bool RecordStore::BeginOwnChange() {
   if (explicitChange_ || !journalChanges_) return false;
   journal_.Begin(file_.Length(), ChangeIdentity(), false);
@@ -252,7 +320,7 @@ void RecordStore::CommitOpenChange() {
 }
 
 StoreStatus RecordStore::BeginChange() {
-  if (!file_.IsOpen()) return StoreStatus::kDamaged;
+  if (!file_.IsOpen() || playbackDeferred_) return StoreStatus::kDamaged;
   if (explicitChange_) {
     ++changeDepth_;
     return StoreStatus::kOk;

@@ -176,6 +176,29 @@ class RecordStore {
   // stop before the change commits has the next opening recover (and tell) again. Until then
   // every opening plays the journal again and readers read the store as it was before it.
   void KeepPlayedJournalHot(bool keep) { keepPlayedJournalHot_ = keep; }
+  // With true, an OpenStore for writing that finds a hot journal does not play it back yet:
+  // the store reads as it was before the stopped change (the journal's old blocks laid over
+  // the file, as for a reader), RecoveredAtOpen() tells, and nothing is written until
+  // PlayBackDeferred. For a caller that first brings its own files in step with the store as
+  // it was before the change: the store is untouched until they are, so a stop at any moment
+  // leaves the next opening the same change to undo (or, once the playback began, the files
+  // already in step and the rest of the same playback).
+  void DeferPlayback(bool defer) { deferPlayback_ = defer; }
+  bool PlaybackDeferred() const { return playbackDeferred_; }
+  // While the playback is deferred: every key that a block the stopped change wrote held,
+  // before the change (the journal's old bytes) or when it stopped (the file's bytes of the
+  // journalled blocks and of those past the old length), each such block read as a leaf of
+  // table `tableNumber` (when it reads as one: a count within the leaf capacity, keys
+  // ascending), sorted, each once. Every entry whose record the change replaced, added or
+  // purged is among them; other keys may be too. False (`keys` empty) when that cannot be
+  // told: the playback is not deferred, the table is not defined before the change, or the
+  // file shows nothing of the change (every journalled block holds its old bytes, nothing lies
+  // past the old length: the change was stopped before it wrote, or the journal was played
+  // back already and what the change wrote is gone).
+  bool ChangedKeys(int tableNumber, std::vector<std::string>& keys) const;
+  // Plays the deferred journal back and reads the store afresh, as OpenStore then would have
+  // (an empty store gets its directory); nothing happens when no playback is deferred.
+  [[nodiscard]] StoreStatus PlayBackDeferred();
   // Whether each change flushes the journal (before the store is first written), the store
   // file (before the journal is made cold) and the journal's cold mark to the device with
   // fdatasync, and the folder after it created the store or the journal, so a change survives
@@ -336,6 +359,12 @@ class RecordStore {
   void PlayBackJournal(const Journal::HotJournal& hot);
   // For a reader: lays the hot journal's old blocks over the file (see ReadsAsBeforeChange).
   void LayOverHotJournal(const Journal::HotJournal& hot);
+  // For DeferPlayback: keeps both versions of the blocks the hot journal covers (for
+  // ChangedKeys) and lays the journal over the file.
+  void DeferHotJournal(const Journal::HotJournal& hot);
+  // OpenStore's reading of the opened file: block count, directory, block size, the checks of
+  // an opening, the free list; with kShared nothing is written (an empty file stays empty).
+  [[nodiscard]] StoreStatus ReadOpenedFile(StoreLock lock);
   // Why the hot journal does not belong to the store file: its old length or a block number
   // no change of this file can have left, another directory block; empty when
   // it belongs.
@@ -385,6 +414,13 @@ class RecordStore {
   bool keepPlayedJournalHot_ = false;
   bool playedJournalHot_ = false;  // a journal played at opening was left hot
   bool readsAsBeforeChange_ = false;
+  bool deferPlayback_ = false;
+  bool playbackDeferred_ = false;
+  // While the playback is deferred: the old and the stopped change's bytes of its blocks.
+  std::vector<std::array<unsigned char, kBlockSize>> changedVersions_;
+  // Whether the file still shows any of the change: a journalled block that differs from its
+  // old bytes, or blocks past the old length.
+  bool changeVisible_ = false;
   int changeDepth_ = 0;  // BeginChange calls inside the open change
   bool syncChanges_;
   bool openExclusive_ = false;

@@ -139,6 +139,12 @@ void StoreFile::LayOver(int64_t length,
   length_ = length;
 }
 
+void StoreFile::LiftOverlay() {
+  laidOver_ = false;
+  overlay_.clear();
+  ReadLength();
+}
+
 void StoreFile::Truncate(int64_t length) {
   Unmap();
   if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {

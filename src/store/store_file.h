@@ -119,6 +119,8 @@ class StoreFile {
   // blocks the change overwrote (by block number) in place of what the file holds.
   void LayOver(int64_t length, std::map<int64_t, std::array<unsigned char, kBlockSize>> blocks);
   bool LaidOver() const { return laidOver_; }
+  // Takes the overlay away again: the file reads as it holds its bytes, at its own length.
+  void LiftOverlay();
 
   const StoreFileCounts& Counts() const { return counts_; }
 

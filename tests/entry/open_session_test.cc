@@ -1,5 +1,5 @@
 // Opening a session after a stopped change: the store undoes the change, and the index, which
-// the change had already brought in step with it, is rebuilt from the store.
+// the change had already brought in step with it, is brought back in step with the store.
 #include "entry/open_session.h"
 
 #include <gtest/gtest.h>
