@@ -274,8 +274,9 @@ bool RecordStore::ChangedKeys(int tableNumber, std::vector<std::string>& keys) c
       continue;
     }
     for (int j = 0; j < count; ++j) {
-      keys.emplace_back(reinterpret_cast<const char*>(entries) + j * entrySize,
-                        static_cast<size_t>(slot.keyLength));
+      keys.emplace_back(
+          reinterpret_cast<const char*>(entries) + static_cast<ptrdiff_t>(j) * entrySize,
+          static_cast<size_t>(slot.keyLength));
     }
   }
   std::sort(keys.begin(), keys.end());
