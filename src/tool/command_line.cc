@@ -51,6 +51,10 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",
                             "copy database and phno2key.txt consistently");
   backup->add_option("DEST_DIR", request.destination, "the directory to copy them to")->required();
+
+  CLI::App* remove = AddJob(app, request, ToolJob::kRemove, "remove",
+                            "purge the entries of the given keys, as F4 does");
+  remove->add_option("KEY", request.keys, "the keys of the entries to purge")->required();
 }
 
 bool IsJob(CLI::App& app, const std::string& name) {

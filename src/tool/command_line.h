@@ -17,7 +17,7 @@ constexpr int kToolUsage = 2;     // the command line was wrong
 // Every message the tool writes on standard error starts with this.
 constexpr const char* kToolMessagePrefix = "phonedb-tool: ";
 
-enum class ToolJob { kCheck, kRebuildIndex, kFind, kShow, kExport, kImport, kBackup };
+enum class ToolJob { kCheck, kRebuildIndex, kFind, kShow, kExport, kImport, kBackup, kRemove };
 
 // A job as the command line asks for it. Members a job does not take keep their defaults.
 struct ToolRequest {
@@ -32,6 +32,8 @@ struct ToolRequest {
   bool replace = false;            // import --replace
   bool transliterate = false;      // import --transliterate
   std::string destination;         // backup
+  std::vector<std::string> keys;   // remove: the keys of the entries to purge
+  std::string vdir;                // sync: the folder of card files kept in step
 };
 
 // The outcome of reading a command line: a request to run, or the exit status to end with

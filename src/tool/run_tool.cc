@@ -5,6 +5,7 @@
 #include "tool/jobs/export_job.h"
 #include "tool/jobs/find_job.h"
 #include "tool/jobs/import_job.h"
+#include "tool/jobs/remove_job.h"
 #include "tool/jobs/tool_session.h"
 
 namespace phonedb {
@@ -31,7 +32,8 @@ int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std:
     case ToolJob::kRebuildIndex:
       return RunRebuildIndex(program, out, err);
     case ToolJob::kImport:
-      break;  // RunTool runs it
+    case ToolJob::kRemove:
+      break;  // RunTool runs them: they open the store themselves
   }
   return kToolProblems;
 }
@@ -42,6 +44,7 @@ int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Cl
   ToolSession session(request.directory, clock);
   // The import reads its file before it takes the lock and opens (or makes) the store.
   if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
+  if (request.job == ToolJob::kRemove) return RunRemove(session, request, out, err);
   std::string problem = session.Open(AccessOf(request.job));
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";

@@ -40,7 +40,8 @@ class ToolBinaryTest : public ::testing::Test {
               {"backup", "--directory", d, files.File("backup")}};
     }
     return {{"import", "--directory", d, files.File("in.csv")},
-            {"rebuild-index", "--directory", d}};
+            {"rebuild-index", "--directory", d},
+            {"remove", "--directory", d, "SMITH"}};
   }
 
   TempDir dir;
