@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "phoneindex/index_file_check.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
 #include "store/store_checker.h"
+#include "tool/jobs/sync_state.h"
 
 namespace phonedb {
 
@@ -41,6 +42,10 @@ int RunCheck(Program& program, std::ostream& out) {
   const size_t indexLines = CheckIndexFile(program.index).lines.size();
   if (program.store.TableDefined(table) == 0) {
     CheckIndex(program.store, program.index, table, problems);
+  }
+  SyncState state;
+  for (std::string& problem : ReadSyncState(program.PathOf(kSyncStateFile), state)) {
+    problems.push_back(std::move(problem));
   }
   for (const std::string& problem : problems) out << problem << "\n";
   out << "entries " << store.entries << ", blocks " << program.store.BlockCount()
