@@ -1,0 +1,24 @@
+// Rewriting a card file from elsewhere when its entry changed: only the properties the entry
+// holds (sync_cards.h's EntryHoldsProperty) are replaced; every other line of the file (UID,
+// EMAIL, PHOTO, BDAY, unknown X- properties, a second address, ...) stays as it was, byte for
+// byte, folding and line ends included, in its order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/configuration.h"
+#include "tool/formats/vcard.h"
+
+namespace phonedb {
+
+// The file `oldFile` with the entry's card `entryCard` (SyncCardOfEntry) in place of the
+// properties the entry held: the new lines stand where the first held line stood (before
+// END:VCARD when none was held), the card's UID is never replaced, and the new lines end as
+// the file's first line does (CR LF or LF). Nothing when the file does not hold exactly one
+// card that reads without a problem.
+std::optional<std::string> MergeCard(std::string_view oldFile, const VCard& entryCard,
+                                     const FieldTable& fields);
+
+}  // namespace phonedb
