@@ -55,6 +55,11 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   CLI::App* remove = AddJob(app, request, ToolJob::kRemove, "remove",
                             "purge the entries of the given keys, as F4 does");
   remove->add_option("KEY", request.keys, "the keys of the entries to purge")->required();
+
+  CLI::App* sync =
+      AddJob(app, request, ToolJob::kSync, "sync",
+             "keep the entries and a folder of card files (a vdir) in step, both ways");
+  sync->add_option("VDIR", request.vdir, "the folder of .vcf files, one card each")->required();
 }
 
 bool IsJob(CLI::App& app, const std::string& name) {

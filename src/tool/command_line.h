@@ -17,7 +17,17 @@ constexpr int kToolUsage = 2;     // the command line was wrong
 // Every message the tool writes on standard error starts with this.
 constexpr const char* kToolMessagePrefix = "phonedb-tool: ";
 
-enum class ToolJob { kCheck, kRebuildIndex, kFind, kShow, kExport, kImport, kBackup, kRemove };
+enum class ToolJob {
+  kCheck,
+  kRebuildIndex,
+  kFind,
+  kShow,
+  kExport,
+  kImport,
+  kBackup,
+  kRemove,
+  kSync
+};
 
 // A job as the command line asks for it. Members a job does not take keep their defaults.
 struct ToolRequest {

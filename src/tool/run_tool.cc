@@ -6,6 +6,7 @@
 #include "tool/jobs/find_job.h"
 #include "tool/jobs/import_job.h"
 #include "tool/jobs/remove_job.h"
+#include "tool/jobs/sync_job.h"
 #include "tool/jobs/tool_session.h"
 
 namespace phonedb {
@@ -33,6 +34,7 @@ int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std:
       return RunRebuildIndex(program, out, err);
     case ToolJob::kImport:
     case ToolJob::kRemove:
+    case ToolJob::kSync:
       break;  // RunTool runs them: they open the store themselves
   }
   return kToolProblems;
@@ -45,6 +47,7 @@ int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Cl
   // The import reads its file before it takes the lock and opens (or makes) the store.
   if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
   if (request.job == ToolJob::kRemove) return RunRemove(session, request, out, err);
+  if (request.job == ToolJob::kSync) return RunSync(session, request, out, err);
   std::string problem = session.Open(AccessOf(request.job));
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";

@@ -3,17 +3,17 @@
 #include <set>
 
 #include "core/text_rules.h"
-#include "platform/utf8.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/write_entry.h"
+#include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
-#include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/progress_bar.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -74,17 +74,16 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, std::ostream& err, bool showProgress,
-           long total)
-      : program_(program), request_(request), err_(err), bar_(err, showProgress, total) {
-    // The stored keys once, so that finding out whether a key is taken costs no reading of
-    // the store per entry.
-    std::string key = NullKey();
-    if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
-    while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys_.insert(key);
-  }
+  Importer(Program& program, const ToolRequest& request, std::set<std::string>& keys,
+           std::ostream& err, bool showProgress, long total)
+      : program_(program),
+        request_(request),
+        err_(err),
+        bar_(err, showProgress, total),
+        keys_(keys) {}
 
-  void Import(const IncomingEntry& incoming) {
+  // Answers the key the entry was written under, or nothing when it was skipped or refused.
+  std::optional<std::string> Import(const IncomingEntry& incoming) {
     EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
     if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
     if (!made.unheld.empty()) {
@@ -95,11 +94,11 @@ class Importer {
                  (request_.transliterate ? ""
                                          : " (--transliterate puts accented letters as their base "
                                            "letters and line breaks as blanks)"));
-      return;
+      return std::nullopt;
     }
     if (!made.overlong.empty()) {
       Refuse(incoming, Listed(made.overlong));
-      return;
+      return std::nullopt;
     }
     EntryFields& entry = made.entry;
     std::string key = EntryKey(entry[kKeyField]);
@@ -110,7 +109,7 @@ class Importer {
       Say(incoming,
           "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
       ++summary.skipped;
-      return;
+      return std::nullopt;
     }
     entry[kKeyField] = key;
     // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
@@ -118,17 +117,18 @@ class Importer {
     PackedEntry packed;
     if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
       Refuse(incoming, refusal->text);
-      return;
+      return std::nullopt;
     }
     program_.entry = entry;
     StoreStatus status = WriteEntry(program_);
     if (status != 0) {
       Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
-      return;
+      return std::nullopt;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
     keys_.insert(key);
     ++summary.written;
+    return key;
   }
 
   void Progress(long done) { bar_.Update(done); }
@@ -155,14 +155,37 @@ class Importer {
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string> keys_;  // every key the store holds
+  std::set<std::string>& keys_;  // every key the store holds
 };
 
 }  // namespace
 
+std::set<std::string> StoredKeys(Program& program) {
+  std::set<std::string> keys;
+  std::string key = NullKey();
+  if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys.insert(key);
+  while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys.insert(key);
+  return keys;
+}
+
+std::optional<std::string> ImportEntry(Program& program, const ToolRequest& request,
+                                       const IncomingEntry& incoming, std::set<std::string>& keys,
+                                       ImportSummary& summary, std::ostream& err) {
+  Importer importer(program, request, keys, err, false, 1);
+  std::optional<std::string> key = importer.Import(incoming);
+  summary.written += importer.summary.written;
+  summary.skipped += importer.summary.skipped;
+  summary.refused += importer.summary.refused;
+  return key;
+}
+
 ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
                             std::ostream& err, bool showProgress) {
-  Importer importer(program, request, err, showProgress, static_cast<long>(file.entries.size()));
+  // The stored keys once, so that finding out whether a key is taken costs no reading of
+  // the store per entry.
+  std::set<std::string> keys = StoredKeys(program);
+  Importer importer(program, request, keys, err, showProgress,
+                    static_cast<long>(file.entries.size()));
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
     importer.Import(incoming);

@@ -1,7 +1,9 @@
 // import: the entries of a CSV or vCard file written as F2 writes them.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "core/program.h"
@@ -39,6 +41,17 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 // Messages go to `err`, a progress bar too when `showProgress`.
 ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
                             std::ostream& err, bool showProgress);
+
+// The key of every stored entry, as ImportEntry keeps them.
+std::set<std::string> StoredKeys(Program& program);
+
+// One entry of a file written as ImportEntries writes each (messages naming request.input),
+// for a job that writes entries one by one: `keys` holds every stored key (StoredKeys) and
+// gets the key written; `summary` counts the entry. Answers the key it was written under, or
+// nothing when it was skipped or refused.
+std::optional<std::string> ImportEntry(Program& program, const ToolRequest& request,
+                                       const IncomingEntry& incoming, std::set<std::string>& keys,
+                                       ImportSummary& summary, std::ostream& err);
 
 // Reads request.input (or standard input for "-"). A file that cannot be read whole is
 // reported and nothing is written, the store not even opened; otherwise opens the session's

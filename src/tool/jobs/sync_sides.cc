@@ -1,0 +1,152 @@
+#include "tool/jobs/sync_sides.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/text_rules.h"
+#include "entry/entry_image.h"
+#include "entry/entry_operations.h"
+#include "entry/pack_entry.h"
+#include "tool/formats/entry_texts.h"
+#include "tool/formats/sync_cards.h"
+#include "tool/jobs/stored_entries.h"
+#include "tool/jobs/sync_state.h"
+#include "tool/replace_file.h"
+
+namespace phonedb {
+
+namespace {
+
+std::string StoredImage(Program& program) {
+  return program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+}
+
+std::string Digits(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+std::string FirstNumber(const EntryTexts& texts) {
+  for (int field : kPhoneFields) {
+    std::string digits = Digits(texts[static_cast<size_t>(field)]);
+    if (!digits.empty()) return digits.size() == 9 ? "0" + digits : digits;
+  }
+  return "";
+}
+
+std::string Folded(const std::string& text) {
+  return UpperCased(TrimBlanks(text));
+}
+
+}  // namespace
+
+StoreStatus ReadStoredSide(Program& program, StoredSide& side) {
+  side.clear();
+  return VisitStoredEntries(program, [&](const EntryFields& entry) {
+    std::string image = StoredImage(program);
+    std::string hash = SyncHash(image);
+    side.emplace(entry[kKeyField], StoredEntry{entry, std::move(image), std::move(hash)});
+    return true;
+  });
+}
+
+bool ReadStoredEntry(Program& program, const std::string& key, StoredEntry& stored) {
+  program.entry = BlankEntry(program.fields);
+  if (FetchEntry(program, kReadByKey, key) != 0) return false;
+  program.entry[kKeyField] = key;
+  stored.entry = program.entry;
+  stored.image = StoredImage(program);
+  stored.hash = SyncHash(stored.image);
+  return true;
+}
+
+std::string ReadVdirSide(const std::string& vdir, VdirSide& side) {
+  side.clear();
+  DIR* folder = ::opendir(vdir.c_str());
+  if (folder == nullptr) return "cannot read the folder " + vdir + ": " + std::strerror(errno);
+  std::vector<std::string> names;
+  while (dirent* item = ::readdir(folder)) {
+    std::string name = item->d_name;
+    if (name.size() > 4 && name[0] != '.' && name.compare(name.size() - 4, 4, ".vcf") == 0) {
+      names.push_back(name);
+    }
+  }
+  ::closedir(folder);
+  for (const std::string& name : names) {
+    const std::string path = vdir + "/" + name;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    CardFile file;
+    std::string problem = ReadWholeFile(path, file.bytes);
+    if (!problem.empty()) return problem;
+    file.hash = SyncHash(file.bytes);
+    side.emplace(name, std::move(file));
+  }
+  return "";
+}
+
+std::optional<VCard> CardOfFile(std::string_view bytes, std::vector<std::string>& problems) {
+  VCardFile file = ReadVCards(bytes);
+  for (const VCardError& error : file.errors) {
+    problems.push_back("line " + std::to_string(error.line) + ": " + error.message);
+  }
+  if (!file.errors.empty()) return std::nullopt;
+  if (file.cards.size() != 1) {
+    problems.push_back(std::to_string(file.cards.size()) + " cards in one file");
+    return std::nullopt;
+  }
+  return file.cards[0];
+}
+
+std::string UidOf(const VCard& card) {
+  for (const VCardProperty& property : card.properties) {
+    if (property.name == "UID") return UnescapeVCardText(property.value);
+  }
+  return "";
+}
+
+std::string CardFileName(std::string_view uid,
+                         const std::function<bool(const std::string&)>& taken) {
+  std::string stem;
+  for (char c : uid) {
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    stem += kept ? c : '_';
+  }
+  if (stem.empty()) stem = "card";
+  std::string name = stem + ".vcf";
+  for (int n = 2; taken(name); ++n) name = stem + "-" + std::to_string(n) + ".vcf";
+  return name;
+}
+
+std::optional<std::string> ImageOfCard(const VCard& card, const std::string& key,
+                                       const FieldTable& fields) {
+  EntryFromTexts made = EntryOfTexts(SyncEntryOfCard(card, fields).texts, fields, false);
+  if (!made.unheld.empty() || !made.overlong.empty()) return std::nullopt;
+  made.entry[kKeyField] = key;
+  PackedEntry packed;
+  if (PackEntry(made.entry, fields, packed)) return std::nullopt;
+  return packed.image;
+}
+
+bool InStep(const StoredEntry& stored, const VCard& card, const FieldTable& fields) {
+  std::optional<std::string> image = ImageOfCard(card, stored.entry[kKeyField], fields);
+  return image && stored.image.compare(0, image->size(), *image) == 0;
+}
+
+std::string OwnUidOf(const StoredEntry& stored, const FieldTable& fields) {
+  return UidOf(SyncCardOfEntry(stored.entry, fields));
+}
+
+std::string NameMatchOf(const EntryTexts& texts) {
+  return Folded(texts[kLastNameField]) + "|" + Folded(texts[kFirstNameField]) + "|" +
+         FirstNumber(texts);
+}
+
+}  // namespace phonedb
