@@ -304,8 +304,10 @@ class Syncer {
     return card;
   }
 
-  // The pair as both sides stand now.
+  // The pair as both sides stand now; neither side is met again as unpaired.
   void Record(const std::string& key, const std::string& file) {
+    pairedKeys_.insert(key);
+    pairedFiles_.insert(file);
     std::vector<std::string> ignored;
     std::optional<VCard> card = CardOfFile(cards_.at(file).bytes, ignored);
     next_->entries[key] =
