@@ -7,6 +7,7 @@
 
 #include "fault/entry_workload.h"
 #include "fault/store_workload.h"
+#include "fault/sync_workload.h"
 
 namespace phonedb::testing {
 
@@ -19,10 +20,8 @@ void Progress::Line(char what, int step) {
 
 const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
-      {"store", RunStoreWorkload},
-      {"store-open", RunStoreOpen},
-      {"entry", RunEntryWorkload},
-      {"entry-open", RunEntryOpen},
+      {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
+      {"entry-open", RunEntryOpen}, {"sync", RunSyncWorkload},
   };
   return workloads;
 }
