@@ -75,8 +75,9 @@ std::string ToolVersion() {
 ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv, std::ostream& out,
                                        std::ostream& err) {
   ToolRequest request;
-  CLI::App app("Checks, repairs, searches, exports, imports and backs up a phonedb directory.",
-               "phonedb-tool");
+  CLI::App app(
+      "Checks, repairs, searches, exports, imports, backs up and syncs a phonedb directory.",
+      "phonedb-tool");
   app.set_version_flag("--version", ToolVersion());
   app.require_subcommand(1);
   DescribeJobs(app, request);

@@ -45,6 +45,7 @@ TEST(ToolCommandLineTest, ReadsEveryJobWithItsArguments) {
       {{"import", "-"}, ToolJob::kImport, "."},
       {{"backup", "/save", "--directory", "here"}, ToolJob::kBackup, "here"},
       {{"remove", "smith", "--directory", "d"}, ToolJob::kRemove, "d"},
+      {{"sync", "/v", "--directory", "d"}, ToolJob::kSync, "d"},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.args);
@@ -115,6 +116,7 @@ TEST(ToolCommandLineTest, UsageErrorsEndWithTwoAndSayWhatIsWrong) {
       {{"import"}, "FILE"},
       {{"backup"}, "DEST_DIR"},
       {{"remove"}, "KEY"},
+      {{"sync"}, "VDIR"},
       {{"check", "--directory"}, "--directory"},
   };
   for (const Case& c : cases) {
