@@ -224,6 +224,16 @@ TEST_F(SyncJobTest, ARefusedCardIsReportedLeftAloneAndTriedAgain) {
   EXPECT_EQ(Sync().exitStatus, 1) << "the refusal is not forgotten";
 }
 
+TEST_F(SyncJobTest, AnEntryUnderTheBlankKeyIsReportedAndLeftOutOfTheSync) {
+  WriteEntries(dir.path(), {{{0, ""}, {1, "Nobody"}}, {{0, "SMITH"}, {1, "Smith"}}}, clock);
+  CommandResult result = Sync();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("the entry under the blank key is not synced"), std::string::npos);
+  EXPECT_EQ(ImageOf(vdir.path()).size(), 1u);
+  EXPECT_TRUE(FileExists(vdir.File("phonedb-SMITH.vcf")));
+  EXPECT_EQ(StoredRecords(dir.path()).size(), 2u);
+}
+
 TEST_F(SyncJobTest, AVdirThatIsNoFolderEndsWithTwoAndChangesNothing) {
   WriteFile(files.File("plain"), "x");
   for (const std::string& bad : {files.File("absent"), files.File("plain")}) {

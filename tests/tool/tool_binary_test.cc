@@ -41,7 +41,8 @@ class ToolBinaryTest : public ::testing::Test {
     }
     return {{"import", "--directory", d, files.File("in.csv")},
             {"rebuild-index", "--directory", d},
-            {"remove", "--directory", d, "SMITH"}};
+            {"remove", "--directory", d, "SMITH"},
+            {"sync", "--directory", d, files.path()}};
   }
 
   TempDir dir;

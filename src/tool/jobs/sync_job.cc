@@ -52,6 +52,15 @@ class Syncer {
       return "the entries cannot be read: run phonedb-tool check";
     }
     for (const auto& [key, entry] : stored_) keys_.insert(key);
+    // An entry under the blank key has no key a card can carry back (the import makes one from
+    // the name for a card without a key), so it stays out of the sync.
+    auto blank = stored_.find(std::string(kEntryKeyLength, ' '));
+    if (blank != stored_.end()) {
+      stored_.erase(blank);
+      err_ << kToolMessagePrefix
+           << "the entry under the blank key is not synced: write it under a key of its own\n";
+      ++counts_.problems;
+    }
     return ReadVdirSide(vdir_, cards_);
   }
 
