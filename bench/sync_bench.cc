@@ -6,7 +6,8 @@
 // vdir (the first sync: a card file each), then times:
 //   - a sync with nothing to do (every entry and every card file read and hashed, nothing
 //     written);
-//   - 100 bare writes (WriteEntry of 100 changed entries), the yardstick;
+//   - 100 bare writes (WriteEntry of 100 changed entries), the yardstick, as the build
+//     makes them and with each change flushed to the disk;
 //   - a sync of 100 changes: 50 entries changed in the store and 50 card files changed in the
 //     vdir since the last sync (50 cards merged and written, 50 entries written through the
 //     import's checks).
@@ -17,7 +18,8 @@
 //   first sync <ms>
 //   sync nothing to do <ms>
 //   bare writes 100 <ms>
-//   sync 100 changed <ms> <times the bare writes>
+//   bare writes 100 flushed <ms>     (each change flushed to the disk, as the sync's are)
+//   sync 100 changed <ms> <times the bare writes> <times the flushed bare writes>
 // (fewer than 100 below 600 entries).
 #include <algorithm>
 #include <chrono>
@@ -81,8 +83,9 @@ std::string Key(int n) {
 }
 
 // Writes entries `keys` with first name `firstName` through WriteEntry, as F2 writes them.
+// With `flushed`, each change reaches the disk before it ends, as the sync's changes do.
 void WriteEntries(const std::string& directory, const std::vector<int>& keys,
-                  const std::string& firstName, Clock& clock) {
+                  const std::string& firstName, Clock& clock, bool flushed = false) {
   ScreenBuffer screen;
   NoKeys noKeys;
   NoPrinter printer;
@@ -94,6 +97,7 @@ void WriteEntries(const std::string& directory, const std::vector<int>& keys,
     Fail("the configuration table cannot be read");
   }
   if (OpenSession(program) != 0) Fail("cannot open the store");
+  program.store.SyncChanges(flushed);
   for (int n : keys) {
     const std::string digits = std::to_string(1000000 + n).substr(1);
     const std::vector<std::pair<int, std::string>> fields = {{0, Key(n)},
@@ -170,11 +174,14 @@ int main(int argc, char** argv) {
   // Each round takes entries of its own: the bare writes from the top, the changed entries and
   // cards from the bottom.
   double bare = 1e30;
+  double flushed = 1e30;
   double changed = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     std::vector<int> written;
     for (int i = 0; i < changes; ++i) written.push_back(count - 1 - round * changes - i);
     bare = std::min(bare, Seconds([&] { WriteEntries(directory, written, "Bare", clock); }));
+    flushed = std::min(flushed,
+                       Seconds([&] { WriteEntries(directory, written, "Flushed", clock, true); }));
     Sync(directory, vdir, clock);
     std::vector<int> entries;
     for (int i = 0; i < changes / 2; ++i) {
@@ -193,7 +200,9 @@ int main(int argc, char** argv) {
                        }));
   }
   std::printf("bare writes %d %.1f\n", changes, bare * 1000);
-  std::printf("sync %d changed %.1f %.1f\n", changes, changed * 1000, changed / bare);
+  std::printf("bare writes %d flushed %.1f\n", changes, flushed * 1000);
+  std::printf("sync %d changed %.1f %.1f %.1f\n", changes, changed * 1000, changed / bare,
+              changed / flushed);
   fs::remove_all(root);
   return 0;
 }

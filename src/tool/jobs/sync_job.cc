@@ -387,6 +387,10 @@ int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out,
     return kToolProblems;
   }
   Program& program = session.program();
+  // The state is put on the disk at the end; the entry changes it records must be there
+  // first, or a power cut could leave a state that takes an entry undone by the cut for one
+  // changed here, and the next sync would write it over its card's newer values.
+  program.store.SyncChanges(true);
   const std::string statePath = program.PathOf(kSyncStateFile);
   SyncState old;
   std::vector<std::string> damaged = ReadSyncState(statePath, old);
