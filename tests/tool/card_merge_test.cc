@@ -102,6 +102,18 @@ TEST_F(CardMergeTest, TheNewLinesStandWhereTheFirstHeldLineStood) {
   EXPECT_LT(merged.find("X-PHONEDB-KEY:SMITH"), merged.find(kKeptLines[2]));
 }
 
+// A number the entry does not hold (here one without digits), kept ahead of the entry's own
+// numbers, would take their place when the card is read: the entry's lines go before it.
+TEST_F(CardMergeTest, TheEntrysNumbersGoBeforeANumberTheCardKeeps) {
+  const std::string file = "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:ask at the desk\r\n" +
+                           ForeignCard().substr(ForeignCard().find("UID:"));
+  EntryFields entry = EntryOf(ForeignCard());
+  const std::string merged = Merged(file, entry);
+  EXPECT_NE(merged.find("TEL:ask at the desk\r\n"), std::string::npos) << merged;
+  EXPECT_LT(merged.find("X-PHONEDB-KEY"), merged.find("TEL:ask at the desk"));
+  EXPECT_EQ(TextsOfEntry(EntryOf(merged), fields()), TextsOfEntry(entry, fields()));
+}
+
 TEST_F(CardMergeTest, MergingTheSameEntryAgainChangesNothingAndReadsBackAsTheEntry) {
   EntryFields entry = EntryOf(ForeignCard());
   Set(entry, kCityField, "Ottawa");

@@ -10,56 +10,6 @@ namespace phonedb {
 
 namespace {
 
-// One content line of the file as it stands: its physical lines with their line ends, and
-// the line unfolded.
-struct RawLine {
-  std::string bytes;
-  std::string unfolded;
-};
-
-bool IsContinuation(std::string_view physical, const std::string& previous) {
-  if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) return true;
-  // A 2.1 quoted-printable value goes on after a soft line break ("=" at the end).
-  return !previous.empty() && previous.back() == '=' &&
-         UpperCased(previous.substr(0, previous.find(':'))).find("QUOTED-PRINTABLE") !=
-             std::string::npos;
-}
-
-std::vector<RawLine> RawLines(std::string_view text) {
-  std::vector<RawLine> lines;
-  size_t position = 0;
-  while (position < text.size()) {
-    size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string_view::npos) end = text.size();
-    size_t next = end;
-    if (next < text.size())
-      next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
-    std::string_view physical = text.substr(position, end - position);
-    std::string_view bytes = text.substr(position, next - position);
-    position = next;
-    if (!lines.empty() && IsContinuation(physical, lines.back().unfolded)) {
-      lines.back().bytes.append(bytes);
-      if (physical[0] == ' ' || physical[0] == '\t') {
-        lines.back().unfolded.append(physical.substr(1));
-      } else {
-        lines.back().unfolded.pop_back();
-        lines.back().unfolded.append(physical);
-      }
-    } else {
-      lines.push_back({std::string(bytes), std::string(physical)});
-    }
-  }
-  return lines;
-}
-
-// The property of one unfolded line, read as a card's line is read; nothing when the line
-// is empty or a frame line (BEGIN, END, VERSION).
-std::optional<VCardProperty> PropertyOf(const std::string& unfolded) {
-  VCardFile file = ReadVCards("BEGIN:VCARD\r\n" + unfolded + "\r\nEND:VCARD\r\n");
-  if (file.cards.size() != 1 || file.cards[0].properties.size() != 1) return std::nullopt;
-  return file.cards[0].properties[0];
-}
-
 // The entry card's content lines without its frame and UID, each ended by `lineEnd`.
 std::string NewLines(const VCard& entryCard, const std::string& lineEnd) {
   VCard card = entryCard;
@@ -77,8 +27,15 @@ std::string NewLines(const VCard& entryCard, const std::string& lineEnd) {
   return converted;
 }
 
-bool IsFrameLine(const std::string& unfolded, const char* name) {
-  return UpperCased(unfolded).rfind(name, 0) == 0;
+// Whether the line is the card's BEGIN:VCARD or END:VCARD (`frame` "BEGIN" or "END"), as the
+// reader tells them.
+bool IsFrame(const std::optional<VCardProperty>& property, const char* frame) {
+  return property && property->name == frame && UpperCased(property->value) == "VCARD";
+}
+
+// The properties an entry takes only the first (ADR, NOTE) or the first four (TEL) of.
+bool IsRankedName(const std::string& name) {
+  return name == "ADR" || name == "NOTE" || name == "TEL";
 }
 
 }  // namespace
@@ -88,32 +45,41 @@ std::optional<std::string> MergeCard(std::string_view oldFile, const VCard& entr
   VCardFile old = ReadVCards(oldFile);
   if (old.cards.size() != 1 || !old.errors.empty()) return std::nullopt;
   const IncomingEntry read = SyncEntryOfCard(old.cards[0], fields);
-  std::vector<RawLine> lines = RawLines(oldFile);
+  const std::vector<VCardLine> lines = SplitVCardLines(oldFile);
   std::string lineEnd = "\r\n";
-  if (!lines.empty() && lines[0].bytes.find('\r') == std::string::npos) lineEnd = "\n";
+  if (!lines.empty() && oldFile.substr(lines[0].begin, lines[0].end - lines[0].begin).find('\r') ==
+                            std::string_view::npos) {
+    lineEnd = "\n";
+  }
   const std::string added = NewLines(entryCard, lineEnd);
 
   std::string merged;
   std::map<std::string, int> occurrences;
   bool placed = false;
   bool inCard = false;
-  for (const RawLine& line : lines) {
-    if (IsFrameLine(line.unfolded, "BEGIN:VCARD")) inCard = true;
-    if (inCard && IsFrameLine(line.unfolded, "END:VCARD")) {
+  size_t copied = 0;  // the bytes before this have been dealt with
+  for (const VCardLine& line : lines) {
+    merged.append(oldFile.substr(copied, line.begin - copied));  // empty lines stay
+    copied = line.end;
+    const std::optional<VCardProperty> property = ReadVCardLine(line.text);
+    if (IsFrame(property, "BEGIN")) inCard = true;
+    if (inCard && IsFrame(property, "END")) {
       if (!placed) merged += added;
       placed = true;
       inCard = false;
     }
-    std::optional<VCardProperty> property;
-    if (inCard) property = PropertyOf(line.unfolded);
-    if (property && property->name != "VERSION" &&
-        EntryHoldsProperty(*property, occurrences[property->name]++, read)) {
-      if (!placed) merged += added;
+    const bool content =
+        inCard && property && !IsFrame(property, "BEGIN") && property->name != "VERSION";
+    const bool held = content && EntryHoldsProperty(*property, occurrences[property->name]++, read);
+    // The entry's lines go before every address, note and number the card keeps, so that a
+    // reading of the card gives them their places first.
+    if (!placed && (held || (content && IsRankedName(property->name)))) {
+      merged += added;
       placed = true;
-      continue;
     }
-    merged += line.bytes;
+    if (!held) merged.append(oldFile.substr(line.begin, line.end - line.begin));
   }
+  merged.append(oldFile.substr(copied));
   return merged;
 }
 

@@ -14,9 +14,11 @@
 namespace phonedb {
 
 // The file `oldFile` with the entry's card `entryCard` (SyncCardOfEntry) in place of the
-// properties the entry held: the new lines stand where the first held line stood (before
-// END:VCARD when none was held), the card's UID is never replaced, and the new lines end as
-// the file's first line does (CR LF or LF). Nothing when the file does not hold exactly one
+// properties the entry held: the new lines stand where the first held line stood, or before
+// the first ADR, NOTE or TEL the card keeps when that comes sooner (so that a reading of the
+// card puts the entry's address, note and numbers first), before END:VCARD when neither is
+// there; the card's UID is never replaced, and the new lines end as the file's first line does
+// (CR LF or LF). Nothing when the file does not hold exactly one
 // card that reads without a problem.
 std::optional<std::string> MergeCard(std::string_view oldFile, const VCard& entryCard,
                                      const FieldTable& fields);

@@ -11,10 +11,13 @@ namespace {
 
 constexpr size_t kFoldOctets = 75;
 
-// A content line after unfolding, and the line of the file where it starts.
+// A content line after unfolding, the line of the file where it starts, and where its bytes
+// are (its physical lines with their line ends).
 struct LogicalLine {
   std::string text;
   int line = 0;
+  size_t begin = 0;
+  size_t end = 0;
 };
 
 char Upper(char c) {
@@ -34,6 +37,7 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
   size_t position = 0;
   int line = 0;
   while (position < text.size()) {
+    const size_t begin = position;
     size_t end = text.find_first_of("\r\n", position);
     if (end == std::string_view::npos) end = text.size();
     std::string_view physical = text.substr(position, end - position);
@@ -48,10 +52,12 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text) {
     if (!lines.empty() && EndsInSoftBreak(lines.back().text)) {
       lines.back().text.pop_back();
       lines.back().text.append(physical);
+      lines.back().end = position;
     } else if (continues && !lines.empty()) {
       lines.back().text.append(physical.substr(1));
+      lines.back().end = position;
     } else if (!physical.empty()) {
-      lines.push_back({std::string(physical), line});
+      lines.push_back({std::string(physical), line, begin, position});
     }
   }
   return lines;
@@ -353,6 +359,21 @@ std::string ContentLine(const VCardProperty& property) {
 
 VCardFile ReadVCards(std::string_view text) {
   return CardReader().Read(UnfoldLines(text));
+}
+
+std::vector<VCardLine> SplitVCardLines(std::string_view text) {
+  std::vector<VCardLine> lines;
+  for (LogicalLine& line : UnfoldLines(text)) {
+    lines.push_back({std::move(line.text), line.begin, line.end});
+  }
+  return lines;
+}
+
+std::optional<VCardProperty> ReadVCardLine(std::string_view line) {
+  VCardProperty property;
+  if (FindInvalidUtf8(line) != std::string_view::npos) return std::nullopt;
+  if (LineParser(line).Parse(property) || DecodeValue(property)) return std::nullopt;
+  return property;
 }
 
 std::string FoldVCardLine(std::string_view line) {

@@ -7,6 +7,7 @@
 // value holding ":", ";" or "," is enclosed in double quotes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,20 @@ struct VCardFile {
 // ISO-8859-1 when its CHARSET says so, and then stands, with its line breaks as "\n", without
 // ENCODING and CHARSET.
 VCardFile ReadVCards(std::string_view text);
+
+// One content line of a text as ReadVCards unfolds it (continuation lines joined, and 2.1's
+// quoted-printable soft line breaks), and where its bytes are: from `begin` to `end`, its
+// physical lines with their line ends. Empty lines are in no content line.
+struct VCardLine {
+  std::string text;
+  size_t begin = 0;
+  size_t end = 0;
+};
+std::vector<VCardLine> SplitVCardLines(std::string_view text);
+
+// The property of one unfolded content line, read as ReadVCards reads each (a 2.1
+// quoted-printable value decoded); nothing when it is not a content line.
+std::optional<VCardProperty> ReadVCardLine(std::string_view line);
 
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
 // as they stand, already escaped) and END:VCARD, each line folded and ended by CR LF.
