@@ -113,7 +113,9 @@ class CardDavSyncTest : public ::testing::Test {
   std::string Directory(char side) const { return Path(std::string(1, side)); }
   std::string Vdir(char side) const { return Path(std::string("vdir-") + side); }
 
-  CommandRun Command(const std::vector<std::string>& arguments) {
+  // Runs `arguments`, stopped after a minute should it hang (timeout exits with 124 then).
+  CommandRun Command(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"timeout", "60"});
     const std::string errors = Path("errors");
     std::remove(errors.c_str());
     CommandRun run;
