@@ -34,12 +34,14 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
 namespace {
 
 using phonedb::RecordStore;
+using phonedb::StoreStatus;
 using Clock = std::chrono::steady_clock;
 
 constexpr int keyLength = 10;
@@ -103,10 +105,12 @@ struct StoreRun {
 
 StoreRun RunStore(const Workload& work, const std::string& directory, bool journalled) {
   phonedb::ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   store.JournalChanges(journalled);
   store.SyncChanges(false);
-  if (store.OpenStore() != 0 || store.DefineTable(1, keyLength, recordLength) != 0) {
+  if (store.OpenStore() != StoreStatus::kOk ||
+      store.DefineTable(1, keyLength, recordLength) != StoreStatus::kOk) {
     Fail("cannot set up the store");
   }
   StoreRun run;
@@ -129,15 +133,16 @@ StoreRun RunStore(const Workload& work, const std::string& directory, bool journ
   };
   measure(0, entries, [&] {
     for (long i = 0; i < entries; ++i) {
-      store.InsertString(work.records[static_cast<size_t>(i)], RecordStore::recordAreaAddress);
-      if (store.WriteRecord(1, work.keys[static_cast<size_t>(i)]) != 0) Fail("write refused");
+      store.InsertString(work.records[static_cast<size_t>(i)], RecordStore::kRecordAreaAddress);
+      if (store.WriteRecord(1, work.keys[static_cast<size_t>(i)]) != StoreStatus::kOk)
+        Fail("write refused");
     }
   });
   run.blocks = store.BlockCount();
   measure(1, entries, [&] {
     for (size_t i : work.readOrder) {
-      if (store.ReadRecord(1, work.keys[i]) != 0) Fail("read failed");
-      if (store.ExtractString(RecordStore::recordAreaAddress, recordLength) != work.records[i]) {
+      if (store.ReadRecord(1, work.keys[i]) != StoreStatus::kOk) Fail("read failed");
+      if (store.ExtractString(RecordStore::kRecordAreaAddress, recordLength) != work.records[i]) {
         Fail("read gave another record");
       }
     }
@@ -145,15 +150,15 @@ StoreRun RunStore(const Workload& work, const std::string& directory, bool journ
   measure(2, entries, [&] {
     std::string key(keyLength, '\0');
     long steps = 0;
-    while (store.ReadNextRecord(1, key) == 0) {
-      store.ExtractString(RecordStore::recordAreaAddress, recordLength);
+    while (store.ReadNextRecord(1, key) == StoreStatus::kOk) {
+      store.ExtractString(RecordStore::kRecordAreaAddress, recordLength);
       ++steps;
     }
     if (steps != entries) Fail("the scan missed entries");
   });
   measure(3, entries, [&] {
     for (size_t i : work.purgeOrder) {
-      if (store.PurgeRecord(1, work.keys[i]) != 0) Fail("purge failed");
+      if (store.PurgeRecord(1, work.keys[i]) != StoreStatus::kOk) Fail("purge failed");
     }
   });
   store.CloseFile();
@@ -259,15 +264,18 @@ Timings RunSqlite(const Workload& work, const std::string& path, const std::stri
 // Microseconds per write with one fdatasync of the journal and one of the store per change.
 double RunSyncedWrites(const Workload& work, const std::string& directory, int writes) {
   phonedb::ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   store.SyncChanges(true);
-  if (store.OpenStore() != 0 || store.DefineTable(1, keyLength, recordLength) != 0) {
+  if (store.OpenStore() != StoreStatus::kOk ||
+      store.DefineTable(1, keyLength, recordLength) != StoreStatus::kOk) {
     Fail("cannot set up the store");
   }
   Clock::time_point start = Clock::now();
   for (int i = 0; i < writes; ++i) {
-    store.InsertString(work.records[static_cast<size_t>(i)], RecordStore::recordAreaAddress);
-    if (store.WriteRecord(1, work.keys[static_cast<size_t>(i)]) != 0) Fail("write refused");
+    store.InsertString(work.records[static_cast<size_t>(i)], RecordStore::kRecordAreaAddress);
+    if (store.WriteRecord(1, work.keys[static_cast<size_t>(i)]) != StoreStatus::kOk)
+      Fail("write refused");
   }
   double micros = MicrosPerOp(start, writes);
   store.CloseFile();
@@ -317,7 +325,7 @@ int main(int argc, char** argv) {
   std::printf(
       "entries %d, best of %d rounds; store file %lld blocks after the writes (block "
       "numbers end at %d)\n",
-      entries, rounds, static_cast<long long>(store.blocks), RecordStore::highestBlock);
+      entries, rounds, static_cast<long long>(store.blocks), RecordStore::kHighestBlock);
   std::printf("%-10s %10s %10s %12s %12s %16s\n", "operation", "store", "unjournalled",
               "sqlite-delete", "sqlite-wal", "syscalls/op");
   for (size_t i = 0; i < 4; ++i) {

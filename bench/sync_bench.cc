@@ -96,7 +96,7 @@ void WriteEntries(const std::string& directory, const std::vector<int>& keys,
       !ReadStoreParameters(reader, program.config)) {
     Fail("the configuration table cannot be read");
   }
-  if (OpenSession(program) != 0) Fail("cannot open the store");
+  if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store");
   program.store.SyncChanges(flushed);
   for (int n : keys) {
     const std::string digits = std::to_string(1000000 + n).substr(1);
@@ -115,7 +115,7 @@ void WriteEntries(const std::string& directory, const std::vector<int>& keys,
     for (const auto& [field, text] : fields) {
       program.entry[field] = FitToWidth(text, program.fields[field].width);
     }
-    if (WriteEntry(program) != 0) Fail("a bare write failed");
+    if (WriteEntry(program) != StoreStatus::kOk) Fail("a bare write failed");
   }
   program.store.CloseFile();
 }

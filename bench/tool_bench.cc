@@ -25,12 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
-#include "platform/screen_buffer.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/open_session.h"
 #include "entry/write_entry.h"
+#include "platform/screen_buffer.h"
 #include "tool/run_tool.h"
 
 namespace {
@@ -112,12 +113,14 @@ std::vector<std::vector<std::pair<int, std::string>>> MakeEntries(int count) {
 
 std::vector<std::string> StoredRecords(const std::string& directory) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  if (store.OpenStore(StoreLock::kShared) != 0) Fail("cannot open the store in " + directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk)
+    Fail("cannot open the store in " + directory);
   std::vector<std::string> records;
   std::string key = NullKey();
-  while (store.ReadNextRecord(1, key) == 0) {
-    records.push_back(key + store.ExtractString(RecordStore::recordAreaAddress, 393));
+  while (store.ReadNextRecord(1, key) == StoreStatus::kOk) {
+    records.push_back(key + store.ExtractString(RecordStore::kRecordAreaAddress, 393));
   }
   return records;
 }
@@ -157,13 +160,13 @@ int main(int argc, char** argv) {
         !ReadStoreParameters(reader, program.config)) {
       Fail("the configuration table cannot be read");
     }
-    if (OpenSession(program) != 0) Fail("cannot open the store");
+    if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store");
     for (const auto& entry : entries) {
       program.entry = BlankEntry(program.fields);
       for (const auto& [field, text] : entry) {
         program.entry[field] = FitToWidth(text, program.fields[field].width);
       }
-      if (WriteEntry(program) != 0) Fail("a bare write failed");
+      if (WriteEntry(program) != StoreStatus::kOk) Fail("a bare write failed");
     }
   };
   double writes = Seconds([&](int round) { bareWrites(fresh("writes", round)); });

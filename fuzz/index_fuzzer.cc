@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
-#include "phoneindex/index_file_check.h"
-#include "phoneindex/phone_index.h"
-#include "platform/screen_buffer.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
+#include "phoneindex/phone_index.h"
+#include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
 namespace {
@@ -55,8 +56,10 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 // A store of a few entries whose numbers share runs, made once; and the index a rebuild from it
 // gives.
 struct Store {
-  Store() : directory(MakeDirectory("index_fuzzer-store")), store(screen, directory) {
-    if (store.OpenStore() != 0 || store.DefineTable(kTable, 10, 393) != 0) abort();
+  Store() : directory(MakeDirectory("index_fuzzer-store")), store(directory, diagnostics) {
+    if (store.OpenStore() != StoreStatus::kOk ||
+        store.DefineTable(kTable, 10, 393) != StoreStatus::kOk)
+      abort();
     const char* numbers[] = {"4165551234", "9055550000", "4165551234", "0000000001"};
     for (int i = 0; i < 6; ++i) {
       std::string record(393, '\0');
@@ -65,11 +68,13 @@ struct Store {
             (i + p) % 3 == 0 ? "     " : NormalizePhoneNumber(numbers[(i + p) % 4]).bytes;
         record.replace(kPhoneAreaOffsets[p], kPhoneAreaLength, area);
       }
-      store.InsertString(record, RecordStore::recordAreaAddress);
-      if (store.WriteRecord(kTable, EntryKey("ENTRY" + std::to_string(i))) != 0) abort();
+      store.InsertString(record, RecordStore::kRecordAreaAddress);
+      if (store.WriteRecord(kTable, EntryKey("ENTRY" + std::to_string(i))) != StoreStatus::kOk)
+        abort();
     }
   }
   ScreenBuffer screen;
+  ConsoleStoreDiagnostics diagnostics{screen};
   std::string directory;
   RecordStore store;
 };
@@ -139,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IndexFileReport report = CheckIndexFile(index);
   const bool sound = report.problems.Empty();
   std::vector<std::string> problems;
-  Require(CheckIndex(store.store, index, kTable, problems) == 0);
+  Require(CheckIndex(store.store, index, kTable, problems) == StoreStatus::kOk);
   Require(ReadAll(path) == bytes);  // the checks change nothing
 
   SearchEveryLine(index, report, sound);
@@ -173,13 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The rebuild gives the same sound index whatever the file held.
   static const std::string rebuilt = [&] {
-    Require(RebuildIndex(store.store, index, kTable) == 0);
+    Require(RebuildIndex(store.store, index, kTable) == StoreStatus::kOk);
     return ReadAll(path);
   }();
   WriteAll(path, bytes);
-  Require(RebuildIndex(store.store, index, kTable) == 0);
+  Require(RebuildIndex(store.store, index, kTable) == StoreStatus::kOk);
   Require(ReadAll(path) == rebuilt);
   problems.clear();
-  Require(CheckIndex(store.store, index, kTable, problems) == 0 && problems.empty());
+  Require(CheckIndex(store.store, index, kTable, problems) == StoreStatus::kOk && problems.empty());
   return 0;
 }

@@ -19,14 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
+#include "store/record_store_internals.h"
 #include "store/store_checker.h"
 
 namespace {
 
 using phonedb::RecordStore;
+using phonedb::StoreInternals;
+using phonedb::StoreStatus;
 
 const std::string& Directory() {
   static const std::string directory = [] {
@@ -70,23 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* image = data + 2;
   WriteImage(image, imageLength);
   phonedb::ScreenBuffer screen;
-  RecordStore store(screen, Directory());
-  if (store.OpenStore() != 0) return 0;
+  phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(Directory(), storeDiagnostics);
+  if (store.OpenStore() != StoreStatus::kOk) return 0;
   std::vector<int> written;
-  store.TraceWrites(&written);
+  StoreInternals::TraceWrites(store, &written);
   // Whether each table was sound when last checked; only a change can alter that.
   bool sound[4] = {false, Sound(store, 1), Sound(store, 2), Sound(store, 3)};
   for (size_t at = 2 + imageLength; at + 4 <= size; at += 4) {
     int operation = data[at] % 4;
     int table = data[at] / 4 % 3 + 1;
-    int keyLength = store.Slot(table).keyLength;
-    int recordLength = store.Slot(table).recordLength;
+    int keyLength = StoreInternals::Slot(store, table).keyLength;
+    int recordLength = StoreInternals::Slot(store, table).recordLength;
     if (keyLength < 0 || keyLength > 1024) keyLength = 10;
     if (recordLength < 0 || recordLength > 1024) recordLength = 0;
     size_t offset = data[at + 2] | (data[at + 3] << 8);
     std::string key = Slice(image, imageLength, offset, keyLength);
     written.clear();
-    phonedb::StoreStatus status = 0;
+    StoreStatus status = StoreStatus::kOk;
     switch (operation) {
       case 0:
         status = store.ReadRecord(table, key);
@@ -97,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2:
         store.InsertString(
             std::string(static_cast<size_t>(recordLength), static_cast<char>(data[at + 1])),
-            RecordStore::recordAreaAddress);
+            RecordStore::kRecordAreaAddress);
         status = store.WriteRecord(table, key);
         break;
       default:
@@ -105,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     bool changes = operation >= 2;
-    if ((!changes || status != 0) && !written.empty()) {
-      std::fprintf(stderr, "operation %d answered %d but wrote %zu blocks\n", operation, status,
-                   written.size());
+    if ((!changes || status != StoreStatus::kOk) && !written.empty()) {
+      std::fprintf(stderr, "operation %d answered %d but wrote %zu blocks\n", operation,
+                   phonedb::StatusNumber(status), written.size());
       std::abort();
     }
     if (!changes || written.empty()) continue;

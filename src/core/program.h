@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/configuration.h"
+#include "core/console_store_diagnostics.h"
 #include "core/editor_state.h"
 #include "phoneindex/phone_index.h"
 #include "platform/clock.h"
@@ -31,7 +32,8 @@ struct Program {
         printer(services.printer),
         clock(services.clock),
         directory(services.directory),
-        store(services.console, services.directory),
+        storeDiagnostics(services.console),
+        store(services.directory, storeDiagnostics),
         index(services.directory) {}
 
   Console& console;
@@ -46,6 +48,8 @@ struct Program {
   EditorState editor;
   std::string menuKey;  // the last key the main menu accepted: "1", "2" or "3"
 
+  // The store's diagnostic lines go to the console.
+  ConsoleStoreDiagnostics storeDiagnostics;
   RecordStore store;
   PhoneIndex index;
 

@@ -1,8 +1,8 @@
 #include "editor/entry_commands.h"
 
-#include "form/entry_form.h"
 #include "entry/entry_operations.h"
 #include "entry/write_entry.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 
@@ -17,10 +17,10 @@ struct Outcome {
 // Blanks the progress text, writes the text for `status` and, after a read that found an
 // entry, shows every value; the cursor ends at the editor cursor.
 void Report(Program& program, StoreStatus status, const Outcome& outcome, bool showEntry) {
-  ReportStatus(program, status == 0  ? outcome.success
-                        : status > 0 ? outcome.notSuccessful
-                                     : outcome.softwareError);
-  if (status == 0 && showEntry) ShowAllFields(program);
+  ReportStatus(program, status == StoreStatus::kOk ? outcome.success
+                        : IsRefusal(status)        ? outcome.notSuccessful
+                                                   : outcome.softwareError);
+  if (status == StoreStatus::kOk && showEntry) ShowAllFields(program);
 }
 
 void ReadWithMode(Program& program, int readMode, const Outcome& outcome) {
@@ -56,7 +56,7 @@ void ClearFieldsCommand(Program& program) {
 void PurgeCommand(Program& program) {
   ShowStatus(program, "Purging...");
   StoreStatus found = LookUpEntry(program);
-  if (found != 0) {
+  if (found != StoreStatus::kOk) {
     Report(program, found, {"", "No such record.", "READ SOFTWARE ERROR"}, false);
     return;
   }

@@ -1,8 +1,8 @@
 #include "editor/read_by_number_command.h"
 
 #include "core/text_rules.h"
-#include "form/entry_form.h"
 #include "entry/entry_operations.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 
@@ -10,11 +10,11 @@ namespace {
 
 void ShowEntryOfKey(Program& program, const std::string& key) {
   StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     ReportStatus(program, "Read successful");
     ShowAllFields(program);
   } else {
-    ReportStatus(program, status < 0 ? "READ SOFTWARE ERROR" : "Read not successful");
+    ReportStatus(program, IsSoftwareError(status) ? "READ SOFTWARE ERROR" : "Read not successful");
   }
 }
 

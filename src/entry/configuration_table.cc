@@ -146,12 +146,12 @@ bool ReadStoreParameters(ConfigReader& reader, AppConfig& config) {
     return false;
   }
   // The store takes the table number on trust and keeps tables 1 to 20 only.
-  if (!InRange(config.tableNumber, 1, RecordStore::tableLimit)) {
+  if (!InRange(config.tableNumber, 1, RecordStore::kTableLimit)) {
     return reader.Reject("table number out of range");
   }
   // A shorter record would drop the end of every entry's image; a longer one cannot share a
   // block with its key.
-  int longestRecord = RecordStore::blockSize - RecordStore::nodeHeaderSize - kEntryKeyLength;
+  int longestRecord = kBlockSize - RecordStore::kNodeHeaderSize - kEntryKeyLength;
   if (!InRange(config.recordLength, kEntryImageLength, longestRecord)) {
     return reader.Reject("record length out of range");
   }

@@ -1,14 +1,14 @@
 #include "entry/entry_operations.h"
 
-#include "form/entry_form.h"
 #include "entry/entry_image.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 
 namespace {
 
 std::string StoredImage(Program& program) {
-  return program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+  return program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
 }
 
 }  // namespace
@@ -28,11 +28,11 @@ StoreStatus FetchEntry(Program& program, int readMode, std::string searchKey) {
   int table = program.config.tableNumber;
   StoreStatus status = readMode == kReadByKey ? program.store.ReadRecord(table, searchKey)
                                               : program.store.ReadNextRecord(table, searchKey);
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   if (readMode == kReadNextKey) program.entry[kKeyField] = searchKey;
   program.entry[kOwnKeyField] = searchKey;
   UnpackEntry(program.entry, program.fields, StoredImage(program));
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus LookUpEntry(Program& program) {
@@ -50,10 +50,11 @@ StoreStatus PurgeEntry(Program& program) {
   ShowKey(program);
   RecordStore& store = program.store;
   StoreStatus status = store.BeginChange();
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     status = store.PurgeRecord(program.config.tableNumber, key);
-    if (status == 0) program.index.RemoveEntryNumbers(key, numbers);
-    store.CommitChange();
+    if (status == StoreStatus::kOk) program.index.RemoveEntryNumbers(key, numbers);
+    StoreStatus committed = store.CommitChange();
+    if (status == StoreStatus::kOk) status = committed;
   }
   program.entry[kOwnKeyField] = program.entry[kKeyField];
   return status;

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "phoneindex/index_file_check.h"
 #include "entry/entry_image.h"
 #include "entry/index_rebuild.h"
+#include "phoneindex/index_file_check.h"
 
 namespace phonedb {
 
@@ -89,7 +89,7 @@ StoreStatus CheckIndex(RecordStore& store, const PhoneIndex& index, int tableNum
   IndexFileReport report = CheckIndexFile(index);
   std::vector<StoredPhoneAreas> entries;
   StoreStatus status = ReadStoredPhoneAreas(store, tableNumber, entries);
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     report.problems.Add("stores that cannot be read",
                         "the stored entries cannot be read (the store's tree is damaged or the "
                         "table is not defined): the index was checked on its own");

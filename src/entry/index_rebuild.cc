@@ -12,7 +12,7 @@ namespace {
 StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
   StoredPhoneAreas entry{key, {}};
   for (size_t i = 0; i < entry.areas.size(); ++i) {
-    entry.areas[i] = store.ExtractString(RecordStore::recordAreaAddress + kPhoneAreaOffsets[i],
+    entry.areas[i] = store.ExtractString(RecordStore::kRecordAreaAddress + kPhoneAreaOffsets[i],
                                          kPhoneAreaLength);
   }
   return entry;
@@ -25,19 +25,20 @@ StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
   entries.clear();
   std::string key = NullKey();
   StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (status < 0) return -1;
-  if (status == 0) entries.push_back(AreasOfRecordArea(store, key));
-  while ((status = store.ReadNextRecord(tableNumber, key)) == 0) {
+  if (IsSoftwareError(status)) return StoreStatus::kDamaged;
+  if (status == StoreStatus::kOk) entries.push_back(AreasOfRecordArea(store, key));
+  while ((status = store.ReadNextRecord(tableNumber, key)) == StoreStatus::kOk) {
     // A sound tree gives each key once, in ascending order; anything else would not end.
-    if (!entries.empty() && key <= entries.back().key) return -1;
+    if (!entries.empty() && key <= entries.back().key) return StoreStatus::kDamaged;
     entries.push_back(AreasOfRecordArea(store, key));
   }
-  return status < 0 ? -1 : 0;
+  return IsSoftwareError(status) ? StoreStatus::kDamaged : StoreStatus::kOk;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
   std::vector<StoredPhoneAreas> entries;
-  if (ReadStoredPhoneAreas(store, tableNumber, entries) != 0) return -1;
+  if (ReadStoredPhoneAreas(store, tableNumber, entries) != StoreStatus::kOk)
+    return StoreStatus::kDamaged;
   std::vector<IndexRecord> records;
   for (const StoredPhoneAreas& entry : entries) {
     for (const std::string& area : entry.areas) {
@@ -46,7 +47,7 @@ StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber)
     }
   }
   index.ReplaceRecords(std::move(records));
-  return 0;
+  return StoreStatus::kOk;
 }
 
 }  // namespace phonedb

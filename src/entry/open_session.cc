@@ -13,16 +13,16 @@ namespace {
 // the entry image over its neighbours' bytes: such a store is taken as damaged.
 StoreStatus CheckTableShape(Program& program, std::string* problem) {
   int table = program.config.tableNumber;
-  const TableSlot& slot = program.store.Slot(table);
+  const TableSlot& slot = program.store.DescribeTable(table);
   if (slot.keyLength == kEntryKeyLength && slot.recordLength == program.config.recordLength)
-    return 0;
+    return StoreStatus::kOk;
   if (problem != nullptr) {
     *problem = "damaged: table " + std::to_string(table) + " has key length " +
                std::to_string(slot.keyLength) + " and record length " +
                std::to_string(slot.recordLength) + ", not " + std::to_string(kEntryKeyLength) +
                " and " + std::to_string(program.config.recordLength);
   }
-  return -1;
+  return StoreStatus::kDamaged;
 }
 
 // The store undid a change a stopped program left half done, and the index may hold that
@@ -34,22 +34,24 @@ StoreStatus CheckTableShape(Program& program, std::string* problem) {
 StoreStatus RecoverIndex(Program& program, std::string* problem) {
   RecordStore& store = program.store;
   int table = program.config.tableNumber;
-  bool defined = store.TableDefined(table) == 0;
+  bool defined = store.TableDefined(table) == StoreStatus::kOk;
   if (defined) {
-    if (CheckTableShape(program, problem) != 0) return -1;
+    if (CheckTableShape(program, problem) != StoreStatus::kOk) return StoreStatus::kDamaged;
     std::vector<StoredPhoneAreas> entries;
-    if (ReadStoredPhoneAreas(store, table, entries) != 0) {
+    if (ReadStoredPhoneAreas(store, table, entries) != StoreStatus::kOk) {
       if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
-      return -1;
+      return StoreStatus::kDamaged;
     }
   }
   StoreStatus status = store.BeginChange();
-  if (status == 0 && !defined) {
+  if (status == StoreStatus::kOk && !defined) {
     status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
   }
-  if (status == 0 && RebuildIndex(store, program.index, table) != 0) status = -1;
-  if (status != 0) {
-    if (problem != nullptr) *problem = "the store answered " + std::to_string(status);
+  if (status == StoreStatus::kOk && RebuildIndex(store, program.index, table) != StoreStatus::kOk) {
+    status = StoreStatus::kDamaged;
+  }
+  if (status != StoreStatus::kOk) {
+    if (problem != nullptr) *problem = "the store answered " + std::to_string(StatusNumber(status));
     return status;
   }
   return store.CommitChange();
@@ -62,18 +64,20 @@ StoreStatus OpenSession(Program& program, std::string* problem, StoreLock lock) 
   int table = program.config.tableNumber;
   store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
-  if (status == 0 && store.RecoveredAtOpen()) {
+  if (status == StoreStatus::kOk && store.RecoveredAtOpen()) {
     return RecoverIndex(program, problem);
   }
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     status = store.TableDefined(table);
-    if (status == 0) return CheckTableShape(program, problem);
-    if (status > 0 && lock == StoreLock::kShared) return 0;
-    if (status > 0) status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+    if (status == StoreStatus::kOk) return CheckTableShape(program, problem);
+    if (IsRefusal(status) && lock == StoreLock::kShared) return StoreStatus::kOk;
+    if (IsRefusal(status))
+      status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
   }
-  if (problem != nullptr && status != 0) {
-    *problem = store.OpenProblem().empty() ? "the store answered " + std::to_string(status)
-                                           : store.OpenProblem();
+  if (problem != nullptr && status != StoreStatus::kOk) {
+    *problem = store.OpenProblem().empty()
+                   ? "the store answered " + std::to_string(StatusNumber(status))
+                   : store.OpenProblem();
   }
   return status;
 }

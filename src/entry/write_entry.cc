@@ -1,10 +1,10 @@
 #include "entry/write_entry.h"
 
-#include "form/entry_form.h"
 #include "entry/entry_date.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "entry/pack_entry.h"
+#include "form/entry_form.h"
 
 namespace phonedb {
 
@@ -28,15 +28,15 @@ StoreStatus StoreInChange(Program& program, const std::string& key, const std::s
                           const std::array<std::string, 4>& numbers) {
   RecordStore& store = program.store;
   StoreStatus status = store.BeginChange();
-  if (status != 0) return status;
-  store.InsertString(record, RecordStore::recordAreaAddress);
-  status = store.WriteRecord(program.config.tableNumber, key);
-  if (status == 0) {
+  if (status != StoreStatus::kOk) return status;
+  status = store.WriteRecordFrom(program.config.tableNumber, key, record);
+  if (status == StoreStatus::kOk) {
     if (existed) program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(oldImage));
     program.index.AddEntryNumbers(key, numbers);
   }
-  store.CommitChange();
-  return status;
+  // The change was begun above, so ending it cannot fail; a failure would still be told.
+  StoreStatus committed = store.CommitChange();
+  return status == StoreStatus::kOk ? committed : status;
 }
 
 }  // namespace
@@ -46,9 +46,9 @@ StoreStatus WriteEntry(Program& program) {
   entry[kKeyField] = EntryKey(entry[kKeyField]);
   ShowKey(program);
   const std::string key = entry[kKeyField];
-  const bool existed = LookUpEntry(program) == 0;
+  const bool existed = LookUpEntry(program) == StoreStatus::kOk;
   const std::string oldImage =
-      existed ? program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength)
+      existed ? program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength)
               : std::string();
   program.index.lastLookupNumber.clear();
 
@@ -57,7 +57,7 @@ StoreStatus WriteEntry(Program& program) {
   if (packed.warning) ShowCheck(program, *packed.warning);
   if (refusal) {
     ShowCheck(program, *refusal);
-    return 1;
+    return StoreStatus::kNotFound;
   }
 
   std::string record = packed.image + StampEntryDate(entry, program.fields, program.clock);

@@ -1,8 +1,8 @@
 #include "output/print_entries.h"
 
-#include "output/listing.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
+#include "output/listing.h"
 
 namespace phonedb {
 
@@ -18,11 +18,11 @@ void EndLineIfPending(Console& console, PrintRun& run) {
 StoreStatus ListFollowingEntries(Program& program, PrintRun& run) {
   for (;;) {
     StoreStatus status = FetchEntry(program, kReadNextKey, program.entry[kKeyField]);
-    if (status != 0) return status;
+    if (status != StoreStatus::kOk) return status;
     run.listingChunks = BuildListing(program.fields, program.entry);
     EndLineIfPending(program.console, run);
     OutputListing(program, run);
-    if (run.quitKey == "X") return 0;
+    if (run.quitKey == "X") return StoreStatus::kOk;
     run.anyListed = true;
   }
 }
@@ -36,10 +36,10 @@ void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
   Console& console = program.console;
   EndLineIfPending(console, run);
   if (run.anyListed && !run.printOnScreen) SendFormFeed(program);
-  if (status == 1) {
+  if (status == StoreStatus::kNotFound) {
     console.WriteLine(run.anyListed ? "All records printed." : "No records found");
   } else {
-    console.WriteLine(status < 0 ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
+    console.WriteLine(IsSoftwareError(status) ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
   }
 }
 
@@ -65,7 +65,7 @@ void PrintAllEntries(Program& program) {
   StoreStatus status = FetchEntry(program, kReadByKey, program.entry[kKeyField]);
   run.lineEndPending = true;
   bool quit = false;
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     run.anyListed = true;
     program.entry[0] = "The null key";
     run.listingChunks = BuildListing(program.fields, program.entry);
@@ -74,9 +74,9 @@ void PrintAllEntries(Program& program) {
     OutputListing(program, run);
     quit = run.quitKey == "X";
   }
-  if (!quit && status != 0 && status != 1) {
+  if (!quit && status != StoreStatus::kOk && status != StoreStatus::kNotFound) {
     EndLineIfPending(console, run);
-    console.WriteLine(status < 0 ? "READ SOFTWARE FAILURE" : "Read failure");
+    console.WriteLine(IsSoftwareError(status) ? "READ SOFTWARE FAILURE" : "Read failure");
   } else if (!quit) {
     status = ListFollowingEntries(program, run);
     quit = run.quitKey == "X";

@@ -1,10 +1,10 @@
 #include "shell/application.h"
 
 #include "editor/entry_editor.h"
+#include "entry/entry_image.h"
 #include "form/frame.h"
 #include "output/print_entries.h"
 #include "platform/fatal.h"
-#include "entry/entry_image.h"
 
 namespace phonedb {
 
@@ -56,8 +56,9 @@ void RunMainMenu(Program& program) {
 
 StoreStatus CloseStore(Program& program) {
   StoreStatus status = program.store.CloseTable();
-  if (status != 0) return status;
-  return program.store.CloseFile();
+  if (status != StoreStatus::kOk) return status;
+  program.store.CloseFile();
+  return StoreStatus::kOk;
 }
 
 void DrawMainMenu(Program& program) {
@@ -85,8 +86,8 @@ void Shutdown(Program& program) {
   console.Clear();
   console.Locate(1, 1);
   StoreStatus status = CloseStore(program);
-  if (status < 0) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
-  if (status > 0) console.WriteLine("Database file not closed properly");
+  if (IsSoftwareError(status)) console.WriteLine("CLOSE SOFTWARE ERROR DETECTED");
+  if (IsRefusal(status)) console.WriteLine("Database file not closed properly");
 }
 
 int RunApplication(Program& program, const std::vector<std::string>& items,
@@ -104,11 +105,11 @@ int RunApplication(Program& program, const std::vector<std::string>& items,
   ReadConfiguration(program, reader);
 
   StoreStatus status = OpenSession(program, openProblem);
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     console.Clear();
     console.Locate(1, 1);
-    console.WriteLine(status < 0 ? "OPEN SOFTWARE ERROR DETECTED"
-                                 : "Database file cannot be opened");
+    console.WriteLine(IsSoftwareError(status) ? "OPEN SOFTWARE ERROR DETECTED"
+                                              : "Database file cannot be opened");
     return kOpenFailedStatus;
   }
   if (!ReadTitle(reader, program.config)) {

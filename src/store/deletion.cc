@@ -21,7 +21,7 @@ namespace phonedb {
 
 namespace {
 
-constexpr int nodeArea = StoreMemory::nodeArea;
+constexpr int kNodeArea = StoreMemory::kNodeArea;
 
 size_t At(int pathIndex) {
   return static_cast<size_t>(pathIndex);
@@ -38,15 +38,15 @@ StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
 
 StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string& key) {
   StoreStatus status = SelectTable(tableNumber);
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   rangeNeighbours_ = true;
   status = SearchKey(key, 0);
   rangeNeighbours_ = false;
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   status = CheckPurgePath();
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   status = CheckPurgeNeighbours();
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   // A leaf left empty or under half full frees a block (or makes the root an empty leaf),
   // which rewrites the directory.
   if (context_.height > 0 && (path_.count[0] - 1) * 2 < context_.leafCapacity) {
@@ -57,7 +57,7 @@ StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string&
   FreeEmptiedNodes(level);
   Rebalance(level);
   CarryHighKeysUp(level);
-  return 0;
+  return StoreStatus::kOk;
 }
 
 // What the passes will rely on, checked before anything changes: in a sound tree the key
@@ -65,14 +65,16 @@ StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string&
 // that are not on the path.
 StoreStatus RecordStore::CheckPurgePath() const {
   for (int level = 0; level <= context_.height; ++level) {
-    if (level > 0 && path_.position[At(2 * level)] >= path_.count[At(2 * level)]) return -1;
+    if (level > 0 && path_.position[At(2 * level)] >= path_.count[At(2 * level)])
+      return StoreStatus::kDamaged;
     if (level == context_.height) break;
     for (int neighbour : {path_.left[At(level)], path_.right[At(level)]}) {
       if (neighbour == 0) continue;
-      if (neighbour < 0 || neighbour >= blockCount_ || OnPath(neighbour, 0)) return -1;
+      if (neighbour < 0 || neighbour >= blockCount_ || OnPath(neighbour, 0))
+        return StoreStatus::kDamaged;
     }
   }
-  return 0;
+  return StoreStatus::kOk;
 }
 
 // The neighbours the rebalancing will read, checked before anything changes: each must be a
@@ -91,40 +93,45 @@ StoreStatus RecordStore::CheckPurgeNeighbours() {
     ++level;
     count = path_.count[At(2 * level)] - 1;
   }
-  std::array<int, DescentPath::levelCount> checked{};
+  std::array<int, DescentPath::kLevelCount> checked{};
   size_t checkedCount = 0;
-  std::array<unsigned char, blockSize> bytes;
+  std::array<unsigned char, kBlockSize> bytes;
   for (; level < height; ++level) {
     int capacity = Capacity(level);
-    if (count * 2 >= capacity) return 0;
+    if (count * 2 >= capacity) return StoreStatus::kOk;
     int left = path_.left[At(level)];
     int neighbour = left > 0 ? left : path_.right[At(level)];
-    if (neighbour <= 0) return 0;
+    if (neighbour <= 0) return StoreStatus::kOk;
     auto end = checked.begin() + static_cast<std::ptrdiff_t>(checkedCount);
-    if (std::find(checked.begin(), end, neighbour) != end) return -1;
+    if (std::find(checked.begin(), end, neighbour) != end) return StoreStatus::kDamaged;
     checked[checkedCount++] = neighbour;
-    if (InspectBlock(neighbour, bytes) != blockSize) return -1;
+    if (InspectBlock(neighbour, bytes) != kBlockSize) return StoreStatus::kDamaged;
     const KeyRange& range = left > 0 ? leftRanges_[At(level)] : rightRanges_[At(level)];
-    if (!NodeSound(bytes.data(), level, &range)) return -1;
+    if (!NodeSound(bytes.data(), level, &range)) return StoreStatus::kDamaged;
     HoldForJournal(neighbour, bytes.data());
     int neighbourCount = DecodeInt16(bytes.data());
-    if (neighbourCount < 1 || neighbourCount > capacity) return -1;
-    if (count + neighbourCount > capacity) return 0;
+    if (neighbourCount < 1 || neighbourCount > capacity) return StoreStatus::kDamaged;
+    if (count + neighbourCount > capacity) return StoreStatus::kOk;
     count = path_.count[At(2 * level + 2)] - 1;
   }
-  return 0;
+  return StoreStatus::kOk;
 }
 
 void RecordStore::RemoveEntry(int pathIndex, int entry, int entrySize) {
-  int first = BufferAddress(pathIndex) + nodeHeaderSize;
+  int first = BufferAddress(pathIndex) + kNodeHeaderSize;
   int after = path_.count[At(pathIndex)] - entry - 1;
   memory_.Blt(first + (entry + 1) * entrySize, first + entry * entrySize, after * entrySize);
   --path_.count[At(pathIndex)];
 }
 
+// The descent read the block as a node of the tree, so it lies inside the file.
+void RecordStore::FreeTreeBlock(int block) {
+  if (FreeBlock(block) != StoreStatus::kOk) FatalError("store: a tree block is outside the file");
+}
+
 void RecordStore::FreeEmptiedNodes(int& level) {
   while (level < context_.height && path_.count[At(2 * level)] == 0) {
-    FreeBlock(path_.block[At(2 * level)]);
+    FreeTreeBlock(path_.block[At(2 * level)]);
     ++level;
     ReloadPathNode(2 * level, level);
     RemoveEntry(2 * level, path_.position[At(2 * level)], context_.indexEntrySize);
@@ -172,17 +179,18 @@ void RecordStore::MergeNodes(int& level, int left, int right) {
   int entrySize = EntrySize(level);
   int countLeft = path_.count[At(left)];
   int countRight = path_.count[At(right)];
-  memory_.Blt(BufferAddress(right) + nodeHeaderSize,
-              BufferAddress(left) + nodeHeaderSize + countLeft * entrySize, countRight * entrySize);
+  memory_.Blt(BufferAddress(right) + kNodeHeaderSize,
+              BufferAddress(left) + kNodeHeaderSize + countLeft * entrySize,
+              countRight * entrySize);
   path_.count[At(left)] = countLeft + countRight;
-  FreeBlock(path_.block[At(right)]);
+  FreeTreeBlock(path_.block[At(right)]);
   std::string highKey = LastKey(left, entrySize);
   WriteNode(left);
   ++level;
   int k = 2 * level;
   ReloadPathNode(k, level);
   RemoveEntry(k, path_.position[At(k)], context_.indexEntrySize);
-  int entry = nodeArea + nodeHeaderSize + (path_.position[At(k)] - 1) * context_.indexEntrySize;
+  int entry = kNodeArea + kNodeHeaderSize + (path_.position[At(k)] - 1) * context_.indexEntrySize;
   memory_.InsertString(highKey, entry);
   memory_.PutInt16(path_.block[At(left)], entry + context_.keyLength);
 }
@@ -192,16 +200,16 @@ void RecordStore::ShareEntries(int& level, int left, int right) {
   int countLeft = path_.count[At(left)];
   int countRight = path_.count[At(right)];
   int newLeft = (countLeft + countRight) / 2;
-  int leftFirst = BufferAddress(left) + nodeHeaderSize;
-  int rightFirst = BufferAddress(right) + nodeHeaderSize;
+  int leftFirst = BufferAddress(left) + kNodeHeaderSize;
+  int rightFirst = BufferAddress(right) + kNodeHeaderSize;
   if (countLeft < newLeft) {
     int moved = newLeft - countLeft;
     memory_.Blt(rightFirst, leftFirst + countLeft * entrySize, moved * entrySize);
     memory_.Blt(rightFirst + moved * entrySize, rightFirst, (countRight - moved) * entrySize);
   } else {
     int moved = countLeft - newLeft;
-    memory_.Blt(rightFirst, StoreMemory::scratchArea, countRight * entrySize);
-    memory_.Blt(StoreMemory::scratchArea, rightFirst + moved * entrySize, countRight * entrySize);
+    memory_.Blt(rightFirst, StoreMemory::kScratchArea, countRight * entrySize);
+    memory_.Blt(StoreMemory::kScratchArea, rightFirst + moved * entrySize, countRight * entrySize);
     memory_.Blt(leftFirst + newLeft * entrySize, rightFirst, moved * entrySize);
   }
   path_.count[At(right)] = countRight - newLeft + countLeft;
@@ -213,7 +221,7 @@ void RecordStore::ShareEntries(int& level, int left, int right) {
   ++level;
   int k = 2 * level;
   ReloadPathNode(k, level);
-  int entry = nodeArea + nodeHeaderSize + (path_.position[At(k)] - 1) * context_.indexEntrySize;
+  int entry = kNodeArea + kNodeHeaderSize + (path_.position[At(k)] - 1) * context_.indexEntrySize;
   int keyLength = context_.keyLength;
   memory_.InsertString(leftHighKey, entry);
   memory_.PutInt16(path_.block[At(left)], entry + keyLength);
@@ -229,7 +237,7 @@ void RecordStore::CarryHighKeysUp(int level) {
     ++level;
     k = 2 * level;
     ReloadPathNode(k, level);
-    int entry = nodeArea + nodeHeaderSize + path_.position[At(k)] * context_.indexEntrySize;
+    int entry = kNodeArea + kNodeHeaderSize + path_.position[At(k)] * context_.indexEntrySize;
     if (memory_.View(entry, context_.keyLength) == highKey) break;
     memory_.InsertString(highKey, entry);
     WriteNode(k);

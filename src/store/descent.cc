@@ -41,7 +41,7 @@ bool RecordStore::NodeSound(const unsigned char* node, int level, const KeyRange
   if (count == 0) return level == 0 && context_.height == 0;
   int entrySize = EntrySize(level);
   int keyLength = context_.keyLength;
-  const unsigned char* entries = node + nodeHeaderSize;
+  const unsigned char* entries = node + kNodeHeaderSize;
   if (!KeysAscend(entries, count, entrySize, keyLength)) return false;
   if (range == nullptr) return true;
   auto key = [&](int j) {
@@ -68,7 +68,7 @@ void RecordStore::RecordChildRanges(int level, int p) {
   int count = path_.count[static_cast<size_t>(2 * level)];
   int entrySize = context_.indexEntrySize;
   std::string_view entries =
-      memory_.View(StoreMemory::nodeArea + nodeHeaderSize, count * entrySize);
+      memory_.View(StoreMemory::kNodeArea + kNodeHeaderSize, count * entrySize);
   auto key = [&](int j) {
     return entries.substr(static_cast<size_t>(j * entrySize),
                           static_cast<size_t>(context_.keyLength));
@@ -107,7 +107,7 @@ int RecordStore::ScanNode(const std::string& key, int searchMode, int pathIndex,
   int count = path_.count[i];
   size_t keyLength = static_cast<size_t>(context_.keyLength);
   std::string_view entries =
-      memory_.View(BufferAddress(pathIndex) + nodeHeaderSize, count * entrySize);
+      memory_.View(BufferAddress(pathIndex) + kNodeHeaderSize, count * entrySize);
   auto storedKey = [&](int j) {
     return entries.substr(static_cast<size_t>(j) * static_cast<size_t>(entrySize), keyLength);
   };
@@ -130,13 +130,13 @@ int RecordStore::ScanNode(const std::string& key, int searchMode, int pathIndex,
 
 std::string RecordStore::LastKey(int pathIndex, int entrySize) const {
   int count = path_.count[static_cast<size_t>(pathIndex)];
-  int at = BufferAddress(pathIndex) + nodeHeaderSize + (count - 1) * entrySize;
+  int at = BufferAddress(pathIndex) + kNodeHeaderSize + (count - 1) * entrySize;
   return memory_.ExtractString(at, context_.keyLength);
 }
 
 StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
   int height = context_.height;
-  if (height < 0 || height > DescentPath::highestLevel) return -1;
+  if (height < 0 || height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
   int block = context_.root;
   ranges_[static_cast<size_t>(height)] = KeyRange{};
   path_.block[static_cast<size_t>(2 * height)] = block;
@@ -144,10 +144,10 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
   path_.right[static_cast<size_t>(height)] = 0;
   for (int level = height; level >= 0; --level) {
     size_t k = static_cast<size_t>(2 * level);
-    if (block == 0 || OnPath(block, level + 1)) return -1;
+    if (block == 0 || OnPath(block, level + 1)) return StoreStatus::kDamaged;
     path_.block[k] = block;
     if (!ReadPathNode(static_cast<int>(k), level, &ranges_[static_cast<size_t>(level)])) {
-      return -1;
+      return StoreStatus::kDamaged;
     }
     // Most changes rewrite the leaf and its parent only; a node higher up is held for the
     // journal when it is read again to be changed.
@@ -158,48 +158,66 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
     int count = path_.count[k];
     int p = path_.position[k] < count ? path_.position[k] : count - 1;
     RecordChildRanges(level, p);
-    int child = StoreMemory::nodeArea + nodeHeaderSize + context_.keyLength;
+    int child = StoreMemory::kNodeArea + kNodeHeaderSize + context_.keyLength;
     block = memory_.Int16At(child + p * entrySize);
     size_t below = static_cast<size_t>(level - 1);
     path_.block[k - 2] = block;
     path_.left[below] = p > 0 ? memory_.Int16At(child + (p - 1) * entrySize) : 0;
     path_.right[below] = p < count - 1 ? memory_.Int16At(child + (p + 1) * entrySize) : 0;
   }
-  if (path_.position[0] >= path_.count[0]) return 1;
+  if (path_.position[0] >= path_.count[0]) return StoreStatus::kNotFound;
   int compared = CompareKeys(path_.key[0], key);
-  if (searchMode == 0) return compared == 0 ? 0 : 1;
-  return compared > 0 ? 0 : 1;
+  bool found = searchMode == 0 ? compared == 0 : compared > 0;
+  return found ? StoreStatus::kOk : StoreStatus::kNotFound;
 }
 
 std::string RecordStore::CopyRecordOut() {
-  int entry = StoreMemory::nodeArea + nodeHeaderSize + path_.position[0] * context_.leafEntrySize;
-  memory_.Blt(entry + context_.keyLength, StoreMemory::recordArea, context_.recordLength);
+  int entry = StoreMemory::kNodeArea + kNodeHeaderSize + path_.position[0] * context_.leafEntrySize;
+  memory_.Blt(entry + context_.keyLength, StoreMemory::kRecordArea, context_.recordLength);
   return path_.key[0];
 }
 
-StoreStatus RecordStore::WriteNode(int pathIndex) {
+void RecordStore::WriteNode(int pathIndex) {
   size_t i = static_cast<size_t>(pathIndex);
   memory_.PutInt16(path_.count[i], BufferAddress(pathIndex));
-  return WriteBlock(path_.block[i], BufferAddress(pathIndex));
+  WriteBlock(path_.block[i], BufferAddress(pathIndex));
 }
 
 StoreStatus RecordStore::ReadRecord(int tableNumber, const std::string& key) {
-  if (SelectTable(tableNumber) != 0) return -1;
+  if (SelectTable(tableNumber) != StoreStatus::kOk) return StoreStatus::kDamaged;
   StoreStatus status = SearchKey(key, 0);
-  if (status < 0) return status;
-  if (path_.position[0] == path_.count[0]) return 1;
-  if (path_.key[0] != key) return 1;
+  if (IsSoftwareError(status)) return status;
+  if (path_.position[0] == path_.count[0]) return StoreStatus::kNotFound;
+  if (path_.key[0] != key) return StoreStatus::kNotFound;
   CopyRecordOut();
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::ReadNextRecord(int tableNumber, std::string& key) {
-  if (SelectTable(tableNumber) != 0) return -1;
+  if (SelectTable(tableNumber) != StoreStatus::kOk) return StoreStatus::kDamaged;
   StoreStatus status = SearchKey(key, 1);
-  if (status < 0) return status;
-  if (path_.position[0] == path_.count[0]) return 1;
+  if (IsSoftwareError(status)) return status;
+  if (path_.position[0] == path_.count[0]) return StoreStatus::kNotFound;
   key = CopyRecordOut();
-  return 0;
+  return StoreStatus::kOk;
+}
+
+StoreStatus RecordStore::ReadRecordInto(int tableNumber, const std::string& key,
+                                        std::string& record) {
+  StoreStatus status = ReadRecord(tableNumber, key);
+  if (status == StoreStatus::kOk) {
+    record = memory_.ExtractString(StoreMemory::kRecordArea, context_.recordLength);
+  }
+  return status;
+}
+
+StoreStatus RecordStore::ReadNextRecordInto(int tableNumber, std::string& key,
+                                            std::string& record) {
+  StoreStatus status = ReadNextRecord(tableNumber, key);
+  if (status == StoreStatus::kOk) {
+    record = memory_.ExtractString(StoreMemory::kRecordArea, context_.recordLength);
+  }
+  return status;
 }
 
 }  // namespace phonedb

@@ -24,8 +24,8 @@ namespace phonedb {
 
 namespace {
 
-constexpr int scratch = StoreMemory::scratchArea;
-constexpr int nodeArea = StoreMemory::nodeArea;
+constexpr int kScratch = StoreMemory::kScratchArea;
+constexpr int kNodeArea = StoreMemory::kNodeArea;
 
 size_t At(int pathIndex) {
   return static_cast<size_t>(pathIndex);
@@ -48,18 +48,18 @@ StoreStatus RecordStore::CheckRoomForWrite(int64_t& growth) {
     }
   }
   bool newRoot = splits == height + 1;
-  if (newRoot && (height + 1 > DescentPath::highestLevel || context_.indexCapacity < 2)) {
-    return tooDeepStatus;
+  if (newRoot && (height + 1 > DescentPath::kHighestLevel || context_.indexCapacity < 2)) {
+    return StoreStatus::kTooDeep;
   }
   int64_t needed = splits + (newRoot ? 1 : 0);
-  if (needed == 0) return 0;
-  if (FreeListHead() != 0 && !freeListSound_) return -1;
+  if (needed == 0) return StoreStatus::kOk;
+  if (FreeListHead() != 0 && !freeListSound_) return StoreStatus::kDamaged;
   int64_t fromFreeList = UsableFreeBlocks(needed);
-  if (fromFreeList < 0) return -1;
-  int64_t fromGrowth = std::max<int64_t>(0, highestBlock + 1 - blockCount_);
-  if (needed > fromFreeList + fromGrowth) return storeFullStatus;
+  if (fromFreeList < 0) return StoreStatus::kDamaged;
+  int64_t fromGrowth = std::max<int64_t>(0, kHighestBlock + 1 - blockCount_);
+  if (needed > fromFreeList + fromGrowth) return StoreStatus::kStoreFull;
   growth = needed - fromFreeList;
-  return 0;
+  return StoreStatus::kOk;
 }
 
 // The list was found sound at opening, but in a damaged file it can share blocks with a tree,
@@ -74,11 +74,11 @@ int64_t RecordStore::UsableFreeBlocks(int64_t needed) const {
   if (OnPath(block, 0)) return -1;
   if (needed == 1) return 1;
   std::vector<int> taken;
-  std::array<unsigned char, blockSize> bytes;
+  std::array<unsigned char, kBlockSize> bytes;
   while (static_cast<int64_t>(taken.size()) < needed && block != 0) {
     if (block < 1 || block >= blockCount_ || OnPath(block, 0)) return -1;
     if (std::find(taken.begin(), taken.end(), block) != taken.end()) return -1;
-    if (InspectBlock(block, bytes) != blockSize) return -1;
+    if (InspectBlock(block, bytes) != kBlockSize) return -1;
     taken.push_back(block);
     block = DecodeInt16(bytes.data());
     if (block < 0 || block >= blockCount_) return -1;
@@ -93,33 +93,38 @@ StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
   return status;
 }
 
+StoreStatus RecordStore::WriteRecordFrom(int tableNumber, const std::string& key,
+                                         const std::string& record) {
+  if (static_cast<int>(record.size()) != DescribeTable(tableNumber).recordLength) {
+    return StoreStatus::kDamaged;
+  }
+  memory_.InsertString(record, StoreMemory::kRecordArea);
+  return WriteRecord(tableNumber, key);
+}
+
 StoreStatus RecordStore::WriteRecordInChange(int tableNumber, const std::string& key) {
-  if (SelectTable(tableNumber) != 0) return -1;
-  if (static_cast<int>(key.size()) != context_.keyLength) return -1;
+  if (SelectTable(tableNumber) != StoreStatus::kOk) return StoreStatus::kDamaged;
+  if (static_cast<int>(key.size()) != context_.keyLength) return StoreStatus::kDamaged;
   StoreStatus status = SearchKey(key, 0);
-  if (status < 0) return status;
-  if (status != 0) {
+  if (IsSoftwareError(status)) return status;
+  if (status != StoreStatus::kOk) {
     int64_t growth = 0;
     StoreStatus room = CheckRoomForWrite(growth);
-    if (room != 0) return room;
+    if (room != StoreStatus::kOk) return room;
     ReserveGrowth(growth);
   }
-  int nodes = PlaceEntry(key, status == 0);
-  if (nodes == 0) return -1;
+  int nodes = PlaceEntry(key, status == StoreStatus::kOk);
+  if (nodes == 0) return StoreStatus::kDamaged;
   PropagateUp(0, nodes);
-  return 0;
+  return StoreStatus::kOk;
 }
 
-namespace {
-
-// A block for a split or a new root. CheckRoomForWrite has made sure there is one.
-int TakeBlock(RecordStore& store) {
+// CheckRoomForWrite has made sure there is a block.
+int RecordStore::TakeBlock() {
   int block = 0;
-  if (store.AllocateBlock(block) != 0) FatalError("store: a block counted as free is not");
+  if (AllocateBlock(block) != StoreStatus::kOk) FatalError("store: a block counted as free is not");
   return block;
 }
-
-}  // namespace
 
 // Puts the entry into the leaf in the node area: over the existing entry when `found`,
 // otherwise at its place, splitting the leaf into the partner area when it is full. Answers
@@ -127,19 +132,19 @@ int TakeBlock(RecordStore& store) {
 // free-block list does not give the block for the split.
 int RecordStore::PlaceEntry(const std::string& key, bool found) {
   int entrySize = context_.leafEntrySize;
-  int entry = nodeArea + nodeHeaderSize + path_.position[0] * entrySize;
+  int entry = kNodeArea + kNodeHeaderSize + path_.position[0] * entrySize;
   int nodes = 1;
   if (!found) {
     int index = path_.position[0];
     int side = 0;
     if (path_.count[0] >= context_.leafCapacity) {
       nodes = 2;
-      if (AllocateBlock(path_.block[1]) != 0) return 0;
+      if (AllocateBlock(path_.block[1]) != StoreStatus::kOk) return 0;
       int capacity = context_.leafCapacity;
       int half = capacity / 2;
       if (half * 2 < capacity && index > half) ++half;
-      memory_.Blt(nodeArea + nodeHeaderSize + half * entrySize,
-                  StoreMemory::partnerArea + nodeHeaderSize, (path_.count[0] - half) * entrySize);
+      memory_.Blt(kNodeArea + kNodeHeaderSize + half * entrySize,
+                  StoreMemory::kPartnerArea + kNodeHeaderSize, (path_.count[0] - half) * entrySize);
       path_.count[1] = path_.count[0] - half;
       path_.count[0] = half;
       if (index > path_.count[0] || (index == path_.count[0] && path_.count[0] > path_.count[1])) {
@@ -147,18 +152,18 @@ int RecordStore::PlaceEntry(const std::string& key, bool found) {
         side = 1;
       }
     }
-    entry = BufferAddress(side) + nodeHeaderSize + index * entrySize;
+    entry = BufferAddress(side) + kNodeHeaderSize + index * entrySize;
     int moved = (path_.count[At(side)] - index) * entrySize;
-    memory_.Blt(entry, scratch, moved);
-    memory_.Blt(scratch, entry + entrySize, moved);
+    memory_.Blt(entry, kScratch, moved);
+    memory_.Blt(kScratch, entry + entrySize, moved);
     ++path_.count[At(side)];
   }
   memory_.InsertString(key, entry);
-  memory_.Blt(StoreMemory::recordArea, entry + context_.keyLength, context_.recordLength);
+  memory_.Blt(StoreMemory::kRecordArea, entry + context_.keyLength, context_.recordLength);
   return nodes;
 }
 
-StoreStatus RecordStore::PropagateUp(int level, int nodes) {
+void RecordStore::PropagateUp(int level, int nodes) {
   int keyLength = context_.keyLength;
   int indexEntrySize = context_.indexEntrySize;
   for (;;) {
@@ -173,23 +178,23 @@ StoreStatus RecordStore::PropagateUp(int level, int nodes) {
     nodes = 1;
     if (level > context_.height) {
       if (changed == 2) MakeNewRoot(level);
-      return 0;
+      return;
     }
     int k = 2 * level;
     int p = path_.position[At(k)];
     if (path_.count[At(k)] <= p) --p;
     int x = k;
-    int entry = nodeArea + nodeHeaderSize + p * indexEntrySize;
+    int entry = kNodeArea + kNodeHeaderSize + p * indexEntrySize;
     ReloadPathNode(k, level);
     if (changed == 1 && memory_.View(entry, keyLength) == highKeys[0] &&
         memory_.Int16At(entry + keyLength) == path_.block[At(k - 2)]) {
-      return 0;
+      return;
     }
     if (changed == 2 && path_.count[At(k)] >= context_.indexCapacity) {
-      path_.block[At(k + 1)] = TakeBlock(*this);
+      path_.block[At(k + 1)] = TakeBlock();
       int half = (context_.indexCapacity + 1) / 2;
-      memory_.Blt(nodeArea + nodeHeaderSize + half * indexEntrySize,
-                  StoreMemory::partnerArea + nodeHeaderSize,
+      memory_.Blt(kNodeArea + kNodeHeaderSize + half * indexEntrySize,
+                  StoreMemory::kPartnerArea + kNodeHeaderSize,
                   (path_.count[At(k)] - half) * indexEntrySize);
       path_.count[At(k + 1)] = path_.count[At(k)] - half;
       path_.count[At(k)] = half;
@@ -198,12 +203,12 @@ StoreStatus RecordStore::PropagateUp(int level, int nodes) {
         x = k + 1;
       }
       nodes = 2;
-      entry = BufferAddress(x) + nodeHeaderSize + p * indexEntrySize;
+      entry = BufferAddress(x) + kNodeHeaderSize + p * indexEntrySize;
     }
     if (changed == 2) {
       int moved = (path_.count[At(x)] - p) * indexEntrySize;
-      memory_.Blt(entry, scratch, moved);
-      memory_.Blt(scratch, entry + indexEntrySize, moved);
+      memory_.Blt(entry, kScratch, moved);
+      memory_.Blt(kScratch, entry + indexEntrySize, moved);
       ++path_.count[At(x)];
     }
     memory_.InsertString(highKeys[0], entry);
@@ -220,17 +225,17 @@ StoreStatus RecordStore::PropagateUp(int level, int nodes) {
 void RecordStore::MakeNewRoot(int level) {
   int keyLength = context_.keyLength;
   int childEntrySize = level > 1 ? context_.indexEntrySize : context_.leafEntrySize;
-  memory_.PutInt16(2, scratch);
-  int at = scratch + nodeHeaderSize;
+  memory_.PutInt16(2, kScratch);
+  int at = kScratch + kNodeHeaderSize;
   for (int child = 2 * level - 2; child <= 2 * level - 1; ++child) {
     int last =
-        BufferAddress(child) + nodeHeaderSize + (path_.count[At(child)] - 1) * childEntrySize;
+        BufferAddress(child) + kNodeHeaderSize + (path_.count[At(child)] - 1) * childEntrySize;
     memory_.Blt(last, at, keyLength);
     memory_.PutInt16(path_.block[At(child)], at + keyLength);
     at += context_.indexEntrySize;
   }
-  int root = TakeBlock(*this);
-  WriteBlock(root, scratch);
+  int root = TakeBlock();
+  WriteBlock(root, kScratch);
   TableSlot& slot = slots_[At(tableNumber_)];
   slot.root = root;
   slot.height = level;

@@ -49,8 +49,8 @@ namespace phonedb {
 
 namespace {
 
-constexpr char magic[8] = {'P', 'H', 'D', 'B', 'J', 'N', 'L', '1'};
-constexpr int reserveStep = 16;
+constexpr char kMagic[8] = {'P', 'H', 'D', 'B', 'J', 'N', 'L', '1'};
+constexpr int kReserveStep = 16;
 
 void PutU32(unsigned char* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
@@ -110,8 +110,8 @@ void Journal::Open(const std::string& path) {
   changeNumber_ = 0;
   OpenFile(false);
   if (fd_ < 0) return;
-  unsigned char header[headerSize] = {};
-  if (::pread(fd_, header, headerSize, 0) == headerSize) changeNumber_ = U32(header + 8);
+  unsigned char header[kHeaderSize] = {};
+  if (::pread(fd_, header, kHeaderSize, 0) == kHeaderSize) changeNumber_ = U32(header + 8);
 }
 
 void Journal::OpenFile(bool create) {
@@ -136,32 +136,32 @@ void Journal::Close() {
 bool Journal::ReadHot(int64_t& oldLength, std::vector<Record>& records) {
   records.clear();
   if (fd_ < 0) return false;
-  unsigned char header[headerSize];
-  if (::pread(fd_, header, headerSize, 0) != headerSize) return false;
-  if (std::memcmp(header, magic, sizeof magic) != 0) return false;
+  unsigned char header[kHeaderSize];
+  if (::pread(fd_, header, kHeaderSize, 0) != kHeaderSize) return false;
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return false;
   if (U64(header + 24) != JournalChecksum(header, 24)) return false;
-  if (U32(header + 12) != blockSize) return false;
+  if (U32(header + 12) != kBlockSize) return false;
   uint32_t number = U32(header + 8);
   oldLength = static_cast<int64_t>(U64(header + 16));
   if (oldLength < 0) return false;
-  std::array<unsigned char, recordSize> record;
-  for (int64_t at = headerSize;; at += recordSize) {
-    ssize_t got = ::pread(fd_, record.data(), recordSize, static_cast<off_t>(at));
+  std::array<unsigned char, kRecordSize> record;
+  for (int64_t at = kHeaderSize;; at += kRecordSize) {
+    ssize_t got = ::pread(fd_, record.data(), kRecordSize, static_cast<off_t>(at));
     if (got < 0) FatalSystemError("cannot read", path_);
-    if (got != recordSize) break;
+    if (got != kRecordSize) break;
     if (U32(record.data()) != number) break;
     if (U64(record.data() + 1032) != JournalChecksum(record.data(), 1032)) break;
     Record& kept = records.emplace_back();
     kept.block = static_cast<int>(U32(record.data() + 4));
-    std::copy_n(record.data() + 8, blockSize, kept.bytes.data());
+    std::copy_n(record.data() + 8, kBlockSize, kept.bytes.data());
   }
   return true;
 }
 
 void Journal::PutHeader(unsigned char* at) const {
-  std::memcpy(at, magic, sizeof magic);
+  std::memcpy(at, kMagic, sizeof kMagic);
   PutU32(at + 8, changeNumber_);
-  PutU32(at + 12, blockSize);
+  PutU32(at + 12, kBlockSize);
   PutU64(at + 16, static_cast<uint64_t>(oldLength_));
   PutU64(at + 24, JournalChecksum(at, 24));
 }
@@ -171,11 +171,11 @@ void Journal::Begin(int64_t oldLength, bool hotNow) {
   hot_ = false;
   ++changeNumber_;
   oldLength_ = oldLength;
-  oldBlocks_ = (oldLength + blockSize - 1) / blockSize;
+  oldBlocks_ = (oldLength + kBlockSize - 1) / kBlockSize;
   blocks_.clear();
   written_ = 0;
   staged_ = 0;
-  pending_.resize(headerSize);
+  pending_.resize(kHeaderSize);
   PutHeader(pending_.data());
   if (hotNow) Flush(false);
 }
@@ -188,11 +188,11 @@ bool Journal::Needs(int block) const {
 void Journal::Stage(int block, const unsigned char* bytes) {
   blocks_.push_back(block);
   size_t at = pending_.size();
-  pending_.resize(at + recordSize);
+  pending_.resize(at + kRecordSize);
   unsigned char* record = pending_.data() + at;
   PutU32(record, changeNumber_);
   PutU32(record + 4, static_cast<uint32_t>(block));
-  std::memcpy(record + 8, bytes, blockSize);
+  std::memcpy(record + 8, bytes, kBlockSize);
   PutU64(record + 1032, JournalChecksum(record, 1032));
   ++staged_;
 }
@@ -200,7 +200,7 @@ void Journal::Stage(int block, const unsigned char* bytes) {
 void Journal::Flush(bool sync) {
   if (!active_ || (hot_ && staged_ == 0)) return;
   if (fd_ < 0) OpenFile(true);
-  int64_t offset = hot_ ? headerSize + static_cast<int64_t>(written_) * recordSize : 0;
+  int64_t offset = hot_ ? kHeaderSize + static_cast<int64_t>(written_) * kRecordSize : 0;
   Reserve(offset + static_cast<int64_t>(pending_.size()));
   WriteAll(pending_.data(), pending_.size(), offset);
   counts_.records += staged_;
@@ -223,13 +223,13 @@ void Journal::Finish() {
 }
 
 void Journal::Invalidate() {
-  static constexpr unsigned char cold[sizeof magic] = {};
-  WriteAll(cold, sizeof cold, 0);
+  static constexpr unsigned char kCold[sizeof kMagic] = {};
+  WriteAll(kCold, sizeof kCold, 0);
 }
 
 void Journal::Reserve(int64_t length) {
   if (length <= fileLength_) return;
-  int64_t target = std::max(length, fileLength_ + headerSize + reserveStep * recordSize);
+  int64_t target = std::max(length, fileLength_ + kHeaderSize + kReserveStep * kRecordSize);
   int error = ::posix_fallocate(fd_, static_cast<off_t>(fileLength_),
                                 static_cast<off_t>(target - fileLength_));
   if (error != 0) {

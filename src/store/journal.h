@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "store/block_size.h"
+
 namespace phonedb {
 
 struct JournalCounts {
@@ -27,14 +29,13 @@ struct JournalCounts {
 
 class Journal {
  public:
-  static constexpr int blockSize = 1024;
-  static constexpr int headerSize = 32;
-  static constexpr int recordSize = 1040;
+  static constexpr int kHeaderSize = 32;
+  static constexpr int kRecordSize = 1040;
 
   // One journalled block: its number and its bytes from before the change.
   struct Record {
     int block = 0;
-    std::array<unsigned char, blockSize> bytes{};
+    std::array<unsigned char, kBlockSize> bytes{};
   };
 
   Journal() = default;

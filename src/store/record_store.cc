@@ -37,29 +37,30 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/fatal.h"
 
 // Whether each change flushes the journal and the store to the device: the build's choice.
 #ifdef PHONEDB_SYNC
-constexpr bool syncByDefault = true;
+constexpr bool kSyncByDefault = true;
 #else
-constexpr bool syncByDefault = false;
+constexpr bool kSyncByDefault = false;
 #endif
 
 namespace phonedb {
 
 namespace {
 
-constexpr int slotSize = 8;
-constexpr int growthBlocks = 16;
+constexpr int kSlotSize = 8;
+constexpr int kGrowthBlocks = 16;
 
 }  // namespace
 
-RecordStore::RecordStore(Console& console, std::string directory)
-    : console_(console),
+RecordStore::RecordStore(std::string directory, StoreDiagnostics& diagnostics)
+    : diagnostics_(diagnostics),
       directory_(std::move(directory)),
-      memory_(console),
-      syncChanges_(syncByDefault) {}
+      memory_(diagnostics),
+      syncChanges_(kSyncByDefault) {}
 
 RecordStore::~RecordStore() = default;
 
@@ -74,7 +75,7 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   recoveredAtOpen_ = false;
   if (!file_.Open(directory_ + "/database", lock)) {
     openProblem_ = "in use by another phonedb, which holds its lock";
-    return 1;
+    return StoreStatus::kNotFound;
   }
   journal_.Open(directory_ + "/database-journal");
   if (lock == StoreLock::kShared) {
@@ -85,34 +86,32 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
       openProblem_ =
           "a stopped program left a change unfinished; starting phonedb, or phonedb-tool "
           "rebuild-index, undoes it";
-      return 1;
+      return StoreStatus::kNotFound;
     }
   } else {
     recoveredAtOpen_ = PlayBackJournal();
   }
   int64_t length = file_.Length();
-  blockCount_ = (length + blockSize - 1) / blockSize;
+  blockCount_ = (length + kBlockSize - 1) / kBlockSize;
   if (blockCount_ == 0) {
-    slots_[0].recordLength = blockSize;
+    slots_[0].recordLength = kBlockSize;
     bool own = BeginOwnChange();
     SaveDirectory();
     EndOwnChange(own);
-    return 0;
+    return StoreStatus::kOk;
   }
   LoadDirectory();
   int storedBlockSize = slots_[0].recordLength;
-  if (storedBlockSize != blockSize && storedBlockSize != 0) {
-    console_.Write("wrong blocksize");
-    console_.WriteNumber(storedBlockSize);
-    console_.Write("not");
-    console_.WriteNumber(blockSize);
-    console_.NewLine();
+  if (storedBlockSize != kBlockSize && storedBlockSize != 0) {
+    diagnostics_.WriteLine(
+        {"wrong blocksize", ConsoleNumber(storedBlockSize), "not", ConsoleNumber(kBlockSize)},
+        LineLayout::kJoined);
     openProblem_ = "not a store file of 1024-byte blocks (its block size reads " +
                    std::to_string(storedBlockSize) + ")";
-    return 1;
+    return StoreStatus::kNotFound;
   }
   CountFreeBlocks();
-  return 0;
+  return StoreStatus::kOk;
 }
 
 // The journal's records are in the order the blocks were first overwritten; each block is
@@ -122,7 +121,7 @@ bool RecordStore::PlayBackJournal() {
   std::vector<Journal::Record> records;
   if (!journal_.ReadHot(oldLength, records)) return false;
   for (auto record = records.rbegin(); record != records.rend(); ++record) {
-    if (static_cast<int64_t>(record->block) * blockSize >= oldLength) continue;
+    if (static_cast<int64_t>(record->block) * kBlockSize >= oldLength) continue;
     file_.Buffer() = record->bytes;
     file_.WriteRecord(record->block);
   }
@@ -156,20 +155,20 @@ void RecordStore::CommitOpenChange() {
 }
 
 StoreStatus RecordStore::BeginChange() {
-  if (!file_.IsOpen() || explicitChange_) return -1;
+  if (!file_.IsOpen() || explicitChange_) return StoreStatus::kDamaged;
   explicitChange_ = true;
   storeChanged_ = false;
-  if (!journalChanges_) return 0;
+  if (!journalChanges_) return StoreStatus::kOk;
   journal_.Begin(file_.Length(), false);
   journal_.Flush(syncChanges_);
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::CommitChange() {
-  if (!explicitChange_) return -1;
+  if (!explicitChange_) return StoreStatus::kDamaged;
   explicitChange_ = false;
   CommitOpenChange();
-  return 0;
+  return StoreStatus::kOk;
 }
 
 void RecordStore::HoldForJournal(int block, const unsigned char* bytes) {
@@ -179,7 +178,7 @@ void RecordStore::HoldForJournal(int block, const unsigned char* bytes) {
 void RecordStore::JournalBeforeChange(int block) {
   if (!journal_.Active()) return;
   if (journal_.Needs(block)) {
-    std::array<unsigned char, blockSize> old;
+    std::array<unsigned char, kBlockSize> old;
     if (block == 0) {
       old = directoryBytes_;
     } else {
@@ -193,24 +192,24 @@ void RecordStore::JournalBeforeChange(int block) {
 
 void RecordStore::ReserveGrowth(int64_t blocks) {
   if (blocks <= 0) return;
-  int64_t steps = (blocks + growthBlocks - 1) / growthBlocks;
-  int64_t target = std::min<int64_t>(blockCount_ + steps * growthBlocks, highestBlock + 1);
-  if (target * blockSize <= file_.Length()) return;
+  int64_t steps = (blocks + kGrowthBlocks - 1) / kGrowthBlocks;
+  int64_t target = std::min<int64_t>(blockCount_ + steps * kGrowthBlocks, kHighestBlock + 1);
+  if (target * kBlockSize <= file_.Length()) return;
   JournalBeforeChange(-1);
-  file_.Reserve(target * blockSize);
+  file_.Reserve(target * kBlockSize);
 }
 
 // Walks the free-block list once, so that a write can tell before it changes anything
 // whether the blocks it needs are there, and so that a damaged list (a link outside the
 // file, a block met twice, a block the file holds only in part) is never handed out from.
 void RecordStore::CountFreeBlocks() {
-  std::vector<bool> seen(static_cast<size_t>(std::min<int64_t>(blockCount_, highestBlock + 1)));
-  std::array<unsigned char, blockSize> bytes;
+  std::vector<bool> seen(static_cast<size_t>(std::min<int64_t>(blockCount_, kHighestBlock + 1)));
+  std::array<unsigned char, kBlockSize> bytes;
   freeCount_ = 0;
   freeListSound_ = true;
   for (int block = FreeListHead(); block != 0;) {
     if (block < 1 || block >= blockCount_ || seen[static_cast<size_t>(block)] ||
-        InspectBlock(block, bytes) != blockSize) {
+        InspectBlock(block, bytes) != kBlockSize) {
       freeListSound_ = false;
       return;
     }
@@ -221,33 +220,32 @@ void RecordStore::CountFreeBlocks() {
 }
 
 int RecordStore::ReadBlock(int block, int address) {
-  std::array<unsigned char, blockSize>& buffer = file_.Buffer();
+  std::array<unsigned char, kBlockSize>& buffer = file_.Buffer();
   if (block >= 0 && block < blockCount_) {
     lastBlockHeld_ = file_.ReadRecord(block);
   } else {
     buffer.fill(0);
     lastBlockHeld_ = 0;
   }
-  std::copy_n(buffer.data(), blockSize, memory_.Data() + StoreMemory::ioArea);
+  std::copy_n(buffer.data(), kBlockSize, memory_.Data() + StoreMemory::kIoArea);
   if (block == 0) directoryBytes_ = buffer;
-  memory_.Blt(StoreMemory::ioArea, address, blockSize);
-  return memory_.Int16At(StoreMemory::ioArea);
+  memory_.Blt(StoreMemory::kIoArea, address, kBlockSize);
+  return memory_.Int16At(StoreMemory::kIoArea);
 }
 
-StoreStatus RecordStore::WriteBlock(int block, int address) {
-  if (block < 0 || block > highestBlock) {
+void RecordStore::WriteBlock(int block, int address) {
+  if (block < 0 || block > kHighestBlock) {
     FatalError("store: write of block " + std::to_string(block) + " refused");
   }
-  memory_.Blt(address, StoreMemory::ioArea, blockSize);
-  std::copy_n(memory_.Data() + StoreMemory::ioArea, blockSize, file_.Buffer().data());
+  memory_.Blt(address, StoreMemory::kIoArea, kBlockSize);
+  std::copy_n(memory_.Data() + StoreMemory::kIoArea, kBlockSize, file_.Buffer().data());
   JournalBeforeChange(block);
   file_.WriteRecord(block);
   if (block == 0) directoryBytes_ = file_.Buffer();
   if (writeLog_ != nullptr) writeLog_->push_back(block);
-  return 0;
 }
 
-int RecordStore::InspectBlock(int block, std::array<unsigned char, blockSize>& bytes) const {
+int RecordStore::InspectBlock(int block, std::array<unsigned char, kBlockSize>& bytes) const {
   if (block < 0 || block >= blockCount_) {
     bytes.fill(0);
     return 0;
@@ -255,31 +253,29 @@ int RecordStore::InspectBlock(int block, std::array<unsigned char, blockSize>& b
   return file_.Inspect(block, bytes);
 }
 
-StoreStatus RecordStore::SaveDirectory() {
-  for (int t = 0; t <= tableLimit; ++t) {
+void RecordStore::SaveDirectory() {
+  for (int t = 0; t <= kTableLimit; ++t) {
     const TableSlot& slot = slots_[static_cast<size_t>(t)];
-    int at = StoreMemory::ioArea + slotSize * t;
+    int at = StoreMemory::kIoArea + kSlotSize * t;
     memory_.PutInt16(slot.root, at);
     memory_.PutInt16(slot.keyLength, at + 2);
     memory_.PutInt16(slot.recordLength, at + 4);
     memory_.PutInt16(slot.height, at + 6);
   }
-  WriteBlock(0, StoreMemory::ioArea);
+  WriteBlock(0, StoreMemory::kIoArea);
   if (blockCount_ == 0) blockCount_ = 1;
-  return 0;
 }
 
-StoreStatus RecordStore::LoadDirectory() {
-  ReadBlock(0, StoreMemory::ioArea);
-  for (int t = 0; t <= tableLimit; ++t) {
+void RecordStore::LoadDirectory() {
+  ReadBlock(0, StoreMemory::kIoArea);
+  for (int t = 0; t <= kTableLimit; ++t) {
     TableSlot& slot = slots_[static_cast<size_t>(t)];
-    int at = StoreMemory::ioArea + slotSize * t;
+    int at = StoreMemory::kIoArea + kSlotSize * t;
     slot.root = memory_.Int16At(at);
     slot.keyLength = memory_.Int16At(at + 2);
     slot.recordLength = memory_.Int16At(at + 4);
     slot.height = memory_.Int16At(at + 6);
   }
-  return 0;
 }
 
 StoreStatus RecordStore::AllocateBlock(int& block) {
@@ -287,52 +283,53 @@ StoreStatus RecordStore::AllocateBlock(int& block) {
   int head = FreeListHead();
   HoldDirectoryForJournal();
   if (head == 0) return ExtendFile(block);
-  if (!freeListSound_ || head < 1 || head >= blockCount_) return -1;
-  int next = ReadBlock(head, StoreMemory::ioArea);
-  HoldForJournal(head, memory_.Data() + StoreMemory::ioArea);
+  if (!freeListSound_ || head < 1 || head >= blockCount_) return StoreStatus::kDamaged;
+  int next = ReadBlock(head, StoreMemory::kIoArea);
+  HoldForJournal(head, memory_.Data() + StoreMemory::kIoArea);
   if (!BlockHeldWhole() || next < 0 || next >= blockCount_) {
     freeListSound_ = false;
-    return -1;
+    return StoreStatus::kDamaged;
   }
   slots_[0].keyLength = next;
   SaveDirectory();
   --freeCount_;
   block = head;
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::FreeBlock(int block) {
-  if (block < 1 || block > highestBlock) return 1;
+  if (block < 1 || block > kHighestBlock) return StoreStatus::kNotFound;
   HoldDirectoryForJournal();
-  memory_.PutInt16(FreeListHead(), StoreMemory::ioArea);
-  WriteBlock(block, StoreMemory::ioArea);
+  memory_.PutInt16(FreeListHead(), StoreMemory::kIoArea);
+  WriteBlock(block, StoreMemory::kIoArea);
   slots_[0].keyLength = block;
   SaveDirectory();
   ++freeCount_;
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::ExtendFile(int& block) {
   block = 0;
-  if (blockCount_ > highestBlock) return storeFullStatus;
+  if (blockCount_ > kHighestBlock) return StoreStatus::kStoreFull;
   int first = static_cast<int>(blockCount_);
-  ReserveGrowth(growthBlocks);
+  ReserveGrowth(kGrowthBlocks);
   int freed = 0;
-  while (freed < growthBlocks - 1 && FreeBlock(first + freed + 1) == 0) ++freed;
+  while (freed < kGrowthBlocks - 1 && FreeBlock(first + freed + 1) == StoreStatus::kOk) ++freed;
   block = first;
   blockCount_ += 1 + freed;
   file_.Reopen();
-  return 0;
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::SelectTable(int tableNumber) {
-  if (tableNumber > tableLimit || tableNumber <= 0) return 1;
+  if (tableNumber > kTableLimit || tableNumber <= 0) return StoreStatus::kNotFound;
   const TableSlot& slot = slots_[static_cast<size_t>(tableNumber)];
   int keyLength = slot.keyLength;
   int recordLength = slot.recordLength;
-  if (keyLength == 0 && recordLength == 0) return 1;
-  if (keyLength < 0 || recordLength < 0 || nodeHeaderSize + keyLength + recordLength > blockSize) {
-    return -1;
+  if (keyLength == 0 && recordLength == 0) return StoreStatus::kNotFound;
+  if (keyLength < 0 || recordLength < 0 ||
+      kNodeHeaderSize + keyLength + recordLength > kBlockSize) {
+    return StoreStatus::kDamaged;
   }
   tableNumber_ = tableNumber;
   context_.keyLength = keyLength;
@@ -341,9 +338,9 @@ StoreStatus RecordStore::SelectTable(int tableNumber) {
   context_.indexEntrySize = keyLength + 2;
   context_.height = slot.height;
   context_.root = slot.root;
-  context_.leafCapacity = (blockSize - nodeHeaderSize) / context_.leafEntrySize;
-  context_.indexCapacity = (blockSize - nodeHeaderSize) / context_.indexEntrySize;
-  return 0;
+  context_.leafCapacity = (kBlockSize - kNodeHeaderSize) / context_.leafEntrySize;
+  context_.indexCapacity = (kBlockSize - kNodeHeaderSize) / context_.indexEntrySize;
+  return StoreStatus::kOk;
 }
 
 void RecordStore::SetHeight(int height) {
@@ -362,29 +359,36 @@ StoreStatus RecordStore::DefineTable(int tableNumber, int keyLength, int recordL
 StoreStatus RecordStore::DefineTableInChange(int tableNumber, int keyLength, int recordLength) {
   openProblem_ = "table " + std::to_string(tableNumber) + " cannot be defined with key length " +
                  std::to_string(keyLength) + " and record length " + std::to_string(recordLength);
-  if (tableNumber > tableLimit || tableNumber <= 0) return 1;
-  if (keyLength == 0 && recordLength == 0) return 1;
-  if (keyLength < 0 || recordLength < 0) return 1;
-  if (keyLength + recordLength + nodeHeaderSize > blockSize) return 1;
+  if (tableNumber > kTableLimit || tableNumber <= 0) return StoreStatus::kNotFound;
+  if (keyLength == 0 && recordLength == 0) return StoreStatus::kNotFound;
+  if (keyLength < 0 || recordLength < 0) return StoreStatus::kNotFound;
+  if (keyLength + recordLength + kNodeHeaderSize > kBlockSize) return StoreStatus::kNotFound;
   // An index node must hold two entries, or the first split of the root has nowhere to go.
-  if (nodeHeaderSize + 2 * (keyLength + 2) > blockSize) return 1;
-  memory_.PutInt16(0, StoreMemory::nodeArea);
+  if (kNodeHeaderSize + 2 * (keyLength + 2) > kBlockSize) return StoreStatus::kNotFound;
+  memory_.PutInt16(0, StoreMemory::kNodeArea);
   int root = 0;
   StoreStatus status = AllocateBlock(root);
-  if (status != 0) {
-    openProblem_ =
-        status < 0 ? "damaged: its free-block list is broken" : "no block is left for a new table";
-    return status < 0 ? -1 : 1;
+  if (status != StoreStatus::kOk) {
+    openProblem_ = IsSoftwareError(status) ? "damaged: its free-block list is broken"
+                                           : "no block is left for a new table";
+    return IsSoftwareError(status) ? StoreStatus::kDamaged : StoreStatus::kNotFound;
   }
   openProblem_.clear();
-  WriteBlock(root, StoreMemory::nodeArea);
+  WriteBlock(root, StoreMemory::kNodeArea);
   slots_[static_cast<size_t>(tableNumber)] = TableSlot{root, keyLength, recordLength, 0};
-  return SaveDirectory();
+  SaveDirectory();
+  return StoreStatus::kOk;
+}
+
+TableSlot RecordStore::DescribeTable(int tableNumber) const {
+  if (tableNumber > kTableLimit || tableNumber <= 0) return TableSlot{};
+  return slots_[static_cast<size_t>(tableNumber)];
 }
 
 StoreStatus RecordStore::TableDefined(int tableNumber) {
-  if (tableNumber > tableLimit || tableNumber <= 0) return 1;
-  return slots_[static_cast<size_t>(tableNumber)].root != 0 ? 0 : 1;
+  if (tableNumber > kTableLimit || tableNumber <= 0) return StoreStatus::kNotFound;
+  return slots_[static_cast<size_t>(tableNumber)].root != 0 ? StoreStatus::kOk
+                                                            : StoreStatus::kNotFound;
 }
 
 std::string RecordStore::ExtractString(int address, int length) {
@@ -396,14 +400,16 @@ void RecordStore::InsertString(const std::string& text, int address) {
 }
 
 StoreStatus RecordStore::CloseTable() {
-  return 0;
+  return StoreStatus::kOk;
 }
 
-StoreStatus RecordStore::CloseFile() {
-  if (explicitChange_) CommitChange();
+void RecordStore::CloseFile() {
+  if (explicitChange_) {
+    explicitChange_ = false;
+    CommitOpenChange();
+  }
   journal_.Close();
   file_.Close();
-  return 0;
 }
 
 }  // namespace phonedb

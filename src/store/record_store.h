@@ -2,7 +2,11 @@
 // keys in up to 20 tables, each a B+-tree of 1024-byte blocks. Nothing is cached between
 // operations: each one reads the blocks it needs from the file and writes every block it
 // changes before it returns. Records travel through the record area of the working memory:
-// a caller puts a record there before WriteRecord and takes it from there after a read.
+// a caller puts a record there before WriteRecord and takes it from there after a read, or
+// passes the bytes themselves (ReadRecordInto, ReadNextRecordInto, WriteRecordFrom).
+//
+// This header is the store's call interface; the block-level operations below it are for the
+// store itself, its checker and its tests (record_store_internals.h).
 //
 // Every change of the file is atomic against a stop of the program: a rollback journal,
 // "database-journal" beside the store, holds the old bytes of the blocks a change overwrites
@@ -10,10 +14,9 @@
 // WriteRecord, PurgeRecord and DefineTable (and the creation of a new file) is a change of
 // its own, unless the caller has opened one with BeginChange that spans several of them.
 //
-// Statuses: 0 success; positive not successful (1: key absent, no greater key, table missing,
-// definition or block size refused; tooDeepStatus and storeFullStatus: a write the tree or
-// the file cannot take); negative a software error (-1: an impossible table number or a
-// damaged file).
+// Statuses (store_status.h): kOk; a refusal (kNotFound: key absent, no greater key, table
+// missing, definition or block size refused; kTooDeep and kStoreFull: a write the tree or the
+// file cannot take); kDamaged: an impossible table number or a damaged file.
 #pragma once
 
 #include <array>
@@ -21,16 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "store/block_size.h"
 #include "store/descent_path.h"
 #include "store/journal.h"
 #include "store/key_order.h"
+#include "store/store_diagnostics.h"
 #include "store/store_file.h"
 #include "store/store_memory.h"
+#include "store/store_status.h"
 
 namespace phonedb {
-
-using StoreStatus = int;
 
 // One slot of the table directory. For tables (slots 1 to 20): the root block (0 = table not
 // defined), the key and record lengths and the height (the root's level, 0 = the root is a
@@ -57,20 +60,16 @@ struct TableContext {
 
 class RecordStore {
  public:
-  static constexpr int recordAreaAddress = StoreMemory::recordArea;
-  static constexpr int blockSize = 1024;
-  static constexpr int tableLimit = 20;
-  static constexpr int nodeHeaderSize = 2;
+  static constexpr int kRecordAreaAddress = StoreMemory::kRecordArea;
+  static constexpr int kTableLimit = 20;
+  static constexpr int kNodeHeaderSize = 2;
   // Block numbers are 16-bit: data blocks run from 1 to this.
-  static constexpr int highestBlock = 32767;
-  // WriteRecord: the write would need a level above the highest the descent path holds (or
-  // an index node the key length does not let hold two entries). Nothing was changed.
-  static constexpr StoreStatus tooDeepStatus = 100;
-  // WriteRecord: the write would need a block above highestBlock. Nothing was changed.
-  static constexpr StoreStatus storeFullStatus = 101;
+  static constexpr int kHighestBlock = 32767;
 
-  // `directory` holds the store file; the program passes ".". Diagnostics go to `console`.
-  RecordStore(Console& console, std::string directory);
+  // `directory` holds the store file; the program passes ".". Diagnostic lines go to
+  // `diagnostics` (standard error unless the program gives its own).
+  explicit RecordStore(std::string directory,
+                       StoreDiagnostics& diagnostics = StandardErrorDiagnostics());
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
@@ -78,46 +77,57 @@ class RecordStore {
   // ---- The call interface -------------------------------------------------------------
 
   // Opens "database" in the directory, creating it when absent. 0; 1 when the stored block
-  // size is neither 1024 nor 0 (after the "wrong blocksize" line at the console cursor), or
+  // size is neither 1024 nor 0 (after the "wrong blocksize" diagnostic line), or
   // when another program has the file open (nothing is touched then). With StoreLock::kShared
   // the file is opened for reading only, beside other readers: it must exist and not be
   // empty, and nothing may be written through the store until it is opened again.
-  StoreStatus OpenStore(StoreLock lock = StoreLock::kExclusive);
+  [[nodiscard]] StoreStatus OpenStore(StoreLock lock = StoreLock::kExclusive);
   // 0 when the table has a root, 1 when not (or the number is outside 1 to 20).
-  StoreStatus TableDefined(int tableNumber);
+  [[nodiscard]] StoreStatus TableDefined(int tableNumber);
   // Creates the table with an empty root leaf. 1, with nothing changed, for a number outside
   // 1 to 20, negative lengths, both lengths 0, a leaf entry that does not fit a block, or a
   // key length at which an index node cannot hold two entries; 1 as well when the file has
   // no block left, -1 when its free-block list is damaged.
-  StoreStatus DefineTable(int tableNumber, int keyLength, int recordLength);
+  [[nodiscard]] StoreStatus DefineTable(int tableNumber, int keyLength, int recordLength);
   // 0 with the record in the record area when an entry has exactly this key; 1 when none
   // does (record area unchanged); -1 for a table number outside 1 to 20, a table not
   // defined or a damaged tree.
-  StoreStatus ReadRecord(int tableNumber, const std::string& key);
+  [[nodiscard]] StoreStatus ReadRecord(int tableNumber, const std::string& key);
   // 0 when an entry has a greater key: the record of the smallest such key is in the record
   // area and `key` is replaced by its key; 1 when none has (record area and key unchanged);
   // -1 as for ReadRecord.
-  StoreStatus ReadNextRecord(int tableNumber, std::string& key);
+  [[nodiscard]] StoreStatus ReadNextRecord(int tableNumber, std::string& key);
   // Stores the record-length bytes of the record area under `key` (exactly key-length
-  // bytes), replacing the entry with that key or inserting a new one. 0; tooDeepStatus or
-  // storeFullStatus when the tree or the file cannot take the new entry; -1 for an
+  // bytes), replacing the entry with that key or inserting a new one. 0; kTooDeep or
+  // kStoreFull when the tree or the file cannot take the new entry; -1 for an
   // impossible table number, a table not defined, a key of the wrong length, a damaged tree
   // or a damaged free-block list. Every status but 0 comes before anything is changed.
-  StoreStatus WriteRecord(int tableNumber, const std::string& key);
+  [[nodiscard]] StoreStatus WriteRecord(int tableNumber, const std::string& key);
   // Removes the entry with exactly this key. 0; 1 when there is none, the table number is
   // outside 1 to 20 or the table is not defined; -1 for a damaged tree. Nothing is changed
   // unless the status is 0.
-  StoreStatus PurgeRecord(int tableNumber, const std::string& key);
+  [[nodiscard]] StoreStatus PurgeRecord(int tableNumber, const std::string& key);
+  // The same three with the record's bytes passed in and out instead of through the record
+  // area (which they still use). ReadRecordInto and ReadNextRecordInto set `record` to the
+  // record-length bytes found when the status is kOk and leave it alone otherwise.
+  // WriteRecordFrom takes exactly record-length bytes: kDamaged, with nothing changed, for
+  // another length.
+  [[nodiscard]] StoreStatus ReadRecordInto(int tableNumber, const std::string& key,
+                                           std::string& record);
+  [[nodiscard]] StoreStatus ReadNextRecordInto(int tableNumber, std::string& key,
+                                               std::string& record);
+  [[nodiscard]] StoreStatus WriteRecordFrom(int tableNumber, const std::string& key,
+                                            const std::string& record);
   // Byte strings in the working memory; an address is an offset into it, the record area
-  // starts at recordAreaAddress. A range outside the memory ends the program after a
+  // starts at kRecordAreaAddress. A range outside the memory ends the program after a
   // diagnostic line (see StoreMemory).
   std::string ExtractString(int address, int length);
   void InsertString(const std::string& text, int address);
   // 0; nothing else happens.
-  StoreStatus CloseTable();
+  [[nodiscard]] StoreStatus CloseTable();
   // Closes the store file (and gives up its lock), ending a change still open as
-  // CommitChange does; 0.
-  StoreStatus CloseFile();
+  // CommitChange does.
+  void CloseFile();
   // Why the last OpenStore or DefineTable did not answer 0, in words for the user ("in use
   // by another phonedb, which holds its lock"); empty after they succeed.
   const std::string& OpenProblem() const { return openProblem_; }
@@ -130,10 +140,10 @@ class RecordStore {
   // tells the caller so (it changes files of its own, such as an index, inside the change).
   // The operations in between join the change instead of making their own. 0; -1 when the
   // store is not open or a change is open already.
-  StoreStatus BeginChange();
+  [[nodiscard]] StoreStatus BeginChange();
   // Ends the change BeginChange began: every block it wrote stays. In the sync build the
   // store file is flushed to the device first. 0; -1 when no change was begun.
-  StoreStatus CommitChange();
+  [[nodiscard]] StoreStatus CommitChange();
   bool ChangeOpen() const { return explicitChange_; }
   // Whether the last OpenStore found a hot journal and played it back: the change that was
   // in flight when the program stopped was undone, and files kept in step with the store
@@ -155,62 +165,68 @@ class RecordStore {
   void JournalChanges(bool journal) { journalChanges_ = journal; }
   const JournalCounts& JournalFileCounts() const { return journal_.Counts(); }
 
-  // ---- Lower operations, for the tree operations, the store checker and tests ----------
+  // The layout of table `tableNumber` (1 to 20) as the directory holds it: root block (0 when
+  // the table is not defined), key and record lengths, height; all 0 for another number.
+  TableSlot DescribeTable(int tableNumber) const;
+  // Blocks in the file as the store counts them (a partial last block counts).
+  int64_t BlockCount() const { return blockCount_; }
+  const StoreFileCounts& FileCounts() const { return file_.Counts(); }
+
+ private:
+  friend class StoreInternals;
+
+  // ---- Lower operations: the tree operations', and StoreInternals' for the checker and tests
 
   // Reads block `block` through the I/O area into the 1024 bytes at `address` and answers
   // its entry count (the int16 at its offset 0). BlockHeldWhole() then tells whether the
   // file held the whole block; the bytes it does not hold read as zero.
   int ReadBlock(int block, int address);
-  bool BlockHeldWhole() const { return lastBlockHeld_ == blockSize; }
-  // Writes the 1024 bytes at `address` through the I/O area as block `block`; 0.
-  StoreStatus WriteBlock(int block, int address);
-  StoreStatus LoadDirectory();
-  StoreStatus SaveDirectory();
+  bool BlockHeldWhole() const { return lastBlockHeld_ == kBlockSize; }
+  // Writes the 1024 bytes at `address` through the I/O area as block `block`.
+  void WriteBlock(int block, int address);
+  void LoadDirectory();
+  void SaveDirectory();
   // Takes a block from the free-block list, or from ExtendFile when the list is empty.
-  // 0 with the block; storeFullStatus with block 0 when no block is left below
-  // highestBlock + 1; -1 with block 0 when the free-block list is damaged.
-  StoreStatus AllocateBlock(int& block);
+  // 0 with the block; kStoreFull with block 0 when no block is left below
+  // kHighestBlock + 1; -1 with block 0 when the free-block list is damaged.
+  [[nodiscard]] StoreStatus AllocateBlock(int& block);
   // Puts `block` at the head of the free-block list (writing the link into it) and saves
-  // the directory; 0. 1 with nothing written for a block outside 1 to highestBlock.
-  StoreStatus FreeBlock(int block);
+  // the directory; 0. 1 with nothing written for a block outside 1 to kHighestBlock.
+  [[nodiscard]] StoreStatus FreeBlock(int block);
   // Grows the file by up to 16 blocks: answers the first new block (not written) and puts
-  // the others on the free-block list; closes and reopens the file. 0; storeFullStatus with
-  // block 0 when the file already reaches highestBlock. Near the limit it frees only the
-  // blocks up to highestBlock.
-  StoreStatus ExtendFile(int& block);
+  // the others on the free-block list; closes and reopens the file. 0; kStoreFull with
+  // block 0 when the file already reaches kHighestBlock. Near the limit it frees only the
+  // blocks up to kHighestBlock.
+  [[nodiscard]] StoreStatus ExtendFile(int& block);
   // Fills the table context from the slot. 1 for a number outside 1 to 20 or a table never
   // defined (both lengths 0); -1 for lengths no sound file holds.
-  StoreStatus SelectTable(int tableNumber);
+  [[nodiscard]] StoreStatus SelectTable(int tableNumber);
   // Descends the selected table from its root to the leaf for `key`; searchMode 0 stops each
   // node's scan at the first key equal or greater, 1 at the first key greater. 0 when the
   // leaf holds the key sought (mode 0) or a greater one (mode 1), 1 when not, -1 when the
   // descent meets a damaged tree (then nothing further is read).
-  StoreStatus SearchKey(const std::string& key, int searchMode);
-  // Writes the node at path index `pathIndex` (its count first) from its buffer; 0.
-  StoreStatus WriteNode(int pathIndex);
+  [[nodiscard]] StoreStatus SearchKey(const std::string& key, int searchMode);
+  // Writes the node at path index `pathIndex` (its count first) from its buffer.
+  void WriteNode(int pathIndex);
   // Copies the record of the leaf entry the descent found into the record area; answers
   // its key.
   std::string CopyRecordOut();
 
   // The node-area (even index) or partner-area (odd index) address of a path index.
-  static int BufferAddress(int pathIndex) { return ((pathIndex % 2) + 3) * blockSize; }
+  static int BufferAddress(int pathIndex) { return ((pathIndex % 2) + 3) * kBlockSize; }
 
   // Reads block `block` into `bytes` without touching the working memory; answers how many
   // of its bytes the file holds.
-  int InspectBlock(int block, std::array<unsigned char, blockSize>& bytes) const;
+  int InspectBlock(int block, std::array<unsigned char, kBlockSize>& bytes) const;
 
   const DescentPath& Path() const { return path_; }
   const TableContext& Context() const { return context_; }
   const TableSlot& Slot(int slotNumber) const { return slots_[static_cast<size_t>(slotNumber)]; }
   int FreeListHead() const { return slots_[0].keyLength; }
-  // Blocks in the file as the store counts them (a partial last block counts).
-  int64_t BlockCount() const { return blockCount_; }
-  const StoreFileCounts& FileCounts() const { return file_.Counts(); }
   // When set, the number of every block written is appended to `log`, in order.
   void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
 
- private:
-  StoreStatus DefineTableInChange(int tableNumber, int keyLength, int recordLength);
+  [[nodiscard]] StoreStatus DefineTableInChange(int tableNumber, int keyLength, int recordLength);
 
   // ---- The descent (descent.cc) ----
   int Capacity(int level) const;
@@ -239,27 +255,31 @@ class RecordStore {
   // Before a new entry goes in: 0 when the tree and the file can take it, with `growth` the
   // blocks the file must grow by; else the status of the refusal (-1 for a damaged free-block
   // list, or one that would hand out a block on the path).
-  StoreStatus CheckRoomForWrite(int64_t& growth);
+  [[nodiscard]] StoreStatus CheckRoomForWrite(int64_t& growth);
   // How many of the `needed` blocks the free-block list will give (the rest come from
   // growing the file); -1 when it would give one on the path or lead out of the file.
   int64_t UsableFreeBlocks(int64_t needed) const;
-  StoreStatus WriteRecordInChange(int tableNumber, const std::string& key);
+  [[nodiscard]] StoreStatus WriteRecordInChange(int tableNumber, const std::string& key);
   int PlaceEntry(const std::string& key, bool found);
   // Writes the changed nodes level by level from `level` up, fixing the parents' entries and
-  // splitting full ones; `nodes` is 1, or 2 after a split. 0.
-  StoreStatus PropagateUp(int level, int nodes);
+  // splitting full ones; `nodes` is 1, or 2 after a split.
+  void PropagateUp(int level, int nodes);
   void MakeNewRoot(int level);
+  // A block for a split or a new root.
+  int TakeBlock();
 
   // ---- Deletion (deletion.cc) ----
-  StoreStatus PurgeRecordInChange(int tableNumber, const std::string& key);
-  StoreStatus CheckPurgePath() const;
+  [[nodiscard]] StoreStatus PurgeRecordInChange(int tableNumber, const std::string& key);
+  [[nodiscard]] StoreStatus CheckPurgePath() const;
   // -1 when a neighbour that the rebalancing of this purge will read is not a node a sound
   // tree holds; 0 otherwise. Reads the file without touching the working memory, and holds
   // the neighbours' bytes for the journal.
-  StoreStatus CheckPurgeNeighbours();
+  [[nodiscard]] StoreStatus CheckPurgeNeighbours();
   void RemoveEntry(int pathIndex, int entry, int entrySize);
   // The passes of a purge; each leaves `level` at the level where the next one starts.
   void FreeEmptiedNodes(int& level);
+  // Puts a block the purge took out of the tree on the free-block list.
+  void FreeTreeBlock(int block);
   void Rebalance(int& level);
   bool ReadNeighbour(int level);
   void MergeNodes(int& level, int left, int right);
@@ -286,7 +306,7 @@ class RecordStore {
   // The same for the directory block, from the copy kept of it.
   void HoldDirectoryForJournal() { HoldForJournal(0, directoryBytes_.data()); }
   // Reserves the space of `blocks` blocks more than the file's length, as ExtendFile will
-  // take them (16 at a time, up to highestBlock).
+  // take them (16 at a time, up to kHighestBlock).
   void ReserveGrowth(int64_t blocks);
   // Undoes the change a hot journal describes; false when the journal is not hot.
   bool PlayBackJournal();
@@ -296,11 +316,11 @@ class RecordStore {
   // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
 
-  Console& console_;
+  StoreDiagnostics& diagnostics_;
   std::string directory_;
   StoreMemory memory_;
   StoreFile file_;
-  std::array<TableSlot, tableLimit + 1> slots_{};
+  std::array<TableSlot, kTableLimit + 1> slots_{};
   int64_t blockCount_ = 0;
   int lastBlockHeld_ = 0;
   int tableNumber_ = 0;
@@ -308,9 +328,9 @@ class RecordStore {
   DescentPath path_;
   // By level: the key ranges the parents give the path nodes and (for a purge, which sets
   // rangeNeighbours_) their left and right neighbours.
-  std::array<KeyRange, DescentPath::levelCount> ranges_;
-  std::array<KeyRange, DescentPath::levelCount> leftRanges_;
-  std::array<KeyRange, DescentPath::levelCount> rightRanges_;
+  std::array<KeyRange, DescentPath::kLevelCount> ranges_;
+  std::array<KeyRange, DescentPath::kLevelCount> leftRanges_;
+  std::array<KeyRange, DescentPath::kLevelCount> rightRanges_;
   bool rangeNeighbours_ = false;
   // The free-block list as walked at opening and kept up since: its length, and whether it
   // was found sound (every link inside the file, no block twice).
@@ -326,7 +346,7 @@ class RecordStore {
   bool journalChanges_ = true;
   bool storeChanged_ = false;  // the open change has written or grown the store file
   // The directory block's bytes as last read or written: the journal's copy of its old bytes.
-  std::array<unsigned char, blockSize> directoryBytes_{};
+  std::array<unsigned char, kBlockSize> directoryBytes_{};
 };
 
 }  // namespace phonedb

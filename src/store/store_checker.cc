@@ -4,12 +4,14 @@
 #include <array>
 #include <optional>
 
+#include "store/record_store_internals.h"
+
 namespace phonedb {
 
 namespace {
 
-constexpr size_t maxProblems = 50;
-using Block = std::array<unsigned char, RecordStore::blockSize>;
+constexpr size_t kMaxProblems = 50;
+using Block = std::array<unsigned char, kBlockSize>;
 
 int Int16(const Block& bytes, int offset) {
   return DecodeInt16(bytes.data() + offset);
@@ -40,7 +42,7 @@ class TableChecker {
  private:
   static size_t SeenSize(const RecordStore& store) {
     return static_cast<size_t>(
-        std::clamp<int64_t>(store.BlockCount(), 1, RecordStore::highestBlock + 1));
+        std::clamp<int64_t>(store.BlockCount(), 1, RecordStore::kHighestBlock + 1));
   }
   bool SlotSound();
   // Where a block number was found: in the slot (parentBlock 0) or in an index entry.
@@ -64,7 +66,7 @@ class TableChecker {
                        static_cast<size_t>(keyLength_));
   }
   void Problem(const std::string& text) {
-    if (report_.problems.size() < maxProblems) {
+    if (report_.problems.size() < kMaxProblems) {
       report_.problems.push_back(text);
     } else {
       ++unreported_;
@@ -86,7 +88,7 @@ class TableChecker {
 
 StoreCheckReport TableChecker::Run() {
   if (SlotSound()) {
-    const TableSlot& slot = store_.Slot(table_);
+    const TableSlot& slot = StoreInternals::Slot(store_, table_);
     report_.height = slot.height;
     Visit(slot.root, slot.height, Reference{0, 0, 0});
   }
@@ -98,11 +100,11 @@ StoreCheckReport TableChecker::Run() {
 }
 
 bool TableChecker::SlotSound() {
-  if (table_ < 1 || table_ > RecordStore::tableLimit) {
+  if (table_ < 1 || table_ > RecordStore::kTableLimit) {
     Problem("table number " + std::to_string(table_) + " is outside 1 to 20");
     return false;
   }
-  const TableSlot& slot = store_.Slot(table_);
+  const TableSlot& slot = StoreInternals::Slot(store_, table_);
   std::string name = "table " + std::to_string(table_);
   if (slot.root == 0) {
     Problem(name + " is not defined");
@@ -111,20 +113,20 @@ bool TableChecker::SlotSound() {
   keyLength_ = slot.keyLength;
   int recordLength = slot.recordLength;
   if (keyLength_ < 0 || recordLength < 0 || keyLength_ + recordLength == 0 ||
-      keyLength_ + recordLength + RecordStore::nodeHeaderSize > RecordStore::blockSize) {
+      keyLength_ + recordLength + RecordStore::kNodeHeaderSize > kBlockSize) {
     Problem(name + " has key length " + std::to_string(keyLength_) + " and record length " +
             std::to_string(recordLength) + ", which no block can hold");
     return false;
   }
-  if (slot.height < 0 || slot.height > DescentPath::highestLevel) {
+  if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) {
     Problem(name + " has height " + std::to_string(slot.height) + ", outside 0 to " +
-            std::to_string(DescentPath::highestLevel));
+            std::to_string(DescentPath::kHighestLevel));
     return false;
   }
   leafEntrySize_ = keyLength_ + recordLength;
   indexEntrySize_ = keyLength_ + 2;
-  leafCapacity_ = (RecordStore::blockSize - RecordStore::nodeHeaderSize) / leafEntrySize_;
-  indexCapacity_ = (RecordStore::blockSize - RecordStore::nodeHeaderSize) / indexEntrySize_;
+  leafCapacity_ = (kBlockSize - RecordStore::kNodeHeaderSize) / leafEntrySize_;
+  indexCapacity_ = (kBlockSize - RecordStore::kNodeHeaderSize) / indexEntrySize_;
   return true;
 }
 
@@ -146,7 +148,7 @@ std::optional<std::string> TableChecker::Visit(int block, int level, const Refer
   seen_[static_cast<size_t>(block)] = 1;
   ++report_.nodes;
   Block bytes;
-  if (store_.InspectBlock(block, bytes) != RecordStore::blockSize) {
+  if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize) {
     Problem(name() + " is held by the file only in part");
     return std::nullopt;
   }
@@ -164,12 +166,12 @@ std::optional<std::string> TableChecker::Visit(int block, int level, const Refer
   if (level > 0) return VisitChildren(bytes, block, level, count);
   CheckLeafKeys(bytes, block, count);
   report_.entries += count;
-  return Key(bytes, RecordStore::nodeHeaderSize + (count - 1) * leafEntrySize_);
+  return Key(bytes, RecordStore::kNodeHeaderSize + (count - 1) * leafEntrySize_);
 }
 
 void TableChecker::CheckLeafKeys(const Block& bytes, int block, int count) {
   for (int j = 0; j < count; ++j) {
-    std::string key = Key(bytes, RecordStore::nodeHeaderSize + j * leafEntrySize_);
+    std::string key = Key(bytes, RecordStore::kNodeHeaderSize + j * leafEntrySize_);
     if (previousKey_ && *previousKey_ >= key) {
       Problem("key " + Printable(key) + " (entry " + std::to_string(j) + " of block " +
               std::to_string(block) + ") does not sort after the key before it, " +
@@ -183,7 +185,7 @@ std::optional<std::string> TableChecker::VisitChildren(const Block& bytes, int b
                                                        int count) {
   std::optional<std::string> last;
   for (int j = 0; j < count; ++j) {
-    int entry = RecordStore::nodeHeaderSize + j * indexEntrySize_;
+    int entry = RecordStore::kNodeHeaderSize + j * indexEntrySize_;
     std::string key = Key(bytes, entry);
     int child = Int16(bytes, entry + keyLength_);
     Reference from{block, level, j};
@@ -200,7 +202,7 @@ std::optional<std::string> TableChecker::VisitChildren(const Block& bytes, int b
 void TableChecker::CheckFreeList() {
   std::vector<char> onList(seen_.size(), 0);
   int previous = 0;
-  for (int block = store_.FreeListHead(); block != 0;) {
+  for (int block = StoreInternals::FreeListHead(store_); block != 0;) {
     std::string where = previous == 0 ? std::string("the free-block list's head")
                                       : "free block " + std::to_string(previous);
     if (!InFile(block)) {
@@ -220,7 +222,7 @@ void TableChecker::CheckFreeList() {
               std::to_string(table_));
     }
     Block bytes;
-    if (store_.InspectBlock(block, bytes) != RecordStore::blockSize) {
+    if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize) {
       Problem("free block " + std::to_string(block) + " is held by the file only in part");
       return;
     }

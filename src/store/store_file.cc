@@ -18,8 +18,8 @@ namespace phonedb {
 
 namespace {
 
-constexpr int openFlags = O_RDWR | O_CREAT | O_CLOEXEC;
-constexpr mode_t createMode = 0666;
+constexpr int kOpenFlags = O_RDWR | O_CREAT | O_CLOEXEC;
+constexpr mode_t kCreateMode = 0666;
 
 }  // namespace
 
@@ -29,8 +29,8 @@ constexpr mode_t createMode = 0666;
 bool StoreFile::Open(const std::string& path, StoreLock lock) {
   Close();
   const bool shared = lock == StoreLock::kShared;
-  openFlags_ = shared ? O_RDONLY | O_CLOEXEC : openFlags;
-  int fd = ::open(path.c_str(), openFlags_, createMode);
+  openFlags_ = shared ? O_RDONLY | O_CLOEXEC : kOpenFlags;
+  int fd = ::open(path.c_str(), openFlags_, kCreateMode);
   if (fd < 0) FatalSystemError("cannot open", path);
   if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     int error = errno;
@@ -49,8 +49,8 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
 
 void StoreFile::OpenData() {
   // Reads need not update the access time; only the file's owner may ask for that.
-  dataFd_ = ::open(path_.c_str(), openFlags_ | O_NOATIME, createMode);
-  if (dataFd_ < 0 && errno == EPERM) dataFd_ = ::open(path_.c_str(), openFlags_, createMode);
+  dataFd_ = ::open(path_.c_str(), openFlags_ | O_NOATIME, kCreateMode);
+  if (dataFd_ < 0 && errno == EPERM) dataFd_ = ::open(path_.c_str(), openFlags_, kCreateMode);
   if (dataFd_ < 0) FatalSystemError("cannot open", path_);
   ++counts_.opens;
 }
@@ -136,21 +136,21 @@ void StoreFile::Unmap() const {
 }
 
 bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
-  int64_t end = (index + 1) * recordSize;
+  int64_t end = (index + 1) * kBlockSize;
   if (index < 0 || end > length_) return false;
   if (end > mapLength_ && mapTriedAt_ != length_) Map();
   if (end > mapLength_) return false;
-  std::memcpy(bytes, map_ + index * recordSize, static_cast<size_t>(recordSize));
+  std::memcpy(bytes, map_ + index * kBlockSize, static_cast<size_t>(kBlockSize));
   return true;
 }
 
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
-  if (CopyFromMap(index, bytes)) return recordSize;
+  if (CopyFromMap(index, bytes)) return kBlockSize;
   ++counts_.preads;
-  ssize_t held = ReadUpTo(dataFd_, bytes, static_cast<size_t>(recordSize),
-                          static_cast<off_t>(index * recordSize));
+  ssize_t held = ReadUpTo(dataFd_, bytes, static_cast<size_t>(kBlockSize),
+                          static_cast<off_t>(index * kBlockSize));
   if (held < 0) FatalSystemError("cannot read", path_);
-  if (held < recordSize) std::memset(bytes + held, 0, static_cast<size_t>(recordSize - held));
+  if (held < kBlockSize) std::memset(bytes + held, 0, static_cast<size_t>(kBlockSize - held));
   return static_cast<int>(held);
 }
 
@@ -159,17 +159,17 @@ int StoreFile::ReadRecord(int64_t index) {
   return ReadAt(index, buffer_.data());
 }
 
-int StoreFile::Inspect(int64_t index, std::array<unsigned char, recordSize>& bytes) const {
+int StoreFile::Inspect(int64_t index, std::array<unsigned char, kBlockSize>& bytes) const {
   return ReadAt(index, bytes.data());
 }
 
 void StoreFile::WriteRecord(int64_t index) {
   ++counts_.writes;
-  std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), recordSize);
-  if (!WriteFully(dataFd_, bytes, static_cast<off_t>(index * recordSize))) {
+  std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), kBlockSize);
+  if (!WriteFully(dataFd_, bytes, static_cast<off_t>(index * kBlockSize))) {
     FatalSystemError("cannot write", path_);
   }
-  length_ = std::max<int64_t>(length_, (index + 1) * recordSize);
+  length_ = std::max<int64_t>(length_, (index + 1) * kBlockSize);
 }
 
 }  // namespace phonedb

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/block_size.h"
+
 namespace phonedb {
 
 // How many records were moved and how often the file was opened, for tests and benchmarks.
@@ -47,8 +49,6 @@ enum class StoreLock { kExclusive, kShared };
 
 class StoreFile {
  public:
-  static constexpr int recordSize = 1024;
-
   StoreFile() = default;
   ~StoreFile() { Close(); }
   StoreFile(const StoreFile&) = delete;
@@ -80,7 +80,7 @@ class StoreFile {
   void Sync();
 
   // The record buffer: one file record, filled by ReadRecord and written by WriteRecord.
-  std::array<unsigned char, recordSize>& Buffer() { return buffer_; }
+  std::array<unsigned char, kBlockSize>& Buffer() { return buffer_; }
 
   // Reads record `index` (0 for the first) into the record buffer and answers how many of
   // its bytes the file holds (0 to 1024); the bytes the file does not hold read as zero.
@@ -89,7 +89,7 @@ class StoreFile {
   void WriteRecord(int64_t index);
   // Reads record `index` into `bytes` without touching the record buffer; answers the
   // number of bytes the file holds, the rest zero.
-  int Inspect(int64_t index, std::array<unsigned char, recordSize>& bytes) const;
+  int Inspect(int64_t index, std::array<unsigned char, kBlockSize>& bytes) const;
 
   const StoreFileCounts& Counts() const { return counts_; }
 
@@ -110,7 +110,7 @@ class StoreFile {
   int lockFd_ = -1;
   int dataFd_ = -1;
   int64_t length_ = 0;
-  std::array<unsigned char, recordSize> buffer_{};
+  std::array<unsigned char, kBlockSize> buffer_{};
   // The mapping is made lazily by the reads, which are const, as is what they count.
   mutable const unsigned char* map_ = nullptr;
   mutable int64_t mapLength_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/fatal.h"
 
 namespace phonedb {
@@ -12,7 +13,7 @@ namespace {
 
 // Bytes left in the piece that holds `address`.
 int PieceRest(int address) {
-  return StoreMemory::pieceSize - address % StoreMemory::pieceSize;
+  return StoreMemory::kPieceSize - address % StoreMemory::kPieceSize;
 }
 
 std::string Numbers(std::initializer_list<std::pair<const char*, int>> items) {
@@ -119,8 +120,10 @@ std::string_view StoreMemory::View(int address, int length) const {
 
 void StoreMemory::ExtractFailure(int address, int length, const std::string& filled, int remaining,
                                  int chunk) const {
-  console_.WriteZoned({"failure in extract string ", ConsoleNumber(address), ConsoleNumber(length),
-                       filled, ConsoleNumber(remaining), ConsoleNumber(chunk)});
+  diagnostics_.WriteLine(
+      {"failure in extract string ", ConsoleNumber(address), ConsoleNumber(length), filled,
+       ConsoleNumber(remaining), ConsoleNumber(chunk)},
+      LineLayout::kZoned);
   FatalError(
       "failure in extract string: " +
       Numbers(
@@ -129,8 +132,9 @@ void StoreMemory::ExtractFailure(int address, int length, const std::string& fil
 
 void StoreMemory::InsertFailure(int address, std::string_view text, int remaining,
                                 int chunk) const {
-  console_.WriteZoned({"failure in insertstring", ConsoleNumber(address), std::string(text),
-                       ConsoleNumber(remaining), ConsoleNumber(chunk)});
+  diagnostics_.WriteLine({"failure in insertstring", ConsoleNumber(address), std::string(text),
+                          ConsoleNumber(remaining), ConsoleNumber(chunk)},
+                         LineLayout::kZoned);
   FatalError("failure in insertstring: " + Numbers({{"address", address},
                                                     {"length", static_cast<int>(text.size())},
                                                     {"remaining", remaining},
@@ -139,8 +143,9 @@ void StoreMemory::InsertFailure(int address, std::string_view text, int remainin
 
 void StoreMemory::BltFailure(int source, int destination, int length, int remaining,
                              int chunk) const {
-  console_.WriteZoned({"failure in blt", ConsoleNumber(source), ConsoleNumber(destination),
-                       ConsoleNumber(length), ConsoleNumber(remaining), ConsoleNumber(chunk)});
+  diagnostics_.WriteLine({"failure in blt", ConsoleNumber(source), ConsoleNumber(destination),
+                          ConsoleNumber(length), ConsoleNumber(remaining), ConsoleNumber(chunk)},
+                         LineLayout::kZoned);
   FatalError("failure in blt: " + Numbers({{"source", source},
                                            {"destination", destination},
                                            {"length", length},

@@ -9,25 +9,25 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "store/store_diagnostics.h"
 
 namespace phonedb {
 
 class StoreMemory {
  public:
-  static constexpr int pieceSize = 128;
-  static constexpr int pieceCount = 40;
-  static constexpr int size = pieceSize * pieceCount;
+  static constexpr int kPieceSize = 128;
+  static constexpr int kPieceCount = 40;
+  static constexpr int kSize = kPieceSize * kPieceCount;
 
   // Addresses of the five 1024-byte areas.
-  static constexpr int ioArea = 0;
-  static constexpr int recordArea = 1024;
-  static constexpr int scratchArea = 2048;
-  static constexpr int nodeArea = 3072;
-  static constexpr int partnerArea = 4096;
+  static constexpr int kIoArea = 0;
+  static constexpr int kRecordArea = 1024;
+  static constexpr int kScratchArea = 2048;
+  static constexpr int kNodeArea = 3072;
+  static constexpr int kPartnerArea = 4096;
 
-  // Diagnostic lines go to `console`.
-  explicit StoreMemory(Console& console) : console_(console) { Clear(); }
+  // Diagnostic lines go to `diagnostics`.
+  explicit StoreMemory(StoreDiagnostics& diagnostics) : diagnostics_(diagnostics) { Clear(); }
 
   // Sets every byte to zero.
   void Clear() { bytes_.fill(0); }
@@ -61,7 +61,7 @@ class StoreMemory {
 
  private:
   static bool Inside(int address, int length) {
-    return address >= 0 && length >= 0 && address <= size - length;
+    return address >= 0 && length >= 0 && address <= kSize - length;
   }
   [[noreturn]] void ExtractFailure(int address, int length, const std::string& filled,
                                    int remaining, int chunk) const;
@@ -70,8 +70,8 @@ class StoreMemory {
   [[noreturn]] void BltFailure(int source, int destination, int length, int remaining,
                                int chunk) const;
 
-  Console& console_;
-  std::array<unsigned char, size> bytes_;
+  StoreDiagnostics& diagnostics_;
+  std::array<unsigned char, kSize> bytes_;
 };
 
 // Two bytes holding `value` as a 16-bit two's complement integer, least significant first.

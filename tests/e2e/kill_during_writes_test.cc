@@ -12,11 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
-#include "platform/screen_buffer.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
+#include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"
 
@@ -70,8 +71,8 @@ void TypeBurst(TmuxSession& session, int round) {
 std::map<std::string, std::string> StoredFirstNumbers(RecordStore& store) {
   std::map<std::string, std::string> entries;
   std::string key(kNullKey);
-  while (store.ReadNextRecord(1, key) == 0) {
-    std::string image = store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+  while (store.ReadNextRecord(1, key) == StoreStatus::kOk) {
+    std::string image = store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
     std::string trimmed = key.substr(0, key.find_last_not_of(' ') + 1);
     entries[trimmed] = ImagePhoneNumbers(image)[0];
   }
@@ -121,14 +122,15 @@ TEST(KillDuringWrites, NoConfirmedEntryIsLostAndStoreAndIndexStaySound) {
       ASSERT_EQ(again.WaitForExit(), 0);
     }
     ScreenBuffer screen;
-    RecordStore store(screen, options.workDir);
-    ASSERT_EQ(store.OpenStore(), 0) << store.OpenProblem();
+    ConsoleStoreDiagnostics storeDiagnostics(screen);
+    RecordStore store(options.workDir, storeDiagnostics);
+    ASSERT_EQ(store.OpenStore(), StoreStatus::kOk) << store.OpenProblem();
     EXPECT_FALSE(store.RecoveredAtOpen()) << "the restarted program left the journal hot";
     StoreCheckReport report = CheckTable(store, 1);
     EXPECT_TRUE(report.Sound()) << report.Text();
     PhoneIndex index(options.workDir);
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(store, index, 1, problems), 0);
+    EXPECT_EQ(CheckIndex(store, index, 1, problems), StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{});
     std::map<std::string, std::string> stored = StoredFirstNumbers(store);
     for (const std::string& key : confirmed) EXPECT_EQ(stored.count(key), 1u) << key;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"
@@ -17,12 +18,13 @@ namespace phonedb::e2e {
 // entry under each of `keys` (10 characters, as stored).
 inline void ExpectStoreSound(const std::string& directory, const std::vector<std::string>& keys) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  ASSERT_EQ(store.OpenStore(), 0) << store.OpenProblem();
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  ASSERT_EQ(store.OpenStore(), StoreStatus::kOk) << store.OpenProblem();
   StoreCheckReport report = CheckTable(store, 1);
   EXPECT_TRUE(report.Sound()) << report.Text();
   EXPECT_EQ(report.entries, static_cast<int64_t>(keys.size()));
-  for (const std::string& key : keys) EXPECT_EQ(store.ReadRecord(1, key), 0) << key;
+  for (const std::string& key : keys) EXPECT_EQ(store.ReadRecord(1, key), StoreStatus::kOk) << key;
   store.CloseFile();
 }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "form/entry_form.h"
 #include "entry/write_entry.h"
+#include "form/entry_form.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
 
@@ -98,8 +98,9 @@ TEST_F(StoreCommandsTest, TheStoredRecordHoldsTheImageByteForByte) {
       "     " + "JONES\0"s + std::string(8, '\0') + "friend\0"s + std::string(139, ' ') +
       bytes({4, 3, 15, 19, 95}) + std::string(10, '\0');
   ASSERT_EQ(expected.size(), 393u);
-  ASSERT_EQ(program().store.ReadRecord(program().config.tableNumber, "SMITH     "), 0);
-  EXPECT_EQ(program().store.ExtractString(RecordStore::recordAreaAddress, 393), expected);
+  ASSERT_EQ(program().store.ReadRecord(program().config.tableNumber, "SMITH     "),
+            StoreStatus::kOk);
+  EXPECT_EQ(program().store.ExtractString(RecordStore::kRecordAreaAddress, 393), expected);
 
   // The form shows what the write made of the values.
   EXPECT_EQ(f.Field(1), "  Smith");
@@ -155,14 +156,14 @@ TEST_F(StoreCommandsTest, RefusedEntriesLeaveStoreAndIndexAlone) {
     for (const auto& [field, value] : c.values) f.SetField(field, value);
     int bells = f.screen.BellCount();
     // The check's own text is on the status line until the command writes its outcome.
-    EXPECT_EQ(WriteEntry(program()), 1) << c.message;
+    EXPECT_EQ(WriteEntry(program()), StoreStatus::kNotFound) << c.message;
     EXPECT_EQ(StatusText(), c.message);
     EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
     WriteCommand(program());
     EXPECT_EQ(StatusText(), "Write not successful") << c.message;
     EXPECT_EQ(f.screen.BellCount(), bells + 2) << c.message;
     EXPECT_EQ(f.Field(0), "REFUSED");
-    EXPECT_NE(program().store.ReadRecord(1, "REFUSED   "), 0) << c.message;
+    EXPECT_NE(program().store.ReadRecord(1, "REFUSED   "), StoreStatus::kOk) << c.message;
   }
   EXPECT_TRUE(IndexRecords(program()).empty());
 }
@@ -183,7 +184,7 @@ TEST_F(StoreCommandsTest, OnlyTheNamesCheckLeavesTheFormUndrawn) {
 TEST_F(StoreCommandsTest, UnknownStreetTypeWarnsAndStoresNone) {
   f.SetField(0, "road");
   f.SetField(7, "Road");
-  EXPECT_EQ(WriteEntry(program()), 0);
+  EXPECT_EQ(WriteEntry(program()), StoreStatus::kOk);
   EXPECT_EQ(StatusText(), "St. 2nd Name not writing");
   EXPECT_EQ(f.screen.BellCount(), 1);
   WriteCommand(program());
@@ -210,7 +211,7 @@ TEST_F(StoreCommandsTest, ElevenDigitFaxNamesTheFaxAndLeavesEarlierNumbersBare) 
   EXPECT_EQ(f.Field(16), "9055550000");
   EXPECT_EQ(f.Field(17), "");
   EXPECT_EQ(f.Field(18), "14165551234");
-  EXPECT_NE(program().store.ReadRecord(1, "FAX       "), 0);
+  EXPECT_NE(program().store.ReadRecord(1, "FAX       "), StoreStatus::kOk);
 }
 
 TEST_F(StoreCommandsTest, RefusalKeepsTheChangesMadeBeforeIt) {
@@ -319,7 +320,7 @@ TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbe
   database[8] = '\xFF';
   database[9] = '\x7F';
   testing::WriteFile(f.dir.File("database"), database);
-  ASSERT_EQ(program.store.OpenStore(), 0);
+  ASSERT_EQ(program.store.OpenStore(), StoreStatus::kOk);
 
   f.SetField(15, "9055550000");
   WriteCommand(program);

@@ -35,19 +35,20 @@ class EntryOperationsTest : public ::testing::Test {
 // The listing fetches under field 0 as it stands; the editor's read upper-cases and shows it.
 TEST_F(EntryOperationsTest, FetchUsesTheKeyAsItStandsAndReadUpperCasesAndShowsIt) {
   f.SetField(0, "alpha");
-  EXPECT_GT(FetchEntry(program(), kReadByKey, program().entry[kKeyField]), 0);  // stored as ALPHA
+  EXPECT_GT(FetchEntry(program(), kReadByKey, program().entry[kKeyField]),
+            StoreStatus::kOk);  // stored as ALPHA
   EXPECT_EQ(f.Field(0), "alpha");
 
   program().entry[kKeyField] = NullKey();
-  EXPECT_GT(FetchEntry(program(), kReadByKey, program().entry[kKeyField]), 0);
-  EXPECT_EQ(FetchEntry(program(), kReadNextKey, program().entry[kKeyField]), 0);
+  EXPECT_GT(FetchEntry(program(), kReadByKey, program().entry[kKeyField]), StoreStatus::kOk);
+  EXPECT_EQ(FetchEntry(program(), kReadNextKey, program().entry[kKeyField]), StoreStatus::kOk);
   EXPECT_EQ(f.Field(0), "ALPHA");
   EXPECT_EQ(f.Field(19), "ALPHA");
   EXPECT_EQ(f.Field(1), "Name of ALPHA");
   EXPECT_EQ(KeyOnScreen(), std::string(10, ' '));
 
   f.SetField(0, "bravo");
-  EXPECT_EQ(ReadEntry(program(), kReadByKey), 0);
+  EXPECT_EQ(ReadEntry(program(), kReadByKey), StoreStatus::kOk);
   EXPECT_EQ(f.Field(0), "BRAVO");
   EXPECT_EQ(KeyOnScreen(), "BRAVO     ");
 }
@@ -55,7 +56,7 @@ TEST_F(EntryOperationsTest, FetchUsesTheKeyAsItStandsAndReadUpperCasesAndShowsIt
 TEST_F(EntryOperationsTest, LookUpFindsTheUpperCaseKeyAndChangesNothing) {
   f.SetField(0, "bravo");
   f.SetField(1, "typed");
-  EXPECT_EQ(LookUpEntry(program()), 0);
+  EXPECT_EQ(LookUpEntry(program()), StoreStatus::kOk);
   EXPECT_EQ(f.Field(0), "bravo");
   EXPECT_EQ(f.Field(1), "typed");
   EXPECT_EQ(f.Field(19), "");
@@ -63,10 +64,10 @@ TEST_F(EntryOperationsTest, LookUpFindsTheUpperCaseKeyAndChangesNothing) {
   EXPECT_EQ(f.screen.CursorRow(), program().editor.cursorRow);
   EXPECT_EQ(f.screen.CursorColumn(), program().editor.cursorColumn);
 
-  EXPECT_EQ(PurgeEntry(program()), 0);
+  EXPECT_EQ(PurgeEntry(program()), StoreStatus::kOk);
   EXPECT_EQ(f.Field(19), "bravo");
   EXPECT_EQ(f.Field(1), "typed");
-  EXPECT_GT(LookUpEntry(program()), 0);
+  EXPECT_GT(LookUpEntry(program()), StoreStatus::kOk);
 }
 
 }  // namespace

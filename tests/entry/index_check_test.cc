@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "phoneindex/problem_list.h"
 #include "entry/entry_image.h"
 #include "entry/indexed_entries.h"
+#include "phoneindex/problem_list.h"
 
 namespace phonedb {
 namespace {
@@ -29,7 +29,7 @@ class IndexCheckTest : public IndexedEntriesTest {
     sound = Index();  // 4165551234 AA, 4165551234 BB, 6135550101 CC, 9055550000 AA
   }
   int Table() const { return f.program.config.tableNumber; }
-  std::vector<std::string> Problems(StoreStatus expected = 0) {
+  std::vector<std::string> Problems(StoreStatus expected = StoreStatus::kOk) {
     std::vector<std::string> problems;
     EXPECT_EQ(CheckIndex(program().store, program().index, Table(), problems), expected);
     return problems;
@@ -102,7 +102,7 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
        [&] {
          WriteFile(IndexPath(), "");
          for (const char* key : {"AA        ", "BB        ", "CC        "}) {
-           program().store.PurgeRecord(Table(), key);
+           ASSERT_EQ(program().store.PurgeRecord(Table(), key), StoreStatus::kOk);
          }
        },
        {"phno2key.txt exists but holds no records (an empty index has no file)"}},
@@ -125,10 +125,10 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
        {"phno2key.tmp is left behind by a rewrite of the index that did not end"}},
       {"a telephone area no write stores",
        [&] {
-         ASSERT_EQ(program().store.ReadRecord(Table(), "CC        "), 0);
+         ASSERT_EQ(program().store.ReadRecord(Table(), "CC        "), StoreStatus::kOk);
          program().store.InsertString("\xff\x01\x02\x03\x04",
-                                      RecordStore::recordAreaAddress + kPhoneAreaOffsets[2]);
-         ASSERT_EQ(program().store.WriteRecord(Table(), "CC        "), 0);
+                                      RecordStore::kRecordAreaAddress + kPhoneAreaOffsets[2]);
+         ASSERT_EQ(program().store.WriteRecord(Table(), "CC        "), StoreStatus::kOk);
        },
        {"the entry \"CC        \": PHONE LINE 3 holds bytes no write stores (read as no number)"}},
   };
@@ -136,7 +136,10 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
     SCOPED_TRACE(c.name);
     // Every case starts from the sound directory.
     std::filesystem::remove(IndexPath());
-    for (const char* key : {"AA", "BB", "CC"}) program().store.PurgeRecord(Table(), EntryKey(key));
+    for (const char* key : {"AA", "BB", "CC"}) {
+      // Absent after a case that purged it.
+      ASSERT_FALSE(IsSoftwareError(program().store.PurgeRecord(Table(), EntryKey(key))));
+    }
     Write("AA", {"4165551234", "9055550000", "", ""});
     Write("BB", {"4165551234", "", "", "4165551234"});
     Write("CC", {"6135550101", "", "", ""});
@@ -166,7 +169,7 @@ TEST_F(IndexCheckTest, TheNumberThatPacksToBlanksIsNoProblemWhileItsEntryLives) 
   Write("GHOST", {"3232323232", "", "", ""});
   EXPECT_EQ(Problems(), std::vector<std::string>());
   // Purged, the entry's image shows no number, so its line stays behind: now it is a problem.
-  program().store.PurgeRecord(Table(), EntryKey("GHOST"));
+  ASSERT_EQ(program().store.PurgeRecord(Table(), EntryKey("GHOST")), StoreStatus::kOk);
   const std::string ghostLine =
       "line 1: 3232323232 under \"GHOST     \", a key no stored entry has";
   EXPECT_EQ(Problems(), std::vector<std::string>{ghostLine});
@@ -184,10 +187,10 @@ TEST_F(IndexCheckTest, ADamagedTreeLeavesTheFileCheckedOnItsOwn) {
   WriteFile(IndexPath(), Line(1) + Line(1));
   {
     std::fstream file(f.dir.File("database"), std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(program().store.Slot(Table()).root) * 1024);
+    file.seekp(static_cast<std::streamoff>(program().store.DescribeTable(Table()).root) * 1024);
     file.write("\x30\x75", 2);
   }
-  EXPECT_EQ(Problems(-1),
+  EXPECT_EQ(Problems(StoreStatus::kDamaged),
             (std::vector<std::string>{
                 "line 2 repeats line 1: 4165551234 under \"AA        \"",
                 "the stored entries cannot be read (the store's tree is damaged or the table is "

@@ -47,7 +47,7 @@ class IndexRebuildTest : public IndexedEntriesTest {
   int Table() const { return f.program.config.tableNumber; }
   std::vector<std::string> Problems() {
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program().store, program().index, Table(), problems), 0);
+    EXPECT_EQ(CheckIndex(program().store, program().index, Table(), problems), StoreStatus::kOk);
     return problems;
   }
   // The keys under each number, in index order.
@@ -100,7 +100,7 @@ TEST_F(IndexRebuildTest, GivesTheIndexTheWritesBuiltWhateverHappenedToTheFile) {
     WriteFile(IndexPath(), built);
     c.plant();
     program().index.lastLookupNumber = "4165551234";
-    ASSERT_EQ(Rebuild(), 0);
+    ASSERT_EQ(Rebuild(), StoreStatus::kOk);
     EXPECT_EQ(Index(), built);
     EXPECT_FALSE(FileExists(tmp));
     EXPECT_EQ(program().index.lastLookupNumber, "");
@@ -122,7 +122,7 @@ TEST_F(IndexRebuildTest, EntriesSharingANumberComeInKeyOrderInsteadOfWriteOrder)
   for (const char* key : {"CC", "AA", "BB"}) Write(key, {"4165551234", "", "", ""});
   EXPECT_EQ(KeysByNumber(Index())["4165551234"], (std::vector<std::string>{"CC", "AA", "BB"}));
   EXPECT_EQ(KeysShownByF6("4165551234", 4), (std::vector<std::string>{"CC", "AA", "BB", "CC"}));
-  ASSERT_EQ(Rebuild(), 0);
+  ASSERT_EQ(Rebuild(), StoreStatus::kOk);
   EXPECT_EQ(KeysByNumber(Index())["4165551234"], (std::vector<std::string>{"AA", "BB", "CC"}));
   EXPECT_EQ(KeysShownByF6("4165551234", 4), (std::vector<std::string>{"AA", "BB", "CC", "AA"}));
   EXPECT_TRUE(Problems().empty());
@@ -135,7 +135,7 @@ TEST_F(IndexRebuildTest, TheNumberThatPacksToBlanksIsLeftOut) {
   EXPECT_EQ(LinesOf(Index()).size(), 2u);
   EXPECT_EQ(KeysShownByF6("3232323232", 1), std::vector<std::string>{"GHOST"});
   EXPECT_TRUE(Problems().empty());
-  ASSERT_EQ(Rebuild(), 0);
+  ASSERT_EQ(Rebuild(), StoreStatus::kOk);
   EXPECT_EQ(Index(), "4165551234 GHOST     \r\n");
   EXPECT_TRUE(KeysShownByF6("3232323232", 1).empty());
   EXPECT_EQ(Status(), "No such number found");
@@ -146,9 +146,9 @@ TEST_F(IndexRebuildTest, ADamagedTreeAnswersMinusOneAndLeavesTheIndexAlone) {
   WriteEntriesInKeyOrder();
   const std::string planted = Index().substr(0, 23 * 5 + 3);
   WriteFile(IndexPath(), planted);
-  DamageBlock(f.dir.File("database"), program().store.Slot(Table()).root);
+  DamageBlock(f.dir.File("database"), program().store.DescribeTable(Table()).root);
   program().index.lastLookupNumber = "4165551234";
-  EXPECT_EQ(Rebuild(), -1);
+  EXPECT_EQ(Rebuild(), StoreStatus::kDamaged);
   EXPECT_EQ(Index(), planted);
   EXPECT_FALSE(FileExists(f.dir.File("phno2key.tmp")));
   EXPECT_EQ(program().index.lastLookupNumber, "4165551234");
@@ -158,7 +158,7 @@ TEST_F(IndexRebuildTest, AStoreWithoutNumbersLeavesNoIndexFile) {
   Write("NONUMBER", {"", "", "", ""});
   WriteFile(IndexPath(), "4165551234 GONE      \r\n");
   WriteFile(f.dir.File("phno2key.tmp"), "41655");
-  ASSERT_EQ(Rebuild(), 0);
+  ASSERT_EQ(Rebuild(), StoreStatus::kOk);
   EXPECT_FALSE(FileExists(IndexPath()));
   EXPECT_FALSE(FileExists(f.dir.File("phno2key.tmp")));
   EXPECT_TRUE(Problems().empty());
@@ -180,10 +180,10 @@ TEST_F(IndexRebuildTest, IndexesMoreThan32767NumbersAndAnEntryUnderTheNullKey) {
       std::string number = std::to_string(2000000000 + 4 * static_cast<long long>(i) + p);
       record.replace(kPhoneAreaOffsets[p], kPhoneAreaLength, NormalizePhoneNumber(number).bytes);
     }
-    store.InsertString(record, RecordStore::recordAreaAddress);
-    ASSERT_EQ(store.WriteRecord(Table(), keys[i]), 0) << i;
+    store.InsertString(record, RecordStore::kRecordAreaAddress);
+    ASSERT_EQ(store.WriteRecord(Table(), keys[i]), StoreStatus::kOk) << i;
   }
-  ASSERT_EQ(Rebuild(), 0);
+  ASSERT_EQ(Rebuild(), StoreStatus::kOk);
   const std::string index = Index();
   ASSERT_EQ(index.size(), 23u * 4 * keys.size());
   EXPECT_EQ(index.substr(0, 23), "2000000000 " + NullKey() + "\r\n");

@@ -28,10 +28,10 @@ class OpenSessionTest : public IndexedEntriesTest {
   // commit: the files then are what a stop of the program just before the commit leaves.
   void LeaveAChangeInFlight() {
     RecordStore& store = program().store;
-    ASSERT_EQ(store.BeginChange(), 0);
+    ASSERT_EQ(store.BeginChange(), StoreStatus::kOk);
     std::string record(static_cast<size_t>(program().config.recordLength), '\0');
-    store.InsertString(record, RecordStore::recordAreaAddress);
-    ASSERT_EQ(store.WriteRecord(program().config.tableNumber, EntryKey("new")), 0);
+    store.InsertString(record, RecordStore::kRecordAreaAddress);
+    ASSERT_EQ(store.WriteRecord(program().config.tableNumber, EntryKey("new")), StoreStatus::kOk);
     program().index.AddEntryNumbers(EntryKey("new"), {"2125550199", "", "", ""});
   }
 
@@ -44,7 +44,8 @@ class OpenSessionTest : public IndexedEntriesTest {
 
   std::vector<std::string> IndexProblems(Program& program) {
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems), 0);
+    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+              StoreStatus::kOk);
     return problems;
   }
 };
@@ -57,14 +58,15 @@ TEST_F(OpenSessionTest, AStoppedChangeIsUndoneAndTheIndexRebuiltWithoutItsNumber
   ASSERT_NE(ReadFile(stopped.dir.File("phno2key.txt")).find("2125550199"), std::string::npos);
 
   std::string problem;
-  ASSERT_EQ(OpenSession(stopped.program, &problem), 0) << problem;
+  ASSERT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kOk) << problem;
   EXPECT_TRUE(stopped.program.store.RecoveredAtOpen());
-  EXPECT_EQ(stopped.program.store.ReadRecord(program().config.tableNumber, EntryKey("new")), 1);
+  EXPECT_EQ(stopped.program.store.ReadRecord(program().config.tableNumber, EntryKey("new")),
+            StoreStatus::kNotFound);
   EXPECT_EQ(ReadFile(stopped.dir.File("phno2key.txt")).find("2125550199"), std::string::npos);
   EXPECT_EQ(IndexProblems(stopped.program), std::vector<std::string>{});
   stopped.program.store.CloseFile();
 
-  ASSERT_EQ(OpenSession(stopped.program, &problem), 0) << problem;
+  ASSERT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kOk) << problem;
   EXPECT_FALSE(stopped.program.store.RecoveredAtOpen()) << "recovered once";
 }
 
@@ -79,7 +81,7 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
     ProgramFixture reader;
     CopyFilesTo(reader);
     reader.program.store.KeepPlayedJournalHot(true);
-    ASSERT_EQ(reader.program.store.OpenStore(), 0);
+    ASSERT_EQ(reader.program.store.OpenStore(), StoreStatus::kOk);
     EXPECT_TRUE(reader.program.store.RecoveredAtOpen());
     reader.program.store.CloseFile();
     for (const char* name : keptFiles) {
@@ -89,7 +91,7 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
     }
   }
   std::string problem;
-  ASSERT_EQ(OpenSession(stopped.program, &problem), 0) << problem;
+  ASSERT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kOk) << problem;
   EXPECT_TRUE(stopped.program.store.RecoveredAtOpen());
   EXPECT_EQ(IndexProblems(stopped.program), std::vector<std::string>{});
 }
@@ -102,15 +104,15 @@ TEST_F(OpenSessionTest, AStoreWhoseEntriesCannotBeReadForTheRebuildIsDamagedAndS
   // The journal cut to its header, so that the playback restores no block (only the length),
   // and the root's entry count made impossible: the entries cannot be read.
   std::string journal = ReadFile(stopped.dir.File("database-journal"));
-  WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::headerSize));
+  WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::kHeaderSize));
   std::string database = ReadFile(stopped.dir.File("database"));
-  int root = program().store.Slot(program().config.tableNumber).root;
+  int root = program().store.DescribeTable(program().config.tableNumber).root;
   database[static_cast<size_t>(root) * 1024] = '\x30';
   database[static_cast<size_t>(root) * 1024 + 1] = '\x75';
   WriteFile(stopped.dir.File("database"), database);
 
   std::string problem;
-  EXPECT_EQ(OpenSession(stopped.program, &problem), -1);
+  EXPECT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kDamaged);
   EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
   stopped.program.store.CloseFile();
   EXPECT_EQ(ReadFile(stopped.dir.File("database-journal")).substr(0, 8), "PHDBJNL1");

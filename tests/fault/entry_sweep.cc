@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "entry/index_check.h"
+#include "entry/open_session.h"
 #include "fault/entry_workload.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
-#include "entry/index_check.h"
-#include "entry/open_session.h"
 #include "store/store_checker.h"
 #include "support/fakes.h"
 
@@ -52,11 +52,12 @@ class EntrySweep : public FaultSweep {
     EntryProgram reopened(directory);
     Program& program = reopened.program();
     std::string problem;
-    ASSERT_EQ(OpenSession(program, &problem), 0) << problem;
+    ASSERT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
     StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems), 0);
+    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+              StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
     EntryModel stored = StoredEntries(program);
     EXPECT_TRUE(stored == before || stored == after)
@@ -64,7 +65,7 @@ class EntrySweep : public FaultSweep {
         << "\n  stored: " << Describe(stored) << "\n  before: " << Describe(before);
     program.store.CloseFile();
     EntryProgram again(directory);
-    ASSERT_EQ(OpenSession(again.program()), 0);
+    ASSERT_EQ(OpenSession(again.program()), StoreStatus::kOk);
     EXPECT_FALSE(again.program().store.RecoveredAtOpen()) << "the reopening left the journal hot";
   }
 

@@ -90,9 +90,9 @@ EntryProgram::EntryProgram(const std::string& directory)
 EntryModel StoredEntries(Program& program) {
   EntryModel entries;
   std::string key(kNullKey);
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) {
+  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
     std::string image =
-        program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+        program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
     EntryFields fields = BlankEntry(program.fields);
     UnpackEntry(fields, program.fields, image);
     entries[TrimBlanks(key)] = EntryValue{TrimBlanks(fields[1]), ImagePhoneNumbers(image)};
@@ -111,7 +111,7 @@ void SetField(Program& program, int field, const std::string& text) {
 void RunStep(Program& program, const EntryStep& step) {
   switch (step.kind) {
     case EntryStep::open:
-      if (OpenSession(program) != 0) WorkloadFailed("the session did not open");
+      if (OpenSession(program) != StoreStatus::kOk) WorkloadFailed("the session did not open");
       return;
     case EntryStep::write:
       program.entry = BlankEntry(program.fields);
@@ -120,13 +120,14 @@ void RunStep(Program& program, const EntryStep& step) {
       for (int p = 0; p < 4; ++p) {
         SetField(program, firstPhoneField + p, step.value.numbers[static_cast<size_t>(p)]);
       }
-      if (WriteEntry(program) != 0) WorkloadFailed("a write failed: " + step.key);
+      if (WriteEntry(program) != StoreStatus::kOk) WorkloadFailed("a write failed: " + step.key);
       return;
     case EntryStep::purge:
       program.entry = BlankEntry(program.fields);
       SetField(program, kKeyField, step.key);
-      if (LookUpEntry(program) != 0) WorkloadFailed("no entry to purge: " + step.key);
-      if (PurgeEntry(program) != 0) WorkloadFailed("a purge failed: " + step.key);
+      if (LookUpEntry(program) != StoreStatus::kOk)
+        WorkloadFailed("no entry to purge: " + step.key);
+      if (PurgeEntry(program) != StoreStatus::kOk) WorkloadFailed("a purge failed: " + step.key);
       return;
   }
 }
@@ -148,7 +149,8 @@ void RunEntryWorkload(const std::string& directory, Progress& progress) {
 void RunEntryOpen(const std::string& directory, Progress& progress) {
   EntryProgram entryProgram(directory);
   progress.Begin(0);
-  if (OpenSession(entryProgram.program()) != 0) WorkloadFailed("the session did not open");
+  if (OpenSession(entryProgram.program()) != StoreStatus::kOk)
+    WorkloadFailed("the session did not open");
   progress.End(0);
   entryProgram.program().store.CloseFile();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
 #include "fault/store_workload.h"
@@ -41,11 +42,11 @@ class StoreSweep : public FaultSweep {
   // What the table holds, read through the store's own interface; nothing when it is not
   // defined.
   static StoreModel Stored(RecordStore& store) {
-    if (store.TableDefined(sweepTable) != 0) return std::nullopt;
+    if (store.TableDefined(sweepTable) != StoreStatus::kOk) return std::nullopt;
     std::map<std::string, std::string> entries;
     std::string key(sweepKeyLength, '\0');
-    while (store.ReadNextRecord(sweepTable, key) == 0) {
-      entries[key] = store.ExtractString(RecordStore::recordAreaAddress, sweepRecordLength);
+    while (store.ReadNextRecord(sweepTable, key) == StoreStatus::kOk) {
+      entries[key] = store.ExtractString(RecordStore::kRecordAreaAddress, sweepRecordLength);
     }
     return entries;
   }
@@ -58,8 +59,9 @@ class StoreSweep : public FaultSweep {
     StoreModel before = ModelAfter(finished);
     StoreModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
     ScreenBuffer screen;
-    RecordStore store(screen, directory);
-    ASSERT_EQ(store.OpenStore(), 0);
+    ConsoleStoreDiagnostics storeDiagnostics(screen);
+    RecordStore store(directory, storeDiagnostics);
+    ASSERT_EQ(store.OpenStore(), StoreStatus::kOk);
     StoreModel stored = Stored(store);
     if (stored) {
       StoreCheckReport report = CheckTable(store, sweepTable);
@@ -72,8 +74,9 @@ class StoreSweep : public FaultSweep {
         << "steps finished: " << finished << ", in flight: " << run.InFlight()
         << ", entries stored: " << (stored ? static_cast<long>(stored->size()) : -1L);
     store.CloseFile();
-    RecordStore again(screen, directory);
-    ASSERT_EQ(again.OpenStore(), 0);
+    ConsoleStoreDiagnostics againDiagnostics(screen);
+    RecordStore again(directory, againDiagnostics);
+    ASSERT_EQ(again.OpenStore(), StoreStatus::kOk);
     EXPECT_FALSE(again.RecoveredAtOpen()) << "the playback left the journal hot";
   }
 

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
@@ -85,30 +86,30 @@ void Expect(bool sound, const std::string& what) {
 }
 
 void Write(RecordStore& store, const StoreStep& step) {
-  store.InsertString(SweepRecord(step.key, step.version), RecordStore::recordAreaAddress);
-  Expect(store.WriteRecord(sweepTable, step.key) == 0, "a write was refused");
+  store.InsertString(SweepRecord(step.key, step.version), RecordStore::kRecordAreaAddress);
+  Expect(store.WriteRecord(sweepTable, step.key) == StoreStatus::kOk, "a write was refused");
 }
 
 void RunStep(RecordStore& store, const StoreStep& step) {
   switch (step.kind) {
     case StoreStep::open:
-      Expect(store.OpenStore() == 0, "the store did not open");
+      Expect(store.OpenStore() == StoreStatus::kOk, "the store did not open");
       return;
     case StoreStep::define:
-      Expect(store.DefineTable(sweepTable, sweepKeyLength, sweepRecordLength) == 0,
+      Expect(store.DefineTable(sweepTable, sweepKeyLength, sweepRecordLength) == StoreStatus::kOk,
              "the table was not defined");
       return;
     case StoreStep::write:
       Write(store, step);
       return;
     case StoreStep::purge:
-      Expect(store.PurgeRecord(sweepTable, step.key) == 0, "a purge failed");
+      Expect(store.PurgeRecord(sweepTable, step.key) == StoreStatus::kOk, "a purge failed");
       return;
     case StoreStep::purgeAndWrite:
-      Expect(store.BeginChange() == 0, "the change did not begin");
-      Expect(store.PurgeRecord(sweepTable, step.purgedKey) == 0, "a purge failed");
+      Expect(store.BeginChange() == StoreStatus::kOk, "the change did not begin");
+      Expect(store.PurgeRecord(sweepTable, step.purgedKey) == StoreStatus::kOk, "a purge failed");
       Write(store, step);
-      Expect(store.CommitChange() == 0, "the change was not committed");
+      Expect(store.CommitChange() == StoreStatus::kOk, "the change was not committed");
       return;
   }
 }
@@ -117,7 +118,8 @@ void RunStep(RecordStore& store, const StoreStep& step) {
 
 void RunStoreWorkload(const std::string& directory, Progress& progress) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   std::vector<StoreStep> steps = StoreWorkloadSteps();
   for (size_t i = 0; i < steps.size(); ++i) {
     progress.Begin(static_cast<int>(i));
@@ -129,9 +131,10 @@ void RunStoreWorkload(const std::string& directory, Progress& progress) {
 
 void RunStoreOpen(const std::string& directory, Progress& progress) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
   progress.Begin(0);
-  Expect(store.OpenStore() == 0, "the store did not open");
+  Expect(store.OpenStore() == StoreStatus::kOk, "the store did not open");
   progress.End(0);
   store.CloseFile();
 }

@@ -69,16 +69,17 @@ SyncOutcome OutcomeOf(const std::string& directory) {
   EntryProgram reopened(directory);
   Program& program = reopened.program();
   std::string problem;
-  EXPECT_EQ(OpenSession(program, &problem), 0) << problem;
+  EXPECT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
   StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
   EXPECT_TRUE(report.Sound()) << report.Text();
   std::vector<std::string> problems;
-  EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems), 0);
+  EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+            StoreStatus::kOk);
   EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
   std::string key(kNullKey);
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) {
+  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
     outcome.entries[key] =
-        program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+        program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
   }
   program.store.CloseFile();
   outcome.cards = FilesOf(SyncVdirOf(directory));

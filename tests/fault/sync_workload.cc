@@ -29,16 +29,17 @@ void WriteStored(const std::string& directory, const std::vector<Fields>& entrie
                  const std::vector<std::string>& purged = {}) {
   EntryProgram entryProgram(directory);
   Program& program = entryProgram.program();
-  if (OpenSession(program) != 0) WorkloadFailed("the session did not open");
+  if (OpenSession(program) != StoreStatus::kOk) WorkloadFailed("the session did not open");
   for (const Fields& fields : entries) {
     program.entry = BlankEntry(program.fields);
     for (const auto& [field, text] : fields) {
       program.entry[field] = FitToWidth(text, program.fields[field].width);
     }
-    if (WriteEntry(program) != 0) WorkloadFailed("an entry was not written");
+    if (WriteEntry(program) != StoreStatus::kOk) WorkloadFailed("an entry was not written");
   }
   for (const std::string& key : purged) {
-    if (RemoveStoredEntry(program, key) != 0) WorkloadFailed("an entry was not purged: " + key);
+    if (RemoveStoredEntry(program, key) != StoreStatus::kOk)
+      WorkloadFailed("an entry was not purged: " + key);
   }
   program.store.CloseFile();
 }

@@ -84,7 +84,7 @@ class DamagedTreeTest : public ::testing::TestWithParam<Damage> {
       WriteCommand(f.program);
       EXPECT_EQ(Status(), "Written");
     }
-    const TableSlot& slot = f.program.store.Slot(f.program.config.tableNumber);
+    const TableSlot& slot = f.program.store.DescribeTable(f.program.config.tableNumber);
     EXPECT_EQ(slot.height, 1);
     StoreBytes bytes(f.dir.File("database"));
     GetParam().plant(bytes, slot.root);

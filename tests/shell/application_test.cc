@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "support/named_case.h"
@@ -118,9 +119,10 @@ class OpenFailureTest : public ApplicationTest,
 TEST_P(OpenFailureTest, EndsTheRunWithItsMessageAndReasonAndChangesNothing) {
   const OpenFailure& failure = GetParam();
   ScreenBuffer otherScreen;
-  RecordStore holder(otherScreen, dir.path());
+  ConsoleStoreDiagnostics holderDiagnostics(otherScreen);
+  RecordStore holder(dir.path(), holderDiagnostics);
   if (failure.database.empty()) {
-    ASSERT_EQ(holder.OpenStore(), 0);
+    ASSERT_EQ(holder.OpenStore(), StoreStatus::kOk);
   } else {
     testing::WriteFile(dir.File("database"), failure.database);
   }
@@ -165,7 +167,7 @@ TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {
   testing::WriteFile(dir.File("database"), StoreWithTableOne(10, 393));
   testing::LoadConfiguration(f.program, ShippedConfigurationItems());
   std::string problem = "unset";
-  EXPECT_EQ(OpenSession(f.program, &problem), 0);
+  EXPECT_EQ(OpenSession(f.program, &problem), StoreStatus::kOk);
   EXPECT_EQ(problem, "unset");
 }
 

@@ -94,7 +94,9 @@ void ExpectStoreHolds(RecordStore& store, const char* purged, const std::string&
   int expected = 0;
   for (const Stored& stored : kStored) {
     bool gone = purged != nullptr && std::string(stored.key) == purged;
-    EXPECT_EQ(store.ReadRecord(1, Key10(stored.key)), gone ? 1 : 0) << shown << " " << stored.key;
+    EXPECT_EQ(store.ReadRecord(1, Key10(stored.key)),
+              gone ? StoreStatus::kNotFound : StoreStatus::kOk)
+        << shown << " " << stored.key;
     expected += gone ? 0 : 1;
   }
   EXPECT_EQ(report.entries, expected) << shown;
@@ -118,7 +120,7 @@ TEST(EveryKeyTest, InTheEditorOnlyF2AndF4ChangeTheStoreAndThenAsTheyShould) {
   const Stored& onForm = kStored[kOnForm];
   for (const std::string& key : EveryKey()) {
     CopiedProgram copy;
-    ASSERT_EQ(OpenSession(copy.program), 0);
+    ASSERT_EQ(OpenSession(copy.program), StoreStatus::kOk);
     SetValue(copy.program, 0, onForm.key);
     std::vector<Moment> moments = copy.Run({FunctionKey(1), key});
     ASSERT_EQ(moments[1].Status().substr(0, 17), "Read successfully") << Shown(key);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -49,15 +51,15 @@ TEST_P(TreeFaultTest, EveryOperationAnswersMinusOneAndWritesNothing) {
   std::string before = FileBytes();
   std::string record = RecordArea();
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   std::string key = AppKey(fault.key);
-  EXPECT_EQ(store->ReadRecord(1, key), -1);
+  EXPECT_EQ(store->ReadRecord(1, key), StoreStatus::kDamaged);
   std::string next = AppKey(fault.key - 1);
-  EXPECT_EQ(store->ReadNextRecord(1, next), -1);
+  EXPECT_EQ(store->ReadNextRecord(1, next), StoreStatus::kDamaged);
   EXPECT_EQ(next, AppKey(fault.key - 1));
-  EXPECT_EQ(Write(key, RecordFor(key, 9)), -1);
-  EXPECT_EQ(Write(AppKey(fault.key + 5), RecordFor(key, 9)), -1);
-  EXPECT_EQ(store->PurgeRecord(1, key), -1);
+  EXPECT_EQ(Write(key, RecordFor(key, 9)), StoreStatus::kDamaged);
+  EXPECT_EQ(Write(AppKey(fault.key + 5), RecordFor(key, 9)), StoreStatus::kDamaged);
+  EXPECT_EQ(store->PurgeRecord(1, key), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
   StoreCheckReport report = CheckTable(*store, 1);
@@ -125,15 +127,15 @@ TEST_P(FreeListFaultTest, AWriteThatNeedsABlockIsRefusedAndNoneIsHandedOut) {
   OpenImage(image);
   std::string before = FileBytes();
   // Key 15 belongs in the full leaf 2: the write needs a block for the split.
-  EXPECT_EQ(Write(AppKey(15), RecordFor(AppKey(15), 1)), -1);
-  EXPECT_EQ(store->DefineTable(2, 10, 20), -1);
+  EXPECT_EQ(Write(AppKey(15), RecordFor(AppKey(15), 1)), StoreStatus::kDamaged);
+  EXPECT_EQ(store->DefineTable(2, 10, 20), StoreStatus::kDamaged);
   int block = 0;
-  EXPECT_EQ(store->AllocateBlock(block), -1);
+  EXPECT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kDamaged);
   EXPECT_EQ(block, 0);
   EXPECT_EQ(FileBytes(), before);
   // What needs no block still works.
-  EXPECT_EQ(Write(AppKey(20), RecordFor(AppKey(20), 1)), 0);
-  ASSERT_EQ(store->ReadRecord(1, AppKey(20)), 0);
+  EXPECT_EQ(Write(AppKey(20), RecordFor(AppKey(20), 1)), StoreStatus::kOk);
+  ASSERT_EQ(store->ReadRecord(1, AppKey(20)), StoreStatus::kOk);
   EXPECT_EQ(RecordArea(), RecordFor(AppKey(20), 1));
   StoreCheckReport report = CheckTable(*store, 1);
   ASSERT_FALSE(report.Sound());
@@ -177,11 +179,11 @@ TEST_F(StoreTest, AWriteWhoseNewBlockWouldBeANodeOnItsPathIsRefusedBeforeAnythin
   OpenImage(image);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
-  EXPECT_EQ(Write(AppKey(103), RecordFor(AppKey(103), 1, shortRecord)), -1);
+  StoreInternals::TraceWrites(*store, &written);
+  EXPECT_EQ(Write(AppKey(103), RecordFor(AppKey(103), 1, shortRecord)), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1, shortRecord)), 0)
+  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1, shortRecord)), StoreStatus::kOk)
       << "a replacement takes no block";
   EXPECT_THAT(CheckTable(*store, 1).Text(), HasSubstr("free block 3 is also a node of table 1"));
 }
@@ -207,14 +209,14 @@ TEST_F(StoreTest, AWriteWhoseBlocksTheFreeListCannotGiveIsRefusedBeforeAnythingC
   image.Free(10, 3);
   image.Free(33, 0);
   OpenImage(image);
-  ASSERT_EQ(Write(AppKey(50), RecordFor(AppKey(50), 0, shortRecord)), 0);
+  ASSERT_EQ(Write(AppKey(50), RecordFor(AppKey(50), 0, shortRecord)), StoreStatus::kOk);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
-  EXPECT_EQ(Write(AppKey(200), RecordFor(AppKey(200), 0, shortRecord), 2), -1);
+  StoreInternals::TraceWrites(*store, &written);
+  EXPECT_EQ(Write(AppKey(200), RecordFor(AppKey(200), 0, shortRecord), 2), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(store->ReadRecord(2, AppKey(134)), 0);
+  EXPECT_EQ(store->ReadRecord(2, AppKey(134)), StoreStatus::kOk);
 }
 
 TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
@@ -222,8 +224,8 @@ TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   image.PutInt16(1, 2 + 12 + 10, 6);  // leaf 2's right neighbour
   OpenImage(image);
   std::string before = FileBytes();
-  EXPECT_EQ(store->ReadRecord(1, AppKey(10)), 0) << "the descent itself is sound";
-  EXPECT_EQ(store->PurgeRecord(1, AppKey(10)), -1);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(10)), StoreStatus::kOk) << "the descent itself is sound";
+  EXPECT_EQ(store->PurgeRecord(1, AppKey(10)), StoreStatus::kDamaged);
   EXPECT_EQ(FileBytes(), before);
 }
 
@@ -285,10 +287,10 @@ TEST_P(NeighbourFaultTest, APurgeThatWouldRebalanceWithADamagedNeighbourChangesN
   std::string purged = tree.leafKeys[static_cast<size_t>(fault.leaf)].front();
   OpenImage(tree.image);
   ExpectSound();
-  ASSERT_EQ(store->PurgeRecord(1, purged), 0) << "the sound tree";
+  ASSERT_EQ(store->PurgeRecord(1, purged), StoreStatus::kOk) << "the sound tree";
   ExpectSound();
   EXPECT_EQ(Int16At(Block(1), 0), 1) << "both levels below the root merged";
-  EXPECT_EQ(store->ReadRecord(1, purged), 1);
+  EXPECT_EQ(store->ReadRecord(1, purged), StoreStatus::kNotFound);
   EXPECT_EQ(ScanKeys().size(), size_t(61 * entriesPerLeaf - 1));
 
   FileImage damaged = tree.image;
@@ -296,11 +298,11 @@ TEST_P(NeighbourFaultTest, APurgeThatWouldRebalanceWithADamagedNeighbourChangesN
   OpenImage(damaged);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
-  EXPECT_EQ(store->PurgeRecord(1, purged), -1);
+  StoreInternals::TraceWrites(*store, &written);
+  EXPECT_EQ(store->PurgeRecord(1, purged), StoreStatus::kDamaged);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
-  ASSERT_EQ(store->ReadRecord(1, purged), 0) << "the entry is still there";
+  ASSERT_EQ(store->ReadRecord(1, purged), StoreStatus::kOk) << "the entry is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,14 +373,14 @@ TEST_F(StoreTest, APurgeWhoseIndexNeighbourHasAnImpossibleCountChangesNothing) {
     damaged.PutInt16(2, 0, count);
     OpenImage(damaged);
     std::string before = FileBytes();
-    EXPECT_EQ(store->PurgeRecord(1, AppKey(600)), -1) << count;
+    EXPECT_EQ(store->PurgeRecord(1, AppKey(600)), StoreStatus::kDamaged) << count;
     EXPECT_EQ(FileBytes(), before) << count;
   }
   OpenImage(image);
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(600)), 0);
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(600)), StoreStatus::kOk);
   EXPECT_EQ(Int16At(Block(2), 0), 85) << "merged into the left neighbour";
-  EXPECT_EQ(store->ReadRecord(1, AppKey(600)), 1);
-  EXPECT_EQ(store->ReadRecord(1, AppKey(610)), 0);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(600)), StoreStatus::kNotFound);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(610)), StoreStatus::kOk);
   ExpectSound();
 }
 
@@ -414,11 +416,11 @@ TEST_F(StoreTest, TheCheckerFindsMisorderedKeysAndWrongHighKeys) {
 
 TEST_F(StoreTest, TheCheckerLeavesTheWorkingMemoryAsItWas) {
   OpenImage(SoundImage());
-  ASSERT_EQ(store->ReadRecord(1, AppKey(30)), 0);
-  std::string memory = store->ExtractString(0, StoreMemory::size);
+  ASSERT_EQ(store->ReadRecord(1, AppKey(30)), StoreStatus::kOk);
+  std::string memory = store->ExtractString(0, StoreMemory::kSize);
   long reads = store->FileCounts().reads;
   CheckTable(*store, 1);
-  EXPECT_EQ(store->ExtractString(0, StoreMemory::size), memory);
+  EXPECT_EQ(store->ExtractString(0, StoreMemory::kSize), memory);
   EXPECT_EQ(store->FileCounts().reads, reads);
 }
 
@@ -430,8 +432,9 @@ TEST(StoreDeathTest, AFileThatCannotBeOpenedEndsTheProgramWithAMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScreenBuffer screen;
   TempDir dir;
-  RecordStore store(screen, dir.File("absent"));
-  EXPECT_EXIT(store.OpenStore(), FailedExit,
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(dir.File("absent"), storeDiagnostics);
+  EXPECT_EXIT(static_cast<void>(store.OpenStore()), FailedExit,
               "phonedb: cannot open .*/absent/database: No such file or directory");
 }
 

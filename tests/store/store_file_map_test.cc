@@ -17,7 +17,7 @@
 namespace phonedb::testing {
 namespace {
 
-using Record = std::array<unsigned char, StoreFile::recordSize>;
+using Record = std::array<unsigned char, kBlockSize>;
 
 // A file of `length` bytes in which every record differs from the others and from zero.
 std::string Patterned(size_t length) {

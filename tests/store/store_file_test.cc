@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 
 namespace phonedb::testing {
@@ -27,12 +29,12 @@ TEST_F(FileTest, ANewFileIsOneDirectoryBlockWithTheBlockSizeInSlotZero) {
   EXPECT_EQ(file.substr(0, 8), std::string("\x00\x00\x00\x00\x00\x04\x00\x00", 8));
   EXPECT_EQ(file.substr(8), std::string(1016, '\0'));
   EXPECT_EQ(store->BlockCount(), 1);
-  EXPECT_EQ(store->TableDefined(1), 1);
+  EXPECT_EQ(store->TableDefined(1), StoreStatus::kNotFound);
 }
 
 TEST_F(FileTest, TheFirstDefinitionGrowsTheFileBySixteenBlocks) {
   std::vector<int> written;
-  store->TraceWrites(&written);
+  StoreInternals::TraceWrites(*store, &written);
   DefineTable();
   std::string file = FileBytes();
   ASSERT_EQ(file.size(), 17u * 1024);
@@ -62,7 +64,7 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   std::vector<int> handedOut;
   for (int i = 0; i < 16; ++i) {
     int block = 0;
-    ASSERT_EQ(store->AllocateBlock(block), 0);
+    ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
     handedOut.push_back(block);
   }
   std::vector<int> expected;
@@ -70,17 +72,17 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   expected.push_back(17);
   EXPECT_EQ(handedOut, expected);
   EXPECT_EQ(store->BlockCount(), 33);
-  EXPECT_EQ(store->FreeListHead(), 32);
+  EXPECT_EQ(StoreInternals::FreeListHead(*store), 32);
   std::string file = FileBytes();
   EXPECT_EQ(file.size(), 33u * 1024);
   EXPECT_EQ(Int16At(file, 18 * 1024), 0);
   for (int k = 19; k <= 32; ++k) EXPECT_EQ(Int16At(file, size_t(k) * 1024), k - 1);
 
-  ASSERT_EQ(store->FreeBlock(5), 0);
+  ASSERT_EQ(StoreInternals::FreeBlock(*store, 5), StoreStatus::kOk);
   int block = 0;
-  ASSERT_EQ(store->AllocateBlock(block), 0);
+  ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
   EXPECT_EQ(block, 5) << "a freed block is the next one handed out";
-  ASSERT_EQ(store->AllocateBlock(block), 0);
+  ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
   EXPECT_EQ(block, 32);
 }
 
@@ -90,7 +92,7 @@ TEST_F(FileTest, APartialLastBlockCounts) {
   OpenImage(image);
   EXPECT_EQ(store->BlockCount(), 2);
   DefineTable();
-  EXPECT_EQ(store->Slot(1).root, 2) << "the growth starts after the partial block";
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 2) << "the growth starts after the partial block";
   EXPECT_EQ(store->BlockCount(), 18);
 }
 
@@ -109,22 +111,36 @@ TEST_F(FileTest, AnyOtherBlockSizeIsRefusedWithALineOnTheConsole) {
   image.PutInt16(0, 4, 2048);
   store->CloseFile();
   image.WriteTo(DatabasePath());
-  RecordStore other(screen, dir.path());
+  ConsoleStoreDiagnostics otherDiagnostics(screen);
+  RecordStore other(dir.path(), otherDiagnostics);
   screen.Locate(5, 1);
-  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   EXPECT_EQ(screen.TrimmedRow(5), "wrong blocksize 2048 not 1024");
   EXPECT_EQ(screen.Text(5, 1, 30), "wrong blocksize 2048 not 1024 ");
   EXPECT_EQ(screen.CursorRow(), 6);
   EXPECT_EQ(FileBytes(), image.Bytes());
 }
 
+TEST_F(FileTest, AStoreGivenNoDiagnosticsWritesTheLineToStandardError) {
+  FileImage image(1);
+  image.PutInt16(0, 4, 512);
+  store->CloseFile();
+  image.WriteTo(DatabasePath());
+  RecordStore other(dir.path());
+  ::testing::internal::CaptureStderr();
+  StoreStatus status = other.OpenStore();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "wrong blocksize 512 not 1024 \n");
+  EXPECT_EQ(status, StoreStatus::kNotFound);
+  EXPECT_EQ(screen.Text(1, 1, 80), std::string(80, ' ')) << "nothing on the screen";
+}
+
 TEST_F(FileTest, SelectTableTakesOnlyTablesOneToTwenty) {
   DefineTable();
-  EXPECT_EQ(store->SelectTable(0), 1);
-  EXPECT_EQ(store->SelectTable(21), 1);
-  EXPECT_EQ(store->SelectTable(2), 1) << "never defined";
-  ASSERT_EQ(store->SelectTable(1), 0);
-  const TableContext& context = store->Context();
+  EXPECT_EQ(StoreInternals::SelectTable(*store, 0), StoreStatus::kNotFound);
+  EXPECT_EQ(StoreInternals::SelectTable(*store, 21), StoreStatus::kNotFound);
+  EXPECT_EQ(StoreInternals::SelectTable(*store, 2), StoreStatus::kNotFound) << "never defined";
+  ASSERT_EQ(StoreInternals::SelectTable(*store, 1), StoreStatus::kOk);
+  const TableContext& context = StoreInternals::Context(*store);
   EXPECT_EQ(context.leafEntrySize, 403);
   EXPECT_EQ(context.indexEntrySize, 12);
   EXPECT_EQ(context.leafCapacity, 2);
@@ -140,17 +156,18 @@ TEST_F(FileTest, ImpossibleDefinitionsAreRefusedAndChangeNothing) {
                           {1, 1022, 0}, {1, -1, 20},   {1, 20, -5}, {0, 10, 393}, {21, 10, 393}};
   std::string before = FileBytes();
   for (const Case& c : refused) {
-    EXPECT_EQ(store->DefineTable(c.table, c.keyLength, c.recordLength), 1)
+    EXPECT_EQ(store->DefineTable(c.table, c.keyLength, c.recordLength), StoreStatus::kNotFound)
         << c.table << " " << c.keyLength << " " << c.recordLength;
   }
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(store->DefineTable(1, 10, 1012), 0) << "a leaf entry that just fits";
-  EXPECT_EQ(store->DefineTable(2, 509, 0), 0) << "an index node that just holds two entries";
-  EXPECT_EQ(store->DefineTable(3, 0, 5), 0) << "a key length of 0 is possible";
-  EXPECT_EQ(store->TableDefined(2), 0);
-  EXPECT_EQ(store->TableDefined(4), 1);
-  EXPECT_EQ(store->TableDefined(0), 1);
-  EXPECT_EQ(store->TableDefined(21), 1);
+  EXPECT_EQ(store->DefineTable(1, 10, 1012), StoreStatus::kOk) << "a leaf entry that just fits";
+  EXPECT_EQ(store->DefineTable(2, 509, 0), StoreStatus::kOk)
+      << "an index node that just holds two entries";
+  EXPECT_EQ(store->DefineTable(3, 0, 5), StoreStatus::kOk) << "a key length of 0 is possible";
+  EXPECT_EQ(store->TableDefined(2), StoreStatus::kOk);
+  EXPECT_EQ(store->TableDefined(4), StoreStatus::kNotFound);
+  EXPECT_EQ(store->TableDefined(0), StoreStatus::kNotFound);
+  EXPECT_EQ(store->TableDefined(21), StoreStatus::kNotFound);
 }
 
 TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
@@ -159,29 +176,31 @@ TEST_F(FileTest, TheLargestKeyLengthSplitsItsRootIntoTwoEntries) {
   std::vector<std::string> keys;
   for (char c : std::string("ACBEDGF")) {
     keys.push_back(std::string(509, c));
-    ASSERT_EQ(Write(keys.back(), "r"), 0);
+    ASSERT_EQ(Write(keys.back(), "r"), StoreStatus::kOk);
     ExpectSound();
   }
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(ScanKeys(""), keys);
-  EXPECT_GE(store->Slot(1).height, 2);
+  EXPECT_GE(StoreInternals::Slot(*store, 1).height, 2);
 }
 
 TEST_F(FileTest, ASecondStoreOnTheSameFileGetsStatusOneAndTouchesNothing) {
   DefineTable();
-  ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), 0);
+  ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), StoreStatus::kOk);
   std::string before = FileBytes();
   ScreenBuffer otherScreen;
-  RecordStore other(otherScreen, dir.path());
-  EXPECT_EQ(other.OpenStore(), 1);
+  ConsoleStoreDiagnostics otherDiagnostics(otherScreen);
+  RecordStore other(dir.path(), otherDiagnostics);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
   // Growing the file closes and reopens it; the lock stays all the while.
-  for (int n = 2; n < 40; ++n) ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), 0);
+  for (int n = 2; n < 40; ++n)
+    ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), StoreStatus::kOk);
   EXPECT_GT(store->BlockCount(), 17);
-  EXPECT_EQ(other.OpenStore(), 1);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kNotFound);
   store->CloseFile();
-  EXPECT_EQ(other.OpenStore(), 0) << "the lock goes with the close";
-  EXPECT_EQ(other.ReadRecord(1, AppKey(39)), 0);
+  EXPECT_EQ(other.OpenStore(), StoreStatus::kOk) << "the lock goes with the close";
+  EXPECT_EQ(other.ReadRecord(1, AppKey(39)), StoreStatus::kOk);
 }
 
 TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
@@ -189,18 +208,18 @@ TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
   WriteSparse(DatabasePath(), FileImage(1), 32760);
   Open();
   int block = 0;
-  ASSERT_EQ(store->AllocateBlock(block), 0);
+  ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
   EXPECT_EQ(block, 32760);
   EXPECT_EQ(store->BlockCount(), 32768) << "only blocks up to 32767 were added";
   EXPECT_EQ(FileBytes().size(), 32768u * 1024);
   for (int expected = 32767; expected >= 32761; --expected) {
-    ASSERT_EQ(store->AllocateBlock(block), 0);
+    ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);
     EXPECT_EQ(block, expected);
   }
   std::string before = FileBytes();
-  EXPECT_EQ(store->AllocateBlock(block), RecordStore::storeFullStatus);
+  EXPECT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kStoreFull);
   EXPECT_EQ(block, 0);
-  EXPECT_EQ(store->FreeBlock(32768), 1);
+  EXPECT_EQ(StoreInternals::FreeBlock(*store, 32768), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
 }
 
@@ -214,13 +233,15 @@ TEST_F(FileTest, AWriteThatNeedsABlockPastTheLimitIsRefusedBeforeAnythingChanges
   Open();
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
-  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), RecordStore::storeFullStatus);
+  StoreInternals::TraceWrites(*store, &written);
+  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), StoreStatus::kStoreFull);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1)), 0) << "a replacement needs no block";
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), 0);
-  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), 0) << "room in the leaf again";
+  EXPECT_EQ(Write(AppKey(3), RecordFor(AppKey(3), 1)), StoreStatus::kOk)
+      << "a replacement needs no block";
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), StoreStatus::kOk);
+  EXPECT_EQ(Write(AppKey(2), RecordFor(AppKey(2), 1)), StoreStatus::kOk)
+      << "room in the leaf again";
 }
 
 }  // namespace

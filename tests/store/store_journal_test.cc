@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/console_store_diagnostics.h"
 #include "store/journal.h"
 #include "store_test_support.h"
 
@@ -46,7 +47,7 @@ class JournalTest : public StoreTest {
   void Fill(int count) {
     DefineTable();
     for (int n = 1; n <= count; ++n)
-      ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), 0);
+      ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), StoreStatus::kOk);
   }
 };
 
@@ -63,7 +64,7 @@ TEST_F(JournalTest, EveryChangeLeavesTheJournalColdAndItsRecordsStale) {
 TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwritten) {
   Fill(2);  // one root leaf holding two entries: the next write splits it
   std::string before = FileBytes();
-  ASSERT_EQ(store->BeginChange(), 0);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   std::string header = JournalBytes().substr(0, headerSize);
   EXPECT_EQ(header.substr(0, 8), "PHDBJNL1") << "hot from BeginChange on";
   EXPECT_EQ(U32At(header, 12), 1024u);
@@ -71,7 +72,7 @@ TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwri
   EXPECT_EQ(U64At(header, 24), Checksum(header.substr(0, 24)));
   uint32_t change = U32At(header, 8);
 
-  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), 0);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), StoreStatus::kOk);
   std::string journal = JournalBytes();
   EXPECT_EQ(U32At(journal, 8), change) << "one change, one header";
   // Every journalled block once, with its bytes from before the change.
@@ -92,29 +93,33 @@ TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwri
   for (int block : {0, 1, 16}) {
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end()) << block;
   }
-  ASSERT_EQ(store->CommitChange(), 0);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
   EXPECT_EQ(JournalBytes().substr(0, 8), std::string(8, '\0'));
 }
 
 TEST_F(JournalTest, OpeningPlaysAHotJournalBackToTheStoreAsItWasBeforeTheChange) {
   Fill(40);
   std::string before = FileBytes();
-  ASSERT_EQ(store->BeginChange(), 0);
-  for (int n = 41; n <= 80; ++n) ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), 0);
-  for (int n = 1; n <= 30; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), 0);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  for (int n = 41; n <= 80; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
+  for (int n = 1; n <= 30; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), StoreStatus::kOk);
   ASSERT_GT(FileBytes().size(), before.size()) << "the change grew the file";
   TempDir copy;
   Snapshot(copy);
-  ASSERT_EQ(store->CommitChange(), 0);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
 
-  RecordStore recovered(screen, copy.path());
-  ASSERT_EQ(recovered.OpenStore(), 0);
+  ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+
+  RecordStore recovered(copy.path(), recoveredDiagnostics);
+  ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
   EXPECT_TRUE(recovered.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), before) << "byte for byte, at the old length";
   EXPECT_TRUE(CheckTable(recovered, 1).Sound());
   recovered.CloseFile();
-  RecordStore again(screen, copy.path());
-  ASSERT_EQ(again.OpenStore(), 0);
+  ConsoleStoreDiagnostics againDiagnostics(screen);
+  RecordStore again(copy.path(), againDiagnostics);
+  ASSERT_EQ(again.OpenStore(), StoreStatus::kOk);
   EXPECT_FALSE(again.RecoveredAtOpen()) << "played back once";
 }
 
@@ -123,39 +128,45 @@ TEST_F(JournalTest, OpeningPlaysAHotJournalBackToTheStoreAsItWasBeforeTheChange)
 TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
   Fill(3);
   std::string before = FileBytes();
-  ASSERT_EQ(store->BeginChange(), 0);
-  ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), 0);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), StoreStatus::kOk);
   TempDir copy;
   Snapshot(copy);
-  ASSERT_EQ(store->CommitChange(), 0);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
   std::string stoppedStore = ReadFile(copy.File("database"));
   std::string stoppedJournal = ReadFile(copy.File("database-journal"));
 
-  RecordStore reader(screen, copy.path());
-  EXPECT_EQ(reader.OpenStore(StoreLock::kShared), 1);
+  ConsoleStoreDiagnostics readerDiagnostics(screen);
+
+  RecordStore reader(copy.path(), readerDiagnostics);
+  EXPECT_EQ(reader.OpenStore(StoreLock::kShared), StoreStatus::kNotFound);
   EXPECT_NE(reader.OpenProblem().find("left a change unfinished"), std::string::npos)
       << reader.OpenProblem();
   reader.CloseFile();
   EXPECT_EQ(ReadFile(copy.File("database")), stoppedStore);
   EXPECT_EQ(ReadFile(copy.File("database-journal")), stoppedJournal);
 
-  RecordStore writer(screen, copy.path());
-  ASSERT_EQ(writer.OpenStore(), 0);
+  ConsoleStoreDiagnostics writerDiagnostics(screen);
+
+  RecordStore writer(copy.path(), writerDiagnostics);
+  ASSERT_EQ(writer.OpenStore(), StoreStatus::kOk);
   EXPECT_TRUE(writer.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), before);
   writer.CloseFile();
-  RecordStore laterReader(screen, copy.path());
-  EXPECT_EQ(laterReader.OpenStore(StoreLock::kShared), 0);
+  ConsoleStoreDiagnostics laterReaderDiagnostics(screen);
+  RecordStore laterReader(copy.path(), laterReaderDiagnostics);
+  EXPECT_EQ(laterReader.OpenStore(StoreLock::kShared), StoreStatus::kOk);
 }
 
 TEST_F(JournalTest, AChangeWithNothingWrittenYetIsStillRecognisedAtOpening) {
   Fill(3);
   std::string before = FileBytes();
-  ASSERT_EQ(store->BeginChange(), 0);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   TempDir copy;
   Snapshot(copy);
-  RecordStore recovered(screen, copy.path());
-  ASSERT_EQ(recovered.OpenStore(), 0);
+  ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+  RecordStore recovered(copy.path(), recoveredDiagnostics);
+  ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
   EXPECT_TRUE(recovered.RecoveredAtOpen()) << "so the caller rebuilds what it keeps in step";
   EXPECT_EQ(ReadFile(copy.File("database")), before);
 }
@@ -163,8 +174,8 @@ TEST_F(JournalTest, AChangeWithNothingWrittenYetIsStillRecognisedAtOpening) {
 TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
   Fill(2);
   std::string before = FileBytes();
-  ASSERT_EQ(store->BeginChange(), 0);
-  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), 0);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), StoreStatus::kOk);
   std::string during = FileBytes();
   std::string journal = JournalBytes();
   std::string header = journal.substr(0, headerSize);
@@ -191,8 +202,9 @@ TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
     TempDir copy;
     WriteFile(copy.File("database"), during);
     WriteFile(copy.File("database-journal"), damage.journal);
-    RecordStore recovered(screen, copy.path());
-    ASSERT_EQ(recovered.OpenStore(), 0);
+    ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+    RecordStore recovered(copy.path(), recoveredDiagnostics);
+    ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
     EXPECT_TRUE(recovered.RecoveredAtOpen());
     std::string after = ReadFile(copy.File("database"));
     for (int block = 0; block < static_cast<int>(before.size() / 1024); ++block) {
@@ -200,54 +212,56 @@ TEST_F(JournalTest, PlaybackStopsAtATornOrForeignRecord) {
           << "block " << block;
     }
   }
-  ASSERT_EQ(store->CommitChange(), 0);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
 }
 
 TEST_F(JournalTest, AJournalWithADamagedHeaderIsNotPlayedBack) {
   Fill(2);
-  ASSERT_EQ(store->BeginChange(), 0);
-  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), 0);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), StoreStatus::kOk);
   std::string during = FileBytes();
   std::string journal = JournalBytes();
   journal[17] = static_cast<char>(journal[17] ^ 4);  // the old length, under the checksum
   TempDir copy;
   WriteFile(copy.File("database"), during);
   WriteFile(copy.File("database-journal"), journal);
-  RecordStore opened(screen, copy.path());
-  ASSERT_EQ(opened.OpenStore(), 0);
+  ConsoleStoreDiagnostics openedDiagnostics(screen);
+  RecordStore opened(copy.path(), openedDiagnostics);
+  ASSERT_EQ(opened.OpenStore(), StoreStatus::kOk);
   EXPECT_FALSE(opened.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), during);
-  ASSERT_EQ(store->CommitChange(), 0);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
 }
 
 TEST_F(JournalTest, TheFirstStartIsOneChangeAndTheDefinitionAnother) {
   store->CloseFile();
   TempDir fresh;
-  RecordStore created(screen, fresh.path());
-  ASSERT_EQ(created.OpenStore(), 0);
+  ConsoleStoreDiagnostics createdDiagnostics(screen);
+  RecordStore created(fresh.path(), createdDiagnostics);
+  ASSERT_EQ(created.OpenStore(), StoreStatus::kOk);
   EXPECT_EQ(created.JournalFileCounts().writes, 2) << "header, then invalidation";
-  ASSERT_EQ(created.DefineTable(1, appKeyLength, appRecordLength), 0);
+  ASSERT_EQ(created.DefineTable(1, appKeyLength, appRecordLength), StoreStatus::kOk);
   EXPECT_EQ(created.JournalFileCounts().writes, 4);
   EXPECT_EQ(ReadFile(fresh.File("database-journal")).substr(0, 8), std::string(8, '\0'));
 }
 
 TEST_F(JournalTest, ChangesDoNotNestAndEndOnlyWhenBegun) {
-  EXPECT_EQ(store->CommitChange(), -1);
-  ASSERT_EQ(store->BeginChange(), 0);
+  EXPECT_EQ(store->CommitChange(), StoreStatus::kDamaged);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   EXPECT_TRUE(store->ChangeOpen());
-  EXPECT_EQ(store->BeginChange(), -1);
-  EXPECT_EQ(store->CommitChange(), 0);
+  EXPECT_EQ(store->BeginChange(), StoreStatus::kDamaged);
+  EXPECT_EQ(store->CommitChange(), StoreStatus::kOk);
   EXPECT_FALSE(store->ChangeOpen());
-  EXPECT_EQ(store->CommitChange(), -1);
+  EXPECT_EQ(store->CommitChange(), StoreStatus::kDamaged);
 }
 
 TEST_F(JournalTest, AnOperationThatChangesNothingWritesNoJournal) {
   Fill(3);
   long writes = store->JournalFileCounts().writes;
-  EXPECT_EQ(store->PurgeRecord(1, AppKey(15)), 1);
-  EXPECT_EQ(store->ReadRecord(1, AppKey(10)), 0);
+  EXPECT_EQ(store->PurgeRecord(1, AppKey(15)), StoreStatus::kNotFound);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(10)), StoreStatus::kOk);
   std::string key = AppKey(10);
-  EXPECT_EQ(store->ReadNextRecord(1, key), 0);
+  EXPECT_EQ(store->ReadNextRecord(1, key), StoreStatus::kOk);
   EXPECT_EQ(store->JournalFileCounts().writes, writes);
 }
 
@@ -256,8 +270,9 @@ TEST_F(JournalTest, TheSyncSettingFlushesTheJournalAndTheStoreOncePerChange) {
   store->SyncChanges(true);
   long journalSyncs = store->JournalFileCounts().syncs;
   long storeSyncs = store->FileCounts().syncs;
-  for (int n = 21; n <= 30; ++n) ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), 0);
-  for (int n = 1; n <= 10; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), 0);
+  for (int n = 21; n <= 30; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), StoreStatus::kOk);
+  for (int n = 1; n <= 10; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), StoreStatus::kOk);
   EXPECT_EQ(store->FileCounts().syncs - storeSyncs, 20);
   EXPECT_EQ(store->JournalFileCounts().syncs - journalSyncs, 20);
   ExpectSound();

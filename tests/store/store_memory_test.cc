@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 
@@ -23,11 +24,12 @@ std::string Pattern(int length, int seed) {
 class StoreMemoryTest : public ::testing::Test {
  protected:
   ScreenBuffer screen;
-  StoreMemory memory{screen};
+  ConsoleStoreDiagnostics diagnostics{screen};
+  StoreMemory memory{diagnostics};
 };
 
 TEST_F(StoreMemoryTest, StartsAsFiveThousandOneHundredTwentyZeroBytes) {
-  EXPECT_EQ(StoreMemory::size, 5120);
+  EXPECT_EQ(StoreMemory::kSize, 5120);
   EXPECT_EQ(memory.ExtractString(0, 5120), std::string(5120, '\0'));
 }
 
@@ -86,8 +88,8 @@ TEST_F(StoreMemoryTest, ACopyRightOntoItselfRereadsWhatEarlierStepsWrote) {
 TEST_F(StoreMemoryTest, EveryCopyEndsAsThePieceByPieceStepsLeaveIt) {
   auto stepwise = [](std::string bytes, int source, int destination, int length) {
     while (length > 0) {
-      int chunk = std::min({length, StoreMemory::pieceSize - source % StoreMemory::pieceSize,
-                            StoreMemory::pieceSize - destination % StoreMemory::pieceSize});
+      int chunk = std::min({length, StoreMemory::kPieceSize - source % StoreMemory::kPieceSize,
+                            StoreMemory::kPieceSize - destination % StoreMemory::kPieceSize});
       std::string step = bytes.substr(static_cast<size_t>(source), static_cast<size_t>(chunk));
       bytes.replace(static_cast<size_t>(destination), static_cast<size_t>(chunk), step);
       source += chunk;
@@ -96,18 +98,18 @@ TEST_F(StoreMemoryTest, EveryCopyEndsAsThePieceByPieceStepsLeaveIt) {
     }
     return bytes;
   };
-  const std::string start = Pattern(StoreMemory::size, 11);
+  const std::string start = Pattern(StoreMemory::kSize, 11);
   const int places[] = {0, 1, 100, 127, 128, 130, 1024, 2048, 2050, 3072, 3074, 3086, 3200};
   const int lengths[] = {0, 1, 2, 12, 127, 128, 129, 300, 900, 1022, 1024};
   for (int source : places) {
     for (int destination : places) {
       for (int length : lengths) {
-        if (source + length > StoreMemory::size || destination + length > StoreMemory::size) {
+        if (source + length > StoreMemory::kSize || destination + length > StoreMemory::kSize) {
           continue;
         }
         memory.InsertString(start, 0);
         memory.Blt(source, destination, length);
-        ASSERT_EQ(memory.ExtractString(0, StoreMemory::size),
+        ASSERT_EQ(memory.ExtractString(0, StoreMemory::kSize),
                   stepwise(start, source, destination, length))
             << source << " -> " << destination << ", " << length << " bytes";
       }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -130,25 +131,25 @@ class ModelRun : public StoreHarness {
   void WriteStep(const std::string& key) {
     std::string record = NewRecord();
     std::vector<int> written;
-    store->TraceWrites(&written);
+    StoreInternals::TraceWrites(*store, &written);
     StoreStatus status = Write(key, record);
-    store->TraceWrites(nullptr);
-    if (status == RecordStore::tooDeepStatus || status == RecordStore::storeFullStatus) {
+    StoreInternals::TraceWrites(*store, nullptr);
+    if (status == StoreStatus::kTooDeep || status == StoreStatus::kStoreFull) {
       ASSERT_TRUE(shape_.expectTooDeep) << "write refused with " << status;
       ASSERT_EQ(model_.count(key), 0u) << "a replacement is never refused";
       ASSERT_TRUE(written.empty()) << "a refused write changed " << written.size() << " blocks";
-      if (status == RecordStore::tooDeepStatus) ++tooDeep;
+      if (status == StoreStatus::kTooDeep) ++tooDeep;
       return;
     }
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(status, StoreStatus::kOk);
     if (model_.count(key) == 0) AddKey(key);
     model_[key] = record;
-    maxHeight = std::max(maxHeight, store->Slot(1).height);
+    maxHeight = std::max(maxHeight, StoreInternals::Slot(*store, 1).height);
   }
 
   void PurgeStep(const std::string& key) {
     bool present = model_.count(key) != 0;
-    ASSERT_EQ(store->PurgeRecord(1, key), present ? 0 : 1);
+    ASSERT_EQ(store->PurgeRecord(1, key), present ? StoreStatus::kOk : StoreStatus::kNotFound);
     if (present) {
       model_.erase(key);
       RemoveKey(key);
@@ -158,7 +159,8 @@ class ModelRun : public StoreHarness {
   void ReadStep(const std::string& key) {
     std::string before = RecordArea(shape_.recordLength);
     auto found = model_.find(key);
-    ASSERT_EQ(store->ReadRecord(1, key), found != model_.end() ? 0 : 1);
+    ASSERT_EQ(store->ReadRecord(1, key),
+              found != model_.end() ? StoreStatus::kOk : StoreStatus::kNotFound);
     std::string expected = found != model_.end() ? found->second : before;
     ASSERT_EQ(RecordArea(shape_.recordLength), expected);
   }
@@ -167,7 +169,8 @@ class ModelRun : public StoreHarness {
     std::string before = RecordArea(shape_.recordLength);
     std::string key = from;
     auto next = model_.upper_bound(from);
-    ASSERT_EQ(store->ReadNextRecord(1, key), next != model_.end() ? 0 : 1);
+    ASSERT_EQ(store->ReadNextRecord(1, key),
+              next != model_.end() ? StoreStatus::kOk : StoreStatus::kNotFound);
     ASSERT_EQ(key, next != model_.end() ? next->first : from);
     ASSERT_EQ(RecordArea(shape_.recordLength), next != model_.end() ? next->second : before);
   }
@@ -199,7 +202,7 @@ class ModelRun : public StoreHarness {
       if (::testing::Test::HasFatalFailure()) return;
     }
     CheckFile();
-    EXPECT_EQ(store->Slot(1).height, 0) << "an emptied table has a leaf root";
+    EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0) << "an emptied table has a leaf root";
     EXPECT_TRUE(ScanKeys(std::string(static_cast<size_t>(shape_.keyLength), '\0')).empty());
   }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"
@@ -59,8 +60,8 @@ class StoreHarness {
   StoreHarness() { Open(); }
 
   void Open() {
-    store = std::make_unique<RecordStore>(screen, dir.path());
-    ASSERT_EQ(store->OpenStore(), 0);
+    store = std::make_unique<RecordStore>(dir.path(), diagnostics);
+    ASSERT_EQ(store->OpenStore(), StoreStatus::kOk);
   }
   void Reopen() {
     store->CloseFile();
@@ -74,21 +75,21 @@ class StoreHarness {
 
   // Defines table 1 with the application's lengths (or others).
   void DefineTable(int keyLength = appKeyLength, int recordLength = appRecordLength) {
-    ASSERT_EQ(store->DefineTable(1, keyLength, recordLength), 0);
+    ASSERT_EQ(store->DefineTable(1, keyLength, recordLength), StoreStatus::kOk);
   }
   StoreStatus Write(const std::string& key, const std::string& record, int table = 1) {
-    store->InsertString(record, RecordStore::recordAreaAddress);
+    store->InsertString(record, RecordStore::kRecordAreaAddress);
     return store->WriteRecord(table, key);
   }
   std::string RecordArea(int length = appRecordLength) {
-    return store->ExtractString(RecordStore::recordAreaAddress, length);
+    return store->ExtractString(RecordStore::kRecordAreaAddress, length);
   }
   // Every key of the table in ReadNextRecord order, starting from `from`.
   std::vector<std::string> ScanKeys(const std::string& from = std::string(appKeyLength, '\0'),
                                     int table = 1) {
     std::vector<std::string> keys;
     std::string key = from;
-    while (store->ReadNextRecord(table, key) == 0) keys.push_back(key);
+    while (store->ReadNextRecord(table, key) == StoreStatus::kOk) keys.push_back(key);
     return keys;
   }
   void ExpectSound(int table = 1) {
@@ -98,6 +99,7 @@ class StoreHarness {
 
   TempDir dir;
   ScreenBuffer screen;
+  ConsoleStoreDiagnostics diagnostics{screen};
   std::unique_ptr<RecordStore> store;
 };
 

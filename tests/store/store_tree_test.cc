@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/record_store_internals.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -40,7 +41,7 @@ class TreeTest : public StoreTest {
   TreeTest() { DefineTable(); }
 
   void WriteAll(const std::vector<int>& numbers) {
-    for (int n : numbers) ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), 0);
+    for (int n : numbers) ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), StoreStatus::kOk);
   }
   // The writes and the reads one call makes.
   struct Io {
@@ -51,18 +52,18 @@ class TreeTest : public StoreTest {
   Io Trace(Call call) {
     Io io;
     long readsBefore = store->FileCounts().reads;
-    store->TraceWrites(&io.written);
+    StoreInternals::TraceWrites(*store, &io.written);
     call();
-    store->TraceWrites(nullptr);
+    StoreInternals::TraceWrites(*store, nullptr);
     io.reads = store->FileCounts().reads - readsBefore;
     return io;
   }
 };
 
 TEST_F(TreeTest, AWriteIntoAnEmptyTableWritesOnlyTheRootLeaf) {
-  Io io = Trace([&] { ASSERT_EQ(Write(AppKey(5), RecordFor(AppKey(5), 1)), 0); });
+  Io io = Trace([&] { ASSERT_EQ(Write(AppKey(5), RecordFor(AppKey(5), 1)), StoreStatus::kOk); });
   EXPECT_EQ(io.written, std::vector<int>{1});
-  EXPECT_EQ(store->Slot(1).height, 0);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0);
   std::string leaf = Block(1);
   EXPECT_EQ(Int16At(leaf, 0), 1);
   EXPECT_EQ(leaf.substr(2, 403), AppKey(5) + RecordFor(AppKey(5), 1));
@@ -71,25 +72,25 @@ TEST_F(TreeTest, AWriteIntoAnEmptyTableWritesOnlyTheRootLeaf) {
 TEST_F(TreeTest, ThreeKeysSplitTheLeafAndGrowARootThenAFourthSplitsTheRightLeaf) {
   const std::string k1 = AppKey(10), k2 = AppKey(20), k3 = AppKey(30), k = AppKey(15);
   WriteAll({10, 20});
-  Io io = Trace([&] { ASSERT_EQ(Write(k3, RecordFor(k3, 1)), 0); });
+  Io io = Trace([&] { ASSERT_EQ(Write(k3, RecordFor(k3, 1)), StoreStatus::kOk); });
   // Block 16 for the new leaf, block 15 for the new root; each allocation saves the directory.
   EXPECT_EQ(io.written, (std::vector<int>{0, 1, 16, 0, 15, 0}));
-  EXPECT_EQ(store->Slot(1).root, 15);
-  EXPECT_EQ(store->Slot(1).height, 1);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 15);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 1);
   EXPECT_EQ(IndexNode(Block(15)), (IndexEntries{{k1, 1}, {k3, 16}}));
   EXPECT_EQ(LeafKeys(Block(1)), std::vector<std::string>{k1});
   EXPECT_EQ(Block(1).substr(2 + 403, 403), k2 + RecordFor(k2, 1))
       << "after its last entry a block holds what the working memory held: the moved entry";
   EXPECT_EQ(LeafKeys(Block(16)), (std::vector<std::string>{k2, k3}));
 
-  io = Trace([&] { ASSERT_EQ(Write(k, RecordFor(k, 1)), 0); });
+  io = Trace([&] { ASSERT_EQ(Write(k, RecordFor(k, 1)), StoreStatus::kOk); });
   EXPECT_EQ(io.written, (std::vector<int>{0, 16, 14, 15}));
-  EXPECT_EQ(store->Slot(1).height, 1);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 1);
   EXPECT_EQ(IndexNode(Block(15)), (IndexEntries{{k1, 1}, {k2, 16}, {k3, 14}}));
   EXPECT_EQ(LeafKeys(Block(16)), (std::vector<std::string>{k, k2}));
   EXPECT_EQ(LeafKeys(Block(14)), std::vector<std::string>{k3});
   for (const std::string& key : {k1, k2, k3, k}) {
-    ASSERT_EQ(store->ReadRecord(1, key), 0);
+    ASSERT_EQ(store->ReadRecord(1, key), StoreStatus::kOk);
     EXPECT_EQ(RecordArea(), RecordFor(key, 1));
   }
 }
@@ -99,11 +100,11 @@ TEST_F(TreeTest, AKeyAboveEveryKeyBecomesTheLastHighKeyOnEveryLevel) {
   for (int n = 1; n <= 400; ++n) numbers.push_back(n * 10);
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
   WriteAll(numbers);
-  ASSERT_EQ(store->Slot(1).height, 2);
+  ASSERT_EQ(StoreInternals::Slot(*store, 1).height, 2);
   const std::string top = AppKey(999999);
-  ASSERT_EQ(Write(top, RecordFor(top, 1)), 0);
-  int block = store->Slot(1).root;
-  for (int level = store->Slot(1).height; level > 0; --level) {
+  ASSERT_EQ(Write(top, RecordFor(top, 1)), StoreStatus::kOk);
+  int block = StoreInternals::Slot(*store, 1).root;
+  for (int level = StoreInternals::Slot(*store, 1).height; level > 0; --level) {
     IndexEntries node = IndexNode(Block(block));
     EXPECT_EQ(node.back().first, top) << "level " << level;
     block = node.back().second;
@@ -117,29 +118,30 @@ TEST_F(TreeTest, AReplacementRewritesOneLeafAndReadsTheParentOnce) {
   for (int n = 1; n <= 300; ++n) numbers.push_back(n);
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(3));
   WriteAll(numbers);
-  int height = store->Slot(1).height;
+  int height = StoreInternals::Slot(*store, 1).height;
   ASSERT_EQ(height, 2);
   const std::string key = AppKey(150);
-  Io io = Trace([&] { ASSERT_EQ(Write(key, RecordFor(key, 2)), 0); });
+  Io io = Trace([&] { ASSERT_EQ(Write(key, RecordFor(key, 2)), StoreStatus::kOk); });
   ASSERT_EQ(io.written.size(), 1u);
-  EXPECT_EQ(io.written[0], store->Path().block[0]);
+  EXPECT_EQ(io.written[0], StoreInternals::Path(*store).block[0]);
   EXPECT_EQ(io.reads, height + 1 + 1) << "the descent, then the parent";
   EXPECT_EQ(ScanKeys().size(), 300u);
-  ASSERT_EQ(store->ReadRecord(1, key), 0);
+  ASSERT_EQ(store->ReadRecord(1, key), StoreStatus::kOk);
   EXPECT_EQ(RecordArea(), RecordFor(key, 2));
 }
 
 TEST_F(TreeTest, ASearchReadsOneBlockPerLevelAndWritesNone) {
-  for (int n = 1; n <= 300; ++n) ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), 0);
-  int height = store->Slot(1).height;
+  for (int n = 1; n <= 300; ++n)
+    ASSERT_EQ(Write(AppKey(n), RecordFor(AppKey(n), 1)), StoreStatus::kOk);
+  int height = StoreInternals::Slot(*store, 1).height;
   for (int n : {1, 150, 300, 301}) {
-    Io io = Trace([&] { store->ReadRecord(1, AppKey(n)); });
+    Io io = Trace([&] { static_cast<void>(store->ReadRecord(1, AppKey(n))); });
     EXPECT_TRUE(io.written.empty());
     EXPECT_EQ(io.reads, height + 1) << n;
   }
   // A key above every key follows the last entry of each index node.
-  ASSERT_EQ(store->ReadRecord(1, AppKey(999)), 1);
-  const DescentPath& path = store->Path();
+  ASSERT_EQ(store->ReadRecord(1, AppKey(999)), StoreStatus::kNotFound);
+  const DescentPath& path = StoreInternals::Path(*store);
   for (int level = height; level >= 0; --level) {
     EXPECT_EQ(path.position[size_t(2 * level)], path.count[size_t(2 * level)]) << level;
   }
@@ -193,9 +195,9 @@ TEST_P(RebalanceTest, AnIndexNodeUnderHalfFullMergesOrSharesWithItsNeighbour) {
   shrinking.erase(purged);
 
   std::vector<int> written;
-  store->TraceWrites(&written);
-  ASSERT_EQ(store->PurgeRecord(1, purgedKey), 0);
-  store->TraceWrites(nullptr);
+  StoreInternals::TraceWrites(*store, &written);
+  ASSERT_EQ(store->PurgeRecord(1, purgedKey), StoreStatus::kOk);
+  StoreInternals::TraceWrites(*store, nullptr);
 
   std::string file = FileBytes();
   if (c.merges) {
@@ -205,10 +207,10 @@ TEST_P(RebalanceTest, AnIndexNodeUnderHalfFullMergesOrSharesWithItsNeighbour) {
     ASSERT_EQ(merged.size(), 85u);
     EXPECT_EQ(IndexNode(BlockOf(file, 2)), merged);
     EXPECT_EQ(IndexNode(BlockOf(file, 1)), (IndexEntries{{merged.back().first, 2}}));
-    EXPECT_EQ(store->FreeListHead(), 3);
+    EXPECT_EQ(StoreInternals::FreeListHead(*store), 3);
     EXPECT_EQ(Int16At(file, 3 * 1024), purgedLeaf);
     EXPECT_EQ(written, (std::vector<int>{purgedLeaf, 0, 3, 0, 2, 1}));
-    EXPECT_EQ(store->Slot(1).height, 2) << "a root of one entry stays the root";
+    EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 2) << "a root of one entry stays the root";
   } else {
     IndexEntries all = tree.left;
     all.insert(all.end(), tree.right.begin(), tree.right.end());
@@ -235,30 +237,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TreeTest, PurgingTheOnlyEntryOfALeafRootLeavesAnEmptyLeaf) {
   WriteAll({1});
   std::vector<int> written;
-  store->TraceWrites(&written);
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), 0);
+  StoreInternals::TraceWrites(*store, &written);
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(1)), StoreStatus::kOk);
   EXPECT_EQ(written, (std::vector<int>{1, 0})) << "the leaf, then the directory";
   EXPECT_EQ(Int16At(Block(1), 0), 0);
-  EXPECT_EQ(store->Slot(1).height, 0);
-  EXPECT_EQ(store->TableDefined(1), 0);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0);
+  EXPECT_EQ(store->TableDefined(1), StoreStatus::kOk);
   std::string key(10, '\0');
-  EXPECT_EQ(store->ReadNextRecord(1, key), 1);
+  EXPECT_EQ(store->ReadNextRecord(1, key), StoreStatus::kNotFound);
 }
 
 TEST_F(TreeTest, PurgingTheLastEntryOfATallerTreeMakesTheRootAnEmptyLeaf) {
   WriteAll({10, 20, 30});  // root 15 over [k10] in 1 and [k20, k30] in 16
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(10)), 0);
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(10)), StoreStatus::kOk);
   EXPECT_EQ(IndexNode(Block(15)), (IndexEntries{{AppKey(30), 16}}));
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(20)), 0);
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(20)), StoreStatus::kOk);
   std::vector<int> written;
-  store->TraceWrites(&written);
-  ASSERT_EQ(store->PurgeRecord(1, AppKey(30)), 0);
+  StoreInternals::TraceWrites(*store, &written);
+  ASSERT_EQ(store->PurgeRecord(1, AppKey(30)), StoreStatus::kOk);
   EXPECT_EQ(written, (std::vector<int>{16, 0, 15, 0}));
-  EXPECT_EQ(store->Slot(1).root, 15);
-  EXPECT_EQ(store->Slot(1).height, 0);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 15);
+  EXPECT_EQ(StoreInternals::Slot(*store, 1).height, 0);
   EXPECT_EQ(Int16At(Block(15), 0), 0);
-  EXPECT_EQ(store->ReadRecord(1, AppKey(30)), 1);
-  ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), 0);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(30)), StoreStatus::kNotFound);
+  ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), StoreStatus::kOk);
   EXPECT_EQ(LeafKeys(Block(15)), std::vector<std::string>{AppKey(40)});
   ExpectSound();
 }
@@ -282,9 +284,9 @@ class HighKeyTest : public StoreTest {
   }
   std::vector<int> Purge(int n) {
     std::vector<int> written;
-    store->TraceWrites(&written);
-    EXPECT_EQ(store->PurgeRecord(1, AppKey(n)), 0);
-    store->TraceWrites(nullptr);
+    StoreInternals::TraceWrites(*store, &written);
+    EXPECT_EQ(store->PurgeRecord(1, AppKey(n)), StoreStatus::kOk);
+    StoreInternals::TraceWrites(*store, nullptr);
     return written;
   }
 };
@@ -315,7 +317,7 @@ TEST_F(TreeTest, ReadNextFromTheNullKeyVisitsEveryEntryOnceThenAnswersOne) {
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> keys;
   std::string key(10, '\0');
-  while (store->ReadNextRecord(1, key) == 0) {
+  while (store->ReadNextRecord(1, key) == StoreStatus::kOk) {
     keys.push_back(key);
     ASSERT_EQ(RecordArea(), RecordFor(key, 1));
   }
@@ -331,32 +333,34 @@ TEST_F(TreeTest, ReadNextFindsTheSmallestGreaterKey) {
     StoreStatus status;
     std::string found;
   };
-  const Case cases[] = {{AppKey(15), 0, AppKey(20)},
-                        {AppKey(20), 0, AppKey(30)},
-                        {std::string(10, '\0'), 0, AppKey(10)},
-                        {"", 0, AppKey(10)},
-                        {AppKey(50), 1, AppKey(50)},
-                        {AppKey(60), 1, AppKey(60)},
-                        {std::string(10, '\xFF'), 1, std::string(10, '\xFF')}};
+  constexpr StoreStatus kOk = StoreStatus::kOk;
+  constexpr StoreStatus kNone = StoreStatus::kNotFound;
+  const Case cases[] = {{AppKey(15), kOk, AppKey(20)},
+                        {AppKey(20), kOk, AppKey(30)},
+                        {std::string(10, '\0'), kOk, AppKey(10)},
+                        {"", kOk, AppKey(10)},
+                        {AppKey(50), kNone, AppKey(50)},
+                        {AppKey(60), kNone, AppKey(60)},
+                        {std::string(10, '\xFF'), kNone, std::string(10, '\xFF')}};
   for (const Case& c : cases) {
     std::string key = c.from;
     EXPECT_EQ(store->ReadNextRecord(1, key), c.status) << c.from;
     EXPECT_EQ(key, c.found);
   }
   // A stored null key is itself skipped by a scan that starts from it.
-  ASSERT_EQ(Write(std::string(10, '\0'), RecordFor("", 0)), 0);
+  ASSERT_EQ(Write(std::string(10, '\0'), RecordFor("", 0)), StoreStatus::kOk);
   std::string key(10, '\0');
-  ASSERT_EQ(store->ReadNextRecord(1, key), 0);
+  ASSERT_EQ(store->ReadNextRecord(1, key), StoreStatus::kOk);
   EXPECT_EQ(key, AppKey(10));
 }
 
 TEST_F(TreeTest, AnAbsentKeyLeavesTheRecordAreaAsItWas) {
   WriteAll({10, 20, 30});
-  ASSERT_EQ(store->ReadRecord(1, AppKey(20)), 0);
+  ASSERT_EQ(store->ReadRecord(1, AppKey(20)), StoreStatus::kOk);
   std::string lastKey = AppKey(30);
   lastKey.back() = '1';  // differs from a stored key in its last byte only
-  EXPECT_EQ(store->ReadRecord(1, lastKey), 1);
-  EXPECT_EQ(store->ReadRecord(1, AppKey(25)), 1);
+  EXPECT_EQ(store->ReadRecord(1, lastKey), StoreStatus::kNotFound);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(25)), StoreStatus::kNotFound);
   EXPECT_EQ(RecordArea(), RecordFor(AppKey(20), 1));
 }
 
@@ -375,16 +379,16 @@ TEST_F(StoreTest, EachNodeScanStopsWhereAScanFromTheFirstEntryStops) {
   std::vector<uint32_t> even;
   for (uint32_t n = 0; n < 1400; n += 2) even.push_back(n);
   std::shuffle(even.begin(), even.end(), std::mt19937(5));
-  for (uint32_t n : even) ASSERT_EQ(Write(keyOf(n), "r"), 0);
-  ASSERT_EQ(store->Slot(1).height, 1);
-  ASSERT_EQ(store->SelectTable(1), 0);
+  for (uint32_t n : even) ASSERT_EQ(Write(keyOf(n), "r"), StoreStatus::kOk);
+  ASSERT_EQ(StoreInternals::Slot(*store, 1).height, 1);
+  ASSERT_EQ(StoreInternals::SelectTable(*store, 1), StoreStatus::kOk);
   const std::string file = FileBytes();
   std::vector<std::string> probes = {"", std::string(4, '\xFF'), std::string(3, '\0')};
   for (uint32_t n = 0; n <= 1400; ++n) probes.push_back(keyOf(n));
   for (const std::string& probe : probes) {
     for (int mode : {0, 1}) {
-      StoreStatus status = store->SearchKey(probe, mode);
-      const DescentPath& path = store->Path();
+      StoreStatus status = StoreInternals::SearchKey(*store, probe, mode);
+      const DescentPath& path = StoreInternals::Path(*store);
       for (int level = 1; level >= 0; --level) {
         SCOPED_TRACE("mode " + std::to_string(mode) + ", level " + std::to_string(level));
         size_t k = static_cast<size_t>(2 * level);
@@ -405,7 +409,7 @@ TEST_F(StoreTest, EachNodeScanStopsWhereAScanFromTheFirstEntryStops) {
           ASSERT_EQ(path.block[k - 2], Int16At(node, child));
         } else {
           bool found = stop < count && (mode == 0 ? looked == probe : looked > probe);
-          ASSERT_EQ(status, found ? 0 : 1);
+          ASSERT_EQ(status, found ? StoreStatus::kOk : StoreStatus::kNotFound);
         }
       }
     }
@@ -413,10 +417,10 @@ TEST_F(StoreTest, EachNodeScanStopsWhereAScanFromTheFirstEntryStops) {
 }
 
 TEST_F(TreeTest, AnEmptyTableHasNothingToRead) {
-  EXPECT_EQ(store->ReadRecord(1, AppKey(1)), 1);
+  EXPECT_EQ(store->ReadRecord(1, AppKey(1)), StoreStatus::kNotFound);
   std::string key(10, '\0');
-  EXPECT_EQ(store->ReadNextRecord(1, key), 1);
-  EXPECT_EQ(store->PurgeRecord(1, AppKey(1)), 1);
+  EXPECT_EQ(store->ReadNextRecord(1, key), StoreStatus::kNotFound);
+  EXPECT_EQ(store->PurgeRecord(1, AppKey(1)), StoreStatus::kNotFound);
 }
 
 TEST_F(TreeTest, EachOperationAnswersForTablesThatCannotBeUsed) {
@@ -424,42 +428,43 @@ TEST_F(TreeTest, EachOperationAnswersForTablesThatCannotBeUsed) {
   std::string before = FileBytes();
   std::string key = AppKey(1);
   for (int table : {0, 21, 2}) {  // outside 1 to 20, and a table never defined
-    EXPECT_EQ(store->ReadRecord(table, key), -1) << table;
-    EXPECT_EQ(store->ReadNextRecord(table, key), -1) << table;
-    EXPECT_EQ(store->WriteRecord(table, key), -1) << table;
-    EXPECT_EQ(store->PurgeRecord(table, key), 1) << table;
+    EXPECT_EQ(store->ReadRecord(table, key), StoreStatus::kDamaged) << table;
+    EXPECT_EQ(store->ReadNextRecord(table, key), StoreStatus::kDamaged) << table;
+    EXPECT_EQ(store->WriteRecord(table, key), StoreStatus::kDamaged) << table;
+    EXPECT_EQ(store->PurgeRecord(table, key), StoreStatus::kNotFound) << table;
   }
-  EXPECT_EQ(store->WriteRecord(1, "SHORT"), -1) << "a key of the wrong length";
-  EXPECT_EQ(store->PurgeRecord(1, AppKey(2)), 1);
+  EXPECT_EQ(store->WriteRecord(1, "SHORT"), StoreStatus::kDamaged) << "a key of the wrong length";
+  EXPECT_EQ(store->PurgeRecord(1, AppKey(2)), StoreStatus::kNotFound);
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(store->CloseTable(), 0);
+  EXPECT_EQ(store->CloseTable(), StoreStatus::kOk);
 }
 
 TEST_F(TreeTest, AWriteThatWouldNeedAnEleventhLevelIsRefusedBeforeAnythingChanges) {
   // Keys of 200 bytes: five entries per index node. Descending keys all go in at the left
   // edge, where every split leaves a node of two entries behind, so the tree is tall.
-  ASSERT_EQ(store->DefineTable(2, 200, 300), 0);
+  ASSERT_EQ(store->DefineTable(2, 200, 300), StoreStatus::kOk);
   auto keyOf = [](uint32_t n) {
     std::string key(200, 'k');
     for (int b = 0; b < 4; ++b) key[size_t(b)] = static_cast<char>(n >> (24 - 8 * b));
     return key;
   };
   uint32_t n = 100000;
-  StoreStatus status = 0;
-  while ((status = Write(keyOf(n), std::string(300, 'r'), 2)) == 0) --n;
-  EXPECT_EQ(status, RecordStore::tooDeepStatus);
-  EXPECT_EQ(store->Slot(2).height, 10);
+  StoreStatus status = StoreStatus::kOk;
+  while ((status = Write(keyOf(n), std::string(300, 'r'), 2)) == StoreStatus::kOk) --n;
+  EXPECT_EQ(status, StoreStatus::kTooDeep);
+  EXPECT_EQ(StoreInternals::Slot(*store, 2).height, 10);
   std::string before = FileBytes();
   std::vector<int> written;
-  store->TraceWrites(&written);
-  EXPECT_EQ(Write(keyOf(n), std::string(300, 'r'), 2), RecordStore::tooDeepStatus);
-  store->TraceWrites(nullptr);
+  StoreInternals::TraceWrites(*store, &written);
+  EXPECT_EQ(Write(keyOf(n), std::string(300, 'r'), 2), StoreStatus::kTooDeep);
+  StoreInternals::TraceWrites(*store, nullptr);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(FileBytes(), before);
   StoreCheckReport report = CheckTable(*store, 2);
   EXPECT_TRUE(report.Sound()) << report.Text();
   EXPECT_EQ(report.entries, int64_t(100000 - n));
-  EXPECT_EQ(Write(keyOf(n + 1), std::string(300, 's'), 2), 0) << "replacements still work";
+  EXPECT_EQ(Write(keyOf(n + 1), std::string(300, 's'), 2), StoreStatus::kOk)
+      << "replacements still work";
 }
 
 }  // namespace

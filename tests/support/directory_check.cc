@@ -20,9 +20,9 @@ std::vector<NumberAndKey> IndexRecords(const Program& program) {
 std::vector<NumberAndKey> StoredNumbers(Program& program) {
   std::vector<NumberAndKey> numbers;
   std::string key = NullKey();
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) {
+  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
     std::string image =
-        program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+        program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
     for (int offset : kPhoneAreaOffsets) {
       std::string number = PhoneAreaNumber(std::string_view(image).substr(offset, 5));
       NumberAndKey record{number, key};

@@ -39,7 +39,7 @@ ProgramFixture::ProgramFixture(const std::vector<std::string>& items)
 }
 
 void ProgramFixture::OpenStore() {
-  ASSERT_EQ(OpenSession(program), 0);
+  ASSERT_EQ(OpenSession(program), StoreStatus::kOk);
 }
 
 void ProgramFixture::SetField(int field, const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/console_store_diagnostics.h"
 #include "phoneindex/phone_index.h"
 #include "platform/screen_buffer.h"
 #include "store/store_checker.h"
@@ -26,8 +27,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 // What the store checker says of the directory's store, and its counts.
 StoreCheckReport StoreReport(const std::string& directory, int64_t* blocks = nullptr) {
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  EXPECT_EQ(store.OpenStore(StoreLock::kShared), 0);
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  EXPECT_EQ(store.OpenStore(StoreLock::kShared), StoreStatus::kOk);
   if (blocks != nullptr) *blocks = store.BlockCount();
   return CheckTable(store, 1);
 }

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "core/console_store_diagnostics.h"
 #include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
@@ -65,13 +66,13 @@ void WriteEntries(const std::string& directory, const std::vector<SampleEntry>& 
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  ASSERT_EQ(OpenSession(program), 0);
+  ASSERT_EQ(OpenSession(program), StoreStatus::kOk);
   for (const SampleEntry& sample : entries) {
     program.entry = BlankEntry(program.fields);
     for (const auto& [field, text] : sample) {
       program.entry[field] = FitToWidth(text, program.fields[field].width);
     }
-    ASSERT_EQ(WriteEntry(program), 0) << sample.at(0);
+    ASSERT_EQ(WriteEntry(program), StoreStatus::kOk) << sample.at(0);
   }
   program.store.CloseFile();
 }
@@ -80,12 +81,13 @@ std::vector<std::string> StoredRecords(const std::string& directory, bool withou
   std::vector<std::string> records;
   if (!FileExists(directory + "/database")) return records;
   ScreenBuffer screen;
-  RecordStore store(screen, directory);
-  if (store.OpenStore(StoreLock::kShared) != 0) return {"cannot open"};
+  ConsoleStoreDiagnostics storeDiagnostics(screen);
+  RecordStore store(directory, storeDiagnostics);
+  if (store.OpenStore(StoreLock::kShared) != StoreStatus::kOk) return {"cannot open"};
   std::string key = NullKey();
   const int table = 1;
-  while (store.ReadNextRecord(table, key) == 0) {
-    std::string record = store.ExtractString(RecordStore::recordAreaAddress, 393);
+  while (store.ReadNextRecord(table, key) == StoreStatus::kOk) {
+    std::string record = store.ExtractString(RecordStore::kRecordAreaAddress, 393);
     if (withoutDate) record.replace(kWeekdayOffset, kDateBytesLength, kDateBytesLength, '.');
     records.push_back(key + "|" + record);
   }
@@ -115,7 +117,7 @@ std::string DirectoryProblemsOf(const std::string& directory) {
   FixedClock clock;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  if (OpenSession(program) != 0) return "the store cannot be opened";
+  if (OpenSession(program) != StoreStatus::kOk) return "the store cannot be opened";
   return DirectoryProblems(program);
 }
 

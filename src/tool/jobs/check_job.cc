@@ -33,14 +33,14 @@ int RunCheck(Program& program, std::ostream& out) {
   const int table = program.config.tableNumber;
   std::vector<std::string> problems;
   StoreCheckReport store;
-  if (program.store.TableDefined(table) == 0) {
+  if (program.store.TableDefined(table) == StoreStatus::kOk) {
     store = CheckTable(program.store, table);
     problems = store.problems;
   } else {
     problems.push_back("the store holds no table of entries (table " + std::to_string(table) + ")");
   }
   const size_t indexLines = CheckIndexFile(program.index).lines.size();
-  if (program.store.TableDefined(table) == 0) {
+  if (program.store.TableDefined(table) == StoreStatus::kOk) {
     CheckIndex(program.store, program.index, table, problems);
   }
   SyncState state;
@@ -55,7 +55,7 @@ int RunCheck(Program& program, std::ostream& out) {
 }
 
 int RunRebuildIndex(Program& program, std::ostream& out, std::ostream& err) {
-  if (RebuildIndex(program.store, program.index, program.config.tableNumber) != 0) {
+  if (RebuildIndex(program.store, program.index, program.config.tableNumber) != StoreStatus::kOk) {
     err << kToolMessagePrefix
         << "the entries cannot be read, so the index was left as it was: run phonedb-tool "
            "check\n";

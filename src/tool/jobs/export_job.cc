@@ -5,10 +5,10 @@
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/entry_texts.h"
-#include "tool/replace_file.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/jobs/stored_entries.h"
+#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -37,7 +37,7 @@ int RunExport(Program& program, const ToolRequest& request, std::ostream& out, s
     }
     return true;
   });
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix << "the store cannot be read (status " << status
         << "): run phonedb-tool check\n";
     return kToolProblems;

@@ -4,8 +4,8 @@
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "tool/formats/entry_texts.h"
-#include "tool/jobs/export_job.h"
 #include "tool/formats/form_text.h"
+#include "tool/jobs/export_job.h"
 #include "tool/jobs/stored_entries.h"
 #include "tool/jobs/word_match.h"
 
@@ -70,7 +70,7 @@ int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std
                                 : FoundLine(program.fields, entry) + "\n");
     return true;
   });
-  if (status != 0) {
+  if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix << "the store cannot be read (status " << status
         << "): run phonedb-tool check\n";
     return kToolProblems;
@@ -85,14 +85,15 @@ int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std
 int RunShow(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
   const std::string key = EntryKey(Utf8ToFormText(request.key, false).bytes);
   program.entry = BlankEntry(program.fields);
-  StoreStatus status = program.store.TableDefined(program.config.tableNumber) == 0
+  StoreStatus status = program.store.TableDefined(program.config.tableNumber) == StoreStatus::kOk
                            ? FetchEntry(program, kReadByKey, key)
-                           : 1;
-  if (status != 0) {
+                           : StoreStatus::kNotFound;
+  if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix
-        << (status > 0 ? "no entry has the key " + request.key
-                       : "the store cannot be read (status " + std::to_string(status) +
-                             "): run phonedb-tool check")
+        << (IsRefusal(status)
+                ? "no entry has the key " + request.key
+                : "the store cannot be read (status " + std::to_string(StatusNumber(status)) +
+                      "): run phonedb-tool check")
         << "\n";
     return kToolProblems;
   }

@@ -121,8 +121,9 @@ class Importer {
     }
     program_.entry = entry;
     StoreStatus status = WriteEntry(program_);
-    if (status != 0) {
-      Refuse(incoming, "the store did not take it (status " + std::to_string(status) + ")");
+    if (status != StoreStatus::kOk) {
+      Refuse(incoming,
+             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
       return std::nullopt;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
@@ -163,8 +164,12 @@ class Importer {
 std::set<std::string> StoredKeys(Program& program) {
   std::set<std::string> keys;
   std::string key = NullKey();
-  if (program.store.ReadRecord(program.config.tableNumber, key) == 0) keys.insert(key);
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == 0) keys.insert(key);
+  if (program.store.ReadRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
+    keys.insert(key);
+  }
+  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
+    keys.insert(key);
+  }
   return keys;
 }
 

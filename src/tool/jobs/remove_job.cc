@@ -12,7 +12,7 @@ StoreStatus RemoveStoredEntry(Program& program, const std::string& key) {
   program.entry = BlankEntry(program.fields);
   program.entry[kKeyField] = FitToWidth(key, program.fields[kKeyField].width);
   StoreStatus status = LookUpEntry(program);
-  if (status != 0) return status;
+  if (status != StoreStatus::kOk) return status;
   return PurgeEntry(program);
 }
 
@@ -34,12 +34,12 @@ int RunRemove(ToolSession& session, const ToolRequest& request, std::ostream& ou
   for (const std::string& key : request.keys) {
     const std::string shown = TrimBlanks(EntryKey(key));
     StoreStatus status = RemoveStoredEntry(session.program(), key);
-    if (status == 0) {
+    if (status == StoreStatus::kOk) {
       out << "removed " << shown << "\n";
       continue;
     }
     exitStatus = kToolProblems;
-    if (status > 0) {
+    if (IsRefusal(status)) {
       err << kToolMessagePrefix << "no entry with the key " << shown << "\n";
     } else {
       err << kToolMessagePrefix << "the store cannot purge " << shown << " (status " << status

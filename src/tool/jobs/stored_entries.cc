@@ -7,20 +7,21 @@ namespace phonedb {
 
 StoreStatus VisitStoredEntries(Program& program,
                                const std::function<bool(const EntryFields&)>& visit) {
-  if (program.store.TableDefined(program.config.tableNumber) != 0) return 0;
+  if (program.store.TableDefined(program.config.tableNumber) != StoreStatus::kOk)
+    return StoreStatus::kOk;
   program.entry = BlankEntry(program.fields);
   std::string key = NullKey();
   StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == 0) {
+  if (status == StoreStatus::kOk) {
     program.entry[kKeyField] = key;
-    if (!visit(program.entry)) return 0;
+    if (!visit(program.entry)) return StoreStatus::kOk;
   }
-  if (status < 0) return status;
+  if (IsSoftwareError(status)) return status;
   for (;;) {
     status = FetchEntry(program, kReadNextKey, key);
-    if (status != 0) return status > 0 ? 0 : status;
+    if (status != StoreStatus::kOk) return IsRefusal(status) ? StoreStatus::kOk : status;
     key = program.entry[kKeyField];
-    if (!visit(program.entry)) return 0;
+    if (!visit(program.entry)) return StoreStatus::kOk;
   }
 }
 

@@ -48,7 +48,7 @@ class Syncer {
 
   // Reads both sides; answers what failed, in words.
   std::string ReadSides() {
-    if (ReadStoredSide(program_, stored_) != 0) {
+    if (ReadStoredSide(program_, stored_) != StoreStatus::kOk) {
       return "the entries cannot be read: run phonedb-tool check";
     }
     for (const auto& [key, entry] : stored_) keys_.insert(key);
@@ -116,7 +116,8 @@ class Syncer {
   // since the last sync; then its card is written again.
   void CardRemoved(const std::string& key, const SyncedEntry& base) {
     if (stored_.at(key).hash == base.entryHash) {
-      if (RemoveStoredEntry(program_, key) != 0) return Fail(key, "cannot be purged", &base);
+      if (RemoveStoredEntry(program_, key) != StoreStatus::kOk)
+        return Fail(key, "cannot be purged", &base);
       out_ << "purged " << Shown(key) << ": its card " << base.file << " was removed\n";
       ++counts_.entriesPurged;
       stored_.erase(key);

@@ -21,7 +21,7 @@ namespace phonedb {
 namespace {
 
 std::string StoredImage(Program& program) {
-  return program.store.ExtractString(RecordStore::recordAreaAddress, kEntryImageLength);
+  return program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
 }
 
 std::string Digits(const std::string& text) {
@@ -58,7 +58,7 @@ StoreStatus ReadStoredSide(Program& program, StoredSide& side) {
 
 bool ReadStoredEntry(Program& program, const std::string& key, StoredEntry& stored) {
   program.entry = BlankEntry(program.fields);
-  if (FetchEntry(program, kReadByKey, key) != 0) return false;
+  if (FetchEntry(program, kReadByKey, key) != StoreStatus::kOk) return false;
   program.entry[kKeyField] = key;
   stored.entry = program.entry;
   stored.image = StoredImage(program);

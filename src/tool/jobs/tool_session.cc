@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "platform/fatal.h"
 #include "entry/configuration_table.h"
 #include "entry/open_session.h"
+#include "platform/fatal.h"
 
 namespace phonedb {
 
@@ -56,7 +56,7 @@ std::string ToolSession::Open(JobAccess access) {
   std::string problem;
   StoreStatus status = OpenSession(
       *program_, &problem, access == JobAccess::kRead ? StoreLock::kShared : StoreLock::kExclusive);
-  if (status == 0) return "";
+  if (status == StoreStatus::kOk) return "";
   if (program_->store.FileCounts().opens == 0) return "database is in use by another program";
   return "database in " + directory_ + " cannot be used: " + problem;
 }
