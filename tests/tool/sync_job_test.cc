@@ -224,6 +224,35 @@ TEST_F(SyncJobTest, ARefusedCardIsReportedLeftAloneAndTriedAgain) {
   EXPECT_EQ(Sync().exitStatus, 1) << "the refusal is not forgotten";
 }
 
+TEST_F(SyncJobTest, ASideEmptiedWholeIsNotCarriedOverAndIsFilledAgainAfresh) {
+  Import(dir.path(), "SMITH,Smith,Anna,416 555 1234,Toronto\r\nJONES,Jones,Bob,,Ottawa\r\n");
+  ASSERT_EQ(Sync().exitStatus, 0);
+  const std::string smith = ReadFile(vdir.File("phonedb-SMITH.vcf"));
+  for (const char* name : {"phonedb-SMITH.vcf", "phonedb-JONES.vcf"}) {
+    std::remove(vdir.File(name).c_str());
+  }
+  const std::vector<std::string> stored = StoredRecords(dir.path());
+  CommandResult refused = Sync();
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find(vdir.path() + " holds no card file, but the last sync paired 2"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(StoredRecords(dir.path()), stored);
+  std::remove(dir.File(kSyncStateFile).c_str());
+  EXPECT_EQ(Sync().exitStatus, 0);
+  EXPECT_EQ(ReadFile(vdir.File("phonedb-SMITH.vcf")), smith);
+  ExpectNothingToDo();
+  // Both sides emptied: nothing is left to pair.
+  ASSERT_EQ(Tool({"remove", "SMITH", "JONES"}, dir.path()).exitStatus, 0);
+  for (const char* name : {"phonedb-SMITH.vcf", "phonedb-JONES.vcf"}) {
+    std::remove(vdir.File(name).c_str());
+  }
+  EXPECT_EQ(Sync().exitStatus, 0);
+  SyncState state;
+  ReadSyncState(dir.File(kSyncStateFile), state);
+  EXPECT_TRUE(state.entries.empty());
+}
+
 TEST_F(SyncJobTest, AnEntryUnderTheBlankKeyIsReportedAndLeftOutOfTheSync) {
   WriteEntries(dir.path(), {{{0, ""}, {1, "Nobody"}}, {{0, "SMITH"}, {1, "Smith"}}}, clock);
   CommandResult result = Sync();

@@ -83,6 +83,19 @@ class Syncer {
     MeetTheRest();
   }
 
+  // A side that holds nothing at all after a sync that paired entries and cards was more
+  // likely emptied by mistake (a wrong folder, a wiped address book) than on purpose: its
+  // removals are not carried to the other side. Answers why, or the empty text.
+  std::string EmptiedSide(const SyncState& old, const std::string& vdir,
+                          const std::string& statePath) const {
+    if (old.entries.empty() || stored_.empty() == cards_.empty()) return "";
+    const std::string emptied =
+        cards_.empty() ? vdir + " holds no card file" : "the store holds no entry";
+    return emptied + ", but the last sync paired " + std::to_string(old.entries.size()) +
+           " entries and cards: nothing synced. To fill it again from the other side, remove " +
+           statePath + "; to empty both, remove them on the other side too";
+  }
+
   const SyncCounts& counts() const { return counts_; }
 
  private:
@@ -408,6 +421,7 @@ int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out,
   }
   Syncer syncer(program, vdir, out, err);
   problem = syncer.ReadSides();
+  if (problem.empty()) problem = syncer.EmptiedSide(old, vdir, statePath);
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;

@@ -31,7 +31,9 @@ namespace phonedb {
 
 // Syncs the session's directory with request.vdir. A VDIR that does not exist or is not a
 // folder is reported with exit status 2 before anything is opened. A state that names
-// another vdir, or is damaged, is reported and nothing is changed. Each change is a line on
+// another vdir, or is damaged, is reported and nothing is changed; so is a side that holds
+// nothing at all when the last sync paired entries and cards and the other side still holds
+// some (emptied by mistake, more likely than on purpose). Each change is a line on
 // `out`, then the summary "entries written 1, purged 0; cards written 2, removed 0;
 // conflicts 0". 0 when every change was made; 1 when a card was refused or could not be read
 // or a file could not be written (those are tried again by the next sync).
