@@ -129,8 +129,10 @@ class Syncer {
   // since the last sync; then its card is written again.
   void CardRemoved(const std::string& key, const SyncedEntry& base) {
     if (stored_.at(key).hash == base.entryHash) {
-      if (RemoveStoredEntry(program_, key) != StoreStatus::kOk)
-        return Fail(key, "cannot be purged", &base);
+      if (RemoveStoredEntry(program_, key) != StoreStatus::kOk) {
+        Keep(key, &base);
+        return Fail(Shown(key), "cannot be purged: run phonedb-tool check");
+      }
       out_ << "purged " << Shown(key) << ": its card " << base.file << " was removed\n";
       ++counts_.entriesPurged;
       stored_.erase(key);
@@ -148,8 +150,8 @@ class Syncer {
   void EntryRemoved(const std::string& key, const SyncedEntry& base) {
     if (cards_.at(base.file).hash == base.fileHash) {
       if (::unlink(PathOf(base.file).c_str()) != 0 && errno != ENOENT) {
-        return Fail(base.file, std::string("cannot be removed: ") + std::strerror(errno), &base,
-                    key);
+        Keep(key, &base);
+        return Fail(PathOf(base.file), std::string("cannot be removed: ") + std::strerror(errno));
       }
       out_ << "removed " << base.file << ": its entry " << Shown(key) << " was purged\n";
       ++counts_.cardsRemoved;
@@ -221,14 +223,14 @@ class Syncer {
     std::string bytes;
     if (existing != cards_.end()) {
       std::optional<std::string> merged = MergeCard(existing->second.bytes, card, fields_);
-      if (!merged) return Fail(file, "holds no card its entry can be merged into", nullptr), false;
+      if (!merged) return Fail(PathOf(file), "holds no card its entry can be merged into"), false;
       if (*merged == existing->second.bytes) return true;
       bytes = std::move(*merged);
     } else {
       bytes = WriteVCard(card);
     }
     std::string problem = ReplaceFile(PathOf(file), bytes);
-    if (!problem.empty()) return Fail("", problem, nullptr), false;
+    if (!problem.empty()) return Fail("", problem), false;
     out_ << "written " << file << " from " << Shown(key) << "\n";
     ++counts_.cardsWritten;
     cards_[file] = CardFile{bytes, SyncHash(bytes)};
@@ -260,7 +262,7 @@ class Syncer {
     }
     StoredEntry stored;
     if (!ReadStoredEntry(program_, *written, stored)) {
-      Fail(*written, "was written but cannot be read back", nullptr);
+      Fail(Shown(*written), "was written but cannot be read back: run phonedb-tool check");
       return std::nullopt;
     }
     stored_[*written] = std::move(stored);
@@ -292,7 +294,7 @@ class Syncer {
   std::string KeepConflictCopy(const std::string& stem, const std::string& bytes) {
     const std::string folder = ConflictFolderOf(vdir_);
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      Fail("", "cannot make the folder " + folder + ": " + std::strerror(errno), nullptr);
+      Fail("", "cannot make the folder " + folder + ": " + std::strerror(errno));
       return "";
     }
     std::string path = folder + "/" + stem + ".vcf";
@@ -302,7 +304,7 @@ class Syncer {
     }
     std::string problem = ReplaceFile(path, bytes);
     if (!problem.empty()) {
-      Fail("", problem, nullptr);
+      Fail("", problem);
       return "";
     }
     return path;
@@ -342,11 +344,10 @@ class Syncer {
     if (base != nullptr) next_->entries[key] = *base;
   }
 
-  void Fail(const std::string& what, const std::string& problem, const SyncedEntry* base,
-            const std::string& key = "") {
+  // Reports a problem with `what` (an entry's key, a file; empty when the problem names it).
+  void Fail(const std::string& what, const std::string& problem) {
     err_ << kToolMessagePrefix << (what.empty() ? "" : what + ": ") << problem << "\n";
     ++counts_.problems;
-    if (base != nullptr) Keep(key.empty() ? what : key, base);
   }
 
   std::string FreeFileName(const std::string& uid) {
