@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "core/text_rules.h"
-#include "phoneindex/phone_index.h"
 #include "entry/entry_image.h"
+#include "phoneindex/phone_index.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ class RecordAtATimeIndex {
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd_ < 0) Fail(path_);
     struct stat info;
-    fstat(fd_, &info);
+    if (fstat(fd_, &info) != 0) Fail(path_);
     count_ = static_cast<int>((info.st_size + kRecord / 2) / kRecord);
   }
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/configuration.h"
-#include "phoneindex/index_file.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "phoneindex/index_file.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "core/text_rules.h"
+#include "entry/entry_image.h"
 #include "platform/fatal.h"
 #include "platform/full_write.h"
-#include "entry/entry_image.h"
 
 namespace phonedb {
 

@@ -221,7 +221,7 @@ void IndexFile::WriteRewrite() {
   if (temporary < 0) FatalSystemError("cannot create", temporaryPath_);
   // Reserving the space first lets the file system place the copy at once instead of flushing
   // it when it is renamed over the index. Only a hint: a real failure shows in the write.
-  if (!cache_.empty()) posix_fallocate(temporary, 0, static_cast<off_t>(cache_.size()));
+  if (!cache_.empty()) (void)posix_fallocate(temporary, 0, static_cast<off_t>(cache_.size()));
   WriteAt(temporary, 0, cache_, temporaryPath_);
   if (close(temporary) != 0) FatalSystemError("cannot close", temporaryPath_);
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);

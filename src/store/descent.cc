@@ -30,7 +30,7 @@ int RecordStore::EntrySize(int level) const {
 
 bool RecordStore::OnPath(int block, int fromLevel) const {
   for (int level = fromLevel; level <= context_.height; ++level) {
-    if (path_.block[static_cast<size_t>(2 * level)] == block) return true;
+    if (path_.block[2 * static_cast<size_t>(level)] == block) return true;
   }
   return false;
 }
@@ -45,8 +45,9 @@ bool RecordStore::NodeSound(const unsigned char* node, int level, const KeyRange
   if (!KeysAscend(entries, count, entrySize, keyLength)) return false;
   if (range == nullptr) return true;
   auto key = [&](int j) {
-    return std::string_view(reinterpret_cast<const char*>(entries) + j * entrySize,
-                            static_cast<size_t>(keyLength));
+    return std::string_view(
+        reinterpret_cast<const char*>(entries) + static_cast<std::ptrdiff_t>(j) * entrySize,
+        static_cast<size_t>(keyLength));
   };
   return range->Holds(key(0), key(count - 1));
 }
@@ -65,12 +66,12 @@ bool RecordStore::ReadPathNode(int pathIndex, int level, const KeyRange* range) 
 void RecordStore::RecordChildRanges(int level, int p) {
   size_t below = static_cast<size_t>(level - 1);
   const KeyRange& parent = ranges_[static_cast<size_t>(level)];
-  int count = path_.count[static_cast<size_t>(2 * level)];
+  int count = path_.count[2 * static_cast<size_t>(level)];
   int entrySize = context_.indexEntrySize;
   std::string_view entries =
       memory_.View(StoreMemory::kNodeArea + kNodeHeaderSize, count * entrySize);
   auto key = [&](int j) {
-    return entries.substr(static_cast<size_t>(j * entrySize),
+    return entries.substr(static_cast<size_t>(j) * static_cast<size_t>(entrySize),
                           static_cast<size_t>(context_.keyLength));
   };
   // The child of entry j holds the keys above entry j - 1's key and up to entry j's.
@@ -139,11 +140,11 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
   if (height < 0 || height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
   int block = context_.root;
   ranges_[static_cast<size_t>(height)] = KeyRange{};
-  path_.block[static_cast<size_t>(2 * height)] = block;
+  path_.block[2 * static_cast<size_t>(height)] = block;
   path_.left[static_cast<size_t>(height)] = 0;
   path_.right[static_cast<size_t>(height)] = 0;
   for (int level = height; level >= 0; --level) {
-    size_t k = static_cast<size_t>(2 * level);
+    size_t k = 2 * static_cast<size_t>(level);
     if (block == 0 || OnPath(block, level + 1)) return StoreStatus::kDamaged;
     path_.block[k] = block;
     if (!ReadPathNode(static_cast<int>(k), level, &ranges_[static_cast<size_t>(level)])) {

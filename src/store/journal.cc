@@ -229,7 +229,8 @@ void Journal::Invalidate() {
 
 void Journal::Reserve(int64_t length) {
   if (length <= fileLength_) return;
-  int64_t target = std::max(length, fileLength_ + kHeaderSize + kReserveStep * kRecordSize);
+  int64_t target =
+      std::max(length, fileLength_ + kHeaderSize + int64_t{kReserveStep} * kRecordSize);
   int error = ::posix_fallocate(fd_, static_cast<off_t>(fileLength_),
                                 static_cast<off_t>(target - fileLength_));
   if (error != 0) {

@@ -48,10 +48,11 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return problem;
   }
-  // The rename reaches the disk with the directory.
+  // The rename reaches the disk with the directory. Only a hint, as where the directory cannot
+  // be opened: the new file is in place either way.
   int directory = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
-    ::fsync(directory);
+    (void)::fsync(directory);
     ::close(directory);
   }
   return "";

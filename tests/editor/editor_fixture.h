@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/entry_editor.h"
-#include "platform/keyboard.h"
 #include "entry/configuration_table.h"
+#include "platform/keyboard.h"
 #include "support/program_fixture.h"
 
 namespace phonedb::testing {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/program.h"
-#include "platform/screen_buffer.h"
 #include "entry/configuration_table.h"
+#include "platform/screen_buffer.h"
 #include "support/fakes.h"
 #include "support/scripted_keyboard.h"
 

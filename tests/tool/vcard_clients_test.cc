@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "tool/command_runner.h"
-#include "tool/tool_fixture.h"
 #include "tool/formats/vcard.h"
+#include "tool/tool_fixture.h"
 
 namespace phonedb {
 namespace {

@@ -1,9 +1,9 @@
 #include "tool/formats/entry_texts.h"
 
 #include "core/text_rules.h"
+#include "entry/entry_image.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
-#include "entry/entry_image.h"
 #include "tool/formats/form_text.h"
 
 namespace phonedb {
