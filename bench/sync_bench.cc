@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
   fs::create_directory(vdir);
   FixedDate clock;
   std::vector<int> all;
+  all.reserve(static_cast<size_t>(count));
   for (int n = 0; n < count; ++n) all.push_back(n);
   WriteEntries(directory, all, "First", clock);
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
   double changed = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     std::vector<int> written;
+    written.reserve(static_cast<size_t>(changes));
     for (int i = 0; i < changes; ++i) written.push_back(count - 1 - round * changes - i);
     bare = std::min(bare, Seconds([&] { WriteEntries(directory, written, "Bare", clock); }));
     flushed = std::min(flushed,
@@ -193,8 +195,9 @@ int main(int argc, char** argv) {
     changed = std::min(changed, Seconds([&] {
                          std::string said = Sync(directory, vdir, clock);
                          const std::string half = std::to_string(changes / 2);
-                         if (said.find("entries written " + half + ", purged 0; cards written " +
-                                       half) == std::string::npos) {
+                         std::string expected = "entries written " + half;
+                         expected += ", purged 0; cards written " + half;
+                         if (said.find(expected) == std::string::npos) {
                            Fail("the sync of changes did other work: " + said);
                          }
                        }));

@@ -34,6 +34,11 @@ struct SyncCounts {
   long problems = 0;
 };
 
+// FOLDER/STEM.vcf for the first copy, FOLDER/STEM-N.vcf for the N-th.
+std::string CopyPath(const std::string& folder, const std::string& stem, int n) {
+  return folder + "/" + stem + (n > 1 ? "-" + std::to_string(n) : "") + ".vcf";
+}
+
 // The key as messages show it.
 std::string Shown(const std::string& key) {
   return Cp437ToUtf8(TrimBlanks(key));
@@ -297,11 +302,9 @@ class Syncer {
       Fail("", "cannot make the folder " + folder + ": " + std::strerror(errno));
       return "";
     }
-    std::string path = folder + "/" + stem + ".vcf";
+    std::string path = CopyPath(folder, stem, 1);
     struct stat info;
-    for (int n = 2; ::stat(path.c_str(), &info) == 0; ++n) {
-      path = folder + "/" + stem + "-" + std::to_string(n) + ".vcf";
-    }
+    for (int n = 2; ::stat(path.c_str(), &info) == 0; ++n) path = CopyPath(folder, stem, n);
     std::string problem = ReplaceFile(path, bytes);
     if (!problem.empty()) {
       Fail("", problem);

@@ -79,7 +79,8 @@ std::string ReadVdirSide(const std::string& vdir, VdirSide& side) {
   }
   ::closedir(folder);
   for (const std::string& name : names) {
-    const std::string path = vdir + "/" + name;
+    std::string path = vdir + "/";
+    path += name;
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     CardFile file;

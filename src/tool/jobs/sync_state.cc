@@ -174,7 +174,7 @@ std::vector<std::string> ReadSyncState(const std::string& path, SyncState& state
   std::string problem = ReadWholeFile(path, text);
   if (!problem.empty()) return {problem};
   std::vector<std::string> problems = ParseSyncState(text, state);
-  for (std::string& line : problems) line = path + ": " + line;
+  for (std::string& line : problems) line.insert(0, path + ": ");
   return problems;
 }
 
