@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "phoneindex/phone_index.h"
 
 namespace {
@@ -91,7 +91,7 @@ class RecordAtATimeIndex {
     fd_ = open(path_.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd_ < 0) Fail(path_);
     struct stat info;
-    if (fstat(fd_, &info) != 0) Fail(path_);
+    fstat(fd_, &info);
     count_ = static_cast<int>((info.st_size + kRecord / 2) / kRecord);
   }
 

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 

@@ -32,11 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "tool/run_tool.h"
 
@@ -48,18 +49,6 @@ namespace fs = std::filesystem;
 class FixedDate : public Clock {
  public:
   SystemDate Today() override { return {"03", "15", "1995"}; }
-};
-
-class NoKeys : public Keyboard {
- public:
-  std::string WaitKey() override { return "3"; }
-};
-
-class NoPrinter : public Printer {
- public:
-  void Open() override {}
-  bool Send(std::string_view /*text*/) override { return false; }
-  void Close() override {}
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -87,17 +76,13 @@ std::string Key(int n) {
 void WriteEntries(const std::string& directory, const std::vector<int>& keys,
                   const std::string& firstName, Clock& clock, bool flushed = false) {
   ScreenBuffer screen;
-  NoKeys noKeys;
-  NoPrinter printer;
-  Program program(Services{screen, noKeys, printer, clock, directory});
-  ConfigReader reader(ShippedConfigurationItems());
-  if (!ReadColours(reader, program.config) ||
-      !ReadFieldLayout(reader, program.config, program.fields) ||
-      !ReadStoreParameters(reader, program.config)) {
+  ConsoleStoreDiagnostics storeLines(screen);
+  EntrySession session(storeLines, clock, directory);
+  if (!LoadConfiguration(ShippedConfigurationItems(), session.config, session.fields).Passed()) {
     Fail("the configuration table cannot be read");
   }
-  if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store");
-  program.store.SyncChanges(flushed);
+  if (OpenSession(session) != StoreStatus::kOk) Fail("cannot open the store");
+  session.store.SyncChanges(flushed);
   for (int n : keys) {
     const std::string digits = std::to_string(1000000 + n).substr(1);
     const std::vector<std::pair<int, std::string>> fields = {{0, Key(n)},
@@ -111,13 +96,13 @@ void WriteEntries(const std::string& directory, const std::vector<int>& keys,
                                                              {14, "M5H 2N2"},
                                                              {15, "4165" + digits},
                                                              {29, "met at the conference"}};
-    program.entry = BlankEntry(program.fields);
+    EntryFields entry = BlankEntry(session.fields);
     for (const auto& [field, text] : fields) {
-      program.entry[field] = FitToWidth(text, program.fields[field].width);
+      entry[field] = FitToWidth(text, session.fields[field].width);
     }
-    if (WriteEntry(program) != StoreStatus::kOk) Fail("a bare write failed");
+    if (WriteEntry(session, entry).status != EntryStatus::kDone) Fail("a bare write failed");
   }
-  program.store.CloseFile();
+  session.store.CloseFile();
 }
 
 std::string Sync(const std::string& directory, const std::string& vdir, Clock& clock) {

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "tool/run_tool.h"
 
@@ -42,18 +42,6 @@ namespace fs = std::filesystem;
 class FixedDate : public Clock {
  public:
   SystemDate Today() override { return {"03", "15", "1995"}; }
-};
-
-class NoKeys : public Keyboard {
- public:
-  std::string WaitKey() override { return "3"; }
-};
-
-class NoPrinter : public Printer {
- public:
-  void Open() override {}
-  bool Send(std::string_view /*text*/) override { return false; }
-  void Close() override {}
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -151,22 +139,18 @@ int main(int argc, char** argv) {
 
   auto bareWrites = [&](const std::string& directory) {
     ScreenBuffer screen;
-    NoKeys keys;
-    NoPrinter printer;
-    Program program(Services{screen, keys, printer, clock, directory});
-    ConfigReader reader(ShippedConfigurationItems());
-    if (!ReadColours(reader, program.config) ||
-        !ReadFieldLayout(reader, program.config, program.fields) ||
-        !ReadStoreParameters(reader, program.config)) {
+    ConsoleStoreDiagnostics storeLines(screen);
+    EntrySession session(storeLines, clock, directory);
+    if (!LoadConfiguration(ShippedConfigurationItems(), session.config, session.fields).Passed()) {
       Fail("the configuration table cannot be read");
     }
-    if (OpenSession(program) != StoreStatus::kOk) Fail("cannot open the store");
-    for (const auto& entry : entries) {
-      program.entry = BlankEntry(program.fields);
-      for (const auto& [field, text] : entry) {
-        program.entry[field] = FitToWidth(text, program.fields[field].width);
+    if (OpenSession(session) != StoreStatus::kOk) Fail("cannot open the store");
+    for (const auto& sample : entries) {
+      EntryFields entry = BlankEntry(session.fields);
+      for (const auto& [field, text] : sample) {
+        entry[field] = FitToWidth(text, session.fields[field].width);
       }
-      if (WriteEntry(program) != StoreStatus::kOk) Fail("a bare write failed");
+      if (WriteEntry(session, entry).status != EntryStatus::kDone) Fail("a bare write failed");
     }
   };
   double writes = Seconds([&](int round) { bareWrites(fresh("writes", round)); });

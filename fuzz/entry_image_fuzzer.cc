@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EntryFields read = Unpacked(image);
 
   PackedEntry first;
-  if (PackEntry(read, Fields(), first)) return 0;  // refused: nothing to compare
+  if (!PackEntry(read, Fields(), first).Passed()) return 0;  // refused: nothing to compare
   Require(first.image.size() + kDateBytesLength == static_cast<size_t>(kEntryImageLength));
   std::array<std::string, 4> stored = ImagePhoneNumbers(first.image);
   for (size_t i = 0; i < stored.size(); ++i) {
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string date = DateBytes(image);
   EntryFields again = Unpacked(first.image + date);
   PackedEntry second;
-  Require(!PackEntry(again, Fields(), second));
+  Require(PackEntry(again, Fields(), second).Passed());
   Require(second.image == first.image && second.numbers == first.numbers);
   Require(SameReadFields(Unpacked(second.image + date), again));
   return 0;

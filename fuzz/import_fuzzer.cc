@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/pack_entry.h"
+#include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/jobs/import_job.h"
 
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       phonedb::PackedEntry packed;
-      if (!phonedb::PackEntry(made.entry, fields, packed) && packed.image.size() + 5 != 383) {
+      if (phonedb::PackEntry(made.entry, fields, packed).Passed() &&
+          packed.image.size() + 5 != 383) {
         abort();
       }
     }

@@ -13,13 +13,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
+#include "entry/text_rules.h"
+#include "form/console_store_diagnostics.h"
 #include "phoneindex/index_file_check.h"
 #include "phoneindex/phone_index.h"
 #include "platform/screen_buffer.h"
@@ -149,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SearchEveryLine(index, report, sound);
   for (int i = 0; i < 3; ++i) {
-    index.LookUpNumber(report.lines.empty() ? "4165551234" : report.lines[0].number);
+    // Only the look-up's walk through the file matters here, not what it found.
+    std::ignore = index.LookUpNumber(report.lines.empty() ? "4165551234" : report.lines[0].number);
   }
 
   // A pair of the file's own and a new one, added and removed again.

@@ -5,9 +5,9 @@
 
 namespace phonedb {
 
-void AddressExportCommand(Program& program) {
-  AppendAddressBlock(program.PathOf("ADDRESS.TXT"), program.fields, program.entry);
-  ReportStatus(program, "Fields put in Address.txt");
+void AddressExportCommand(ScreenSession& screen) {
+  AppendAddressBlock(screen.entries.PathOf("ADDRESS.TXT"), screen.entries.fields, screen.entry);
+  ReportStatus(screen, "Fields put in Address.txt");
 }
 
 }  // namespace phonedb

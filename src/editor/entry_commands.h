@@ -3,20 +3,20 @@
 // the status line, ending with the cursor back at the editor cursor.
 #pragma once
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
 // F1: reads the entry whose key is in value 0.
-void ReadCommand(Program& program);
+void ReadCommand(ScreenSession& screen);
 // F2: writes the entry under the key in value 0.
-void WriteCommand(Program& program);
+void WriteCommand(ScreenSession& screen);
 // F3: blanks values 1..lastField (the key stays) on the form and in the entry; "Fields
 // cleared". Touches no file.
-void ClearFieldsCommand(Program& program);
+void ClearFieldsCommand(ScreenSession& screen);
 // F4: removes the entry with the key in value 0 from the store and the phone-number index.
-void PurgeCommand(Program& program);
+void PurgeCommand(ScreenSession& screen);
 // F5: reads the entry that follows the key in value 0 in key order.
-void ReadNextCommand(Program& program);
+void ReadNextCommand(ScreenSession& screen);
 
 }  // namespace phonedb

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/text_rules.h"
 #include "editor/entry_commands.h"
 #include "editor/field_editing.h"
 #include "editor/key_table.h"
+#include "entry/text_rules.h"
 #include "form/entry_form.h"
 
 namespace phonedb {
@@ -40,95 +40,95 @@ int FunctionKeyNumber(EditorKey key) {
   return key.code - scan::kF1 + 1;
 }
 
-bool IsLive(const Program& program, EditorKey key) {
-  return program.config.softKeyLive[static_cast<size_t>(FunctionKeyNumber(key))];
+bool IsLive(const ScreenSession& screen, EditorKey key) {
+  return screen.entries.config.softKeyLive[static_cast<size_t>(FunctionKeyNumber(key))];
 }
 
-void OpenEditor(Program& program) {
-  program.editor = EditorState{};
-  DrawEntryForm(program);
-  EnterField(program, program.config.firstEditableField);
-  ShowAllFields(program);
+void OpenEditor(ScreenSession& screen) {
+  screen.editor = EditorState{};
+  DrawEntryForm(screen);
+  EnterField(screen, screen.entries.config.firstEditableField);
+  ShowAllFields(screen);
 }
 
 // The preset key replaces value 0, fitted to the key's width, and is read at once.
-void LoadPresetKey(Program& program) {
-  program.entry[0] = FitToWidth(program.config.presetKey, program.fields[0].width);
-  ShowField(program, 0);
-  ClearStatusLine(program);
-  ReadCommand(program);
+void LoadPresetKey(ScreenSession& screen) {
+  screen.entry[0] = FitToWidth(screen.entries.config.presetKey, screen.entries.fields[0].width);
+  ShowField(screen, 0);
+  ClearStatusLine(screen);
+  ReadCommand(screen);
 }
 
 // F10: every value, the key included, is blanked; nothing is stored.
-void Leave(Program& program) {
-  program.editor.leaving = true;
-  program.entry = BlankEntry(program.fields);
+void Leave(ScreenSession& screen) {
+  screen.editor.leaving = true;
+  screen.entry = BlankEntry(screen.entries.fields);
 }
 
-void RunFunctionKey(Program& program, EditorKey key) {
-  if (!IsLive(program, key)) return;
+void RunFunctionKey(ScreenSession& screen, EditorKey key) {
+  if (!IsLive(screen, key)) return;
   int n = FunctionKeyNumber(key);
   if (n == 10) {
-    Leave(program);
+    Leave(screen);
   } else if (EditorCommand command = FunctionKeyCommand(n)) {
-    command(program);
+    command(screen);
   }
 }
 
-void HandleKey(Program& program, EditorKey key) {
+void HandleKey(ScreenSession& screen, EditorKey key) {
   if (key.length == 1 && key.code == kBackspace) {
-    Backspace(program);
+    Backspace(screen);
   } else if (key.length == 1 && key.code == kEnter) {
-    MoveToNextField(program);
+    MoveToNextField(screen);
   } else if (key.length == 2 && key.code == scan::kDelete) {
-    DeleteCharacter(program);
+    DeleteCharacter(screen);
   } else if (key.length == 1 && key.code >= kFirstPrintable && key.code <= kLastPrintable) {
-    TypeCharacter(program, static_cast<char>(key.code));
+    TypeCharacter(screen, static_cast<char>(key.code));
   } else if (IsCommandKey(key)) {
-    RunFunctionKey(program, key);
+    RunFunctionKey(screen, key);
   } else if (key.length == 2 && key.code == scan::kUp) {
-    MoveUp(program);
+    MoveUp(screen);
   } else if (key.length == 2 && key.code == scan::kDown) {
-    MoveDown(program);
+    MoveDown(screen);
   } else if (key.length == 2 && key.code == scan::kLeft) {
-    MoveLeft(program);
+    MoveLeft(screen);
   } else if (key.length == 2 && key.code == scan::kRight) {
-    MoveRight(program);
+    MoveRight(screen);
   }
 }
 
 // A command's message stays on the status line until the next key arrives, of any kind;
 // "New record" is blanked by the first key because the opening counts as F1.
-void BlankMessageOfLastCommand(Program& program, EditorKey last) {
-  if (!IsCommandKey(last) || !IsLive(program, last)) return;
-  ClearStatusLine(program);
-  ReturnToEditorCursor(program);
+void BlankMessageOfLastCommand(ScreenSession& screen, EditorKey last) {
+  if (!IsCommandKey(last) || !IsLive(screen, last)) return;
+  ClearStatusLine(screen);
+  ReturnToEditorCursor(screen);
 }
 
 // Waits for one key and handles it; `last`, the key handled before, becomes this one.
-void RunPass(Program& program, EditorKey& last) {
-  ReturnToEditorCursor(program);
-  EditorKey key = DecodeKey(program.keyboard.WaitKey());
-  BlankMessageOfLastCommand(program, last);
+void RunPass(ScreenSession& screen, EditorKey& last) {
+  ReturnToEditorCursor(screen);
+  EditorKey key = DecodeKey(screen.keyboard.WaitKey());
+  BlankMessageOfLastCommand(screen, last);
   last = key;
-  HandleKey(program, key);
+  HandleKey(screen, key);
 }
 
 }  // namespace
 
-void RunEntryEditor(Program& program) {
-  OpenEditor(program);
-  EditorState& editor = program.editor;
+void RunEntryEditor(ScreenSession& screen) {
+  OpenEditor(screen);
+  EditorState& editor = screen.editor;
   EditorKey lastKey{2, scan::kF1};  // the opening counts as F1
   while (!editor.leaving) {
-    if (editor.firstPass && program.config.presetKeyOption == 1) {
+    if (editor.firstPass && screen.entries.config.presetKeyOn) {
       editor.firstPass = false;
-      LoadPresetKey(program);
+      LoadPresetKey(screen);
     } else {
-      RunPass(program, lastKey);
+      RunPass(screen, lastKey);
     }
   }
-  program.console.SetColour(program.config.normalColour);
+  screen.console.SetColour(screen.entries.config.normalColour);
 }
 
 }  // namespace phonedb

@@ -1,7 +1,7 @@
 // The entry editor: the form, the editing keys and the commands behind the function keys.
 #pragma once
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
@@ -10,6 +10,6 @@ namespace phonedb {
 // normalColour; the screen is left for the menu to clear. EditorState is set afresh at
 // every opening. Before each key is awaited the cursor stands at the editor cursor, also
 // after a command has written elsewhere on the screen.
-void RunEntryEditor(Program& program);
+void RunEntryEditor(ScreenSession& screen);
 
 }  // namespace phonedb

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text_rules.h"
+#include "entry/text_rules.h"
 #include "form/entry_form.h"
 
 namespace phonedb {
@@ -13,17 +13,17 @@ size_t Index(int position) {
   return static_cast<size_t>(position - 1);
 }
 
-const FieldDef& CurrentDef(const Program& program) {
-  return program.fields[program.editor.currentField];
+const FieldDef& CurrentDef(const ScreenSession& screen) {
+  return screen.entries.fields[screen.editor.currentField];
 }
 
 // Replaces the current value with `edit` applied to it, shows it and places the cursor.
 template <typename Edit>
-void EditCurrentValue(Program& program, Edit edit) {
-  EditorState& editor = program.editor;
-  std::string& value = program.entry[editor.currentField];
-  value = edit(value, CurrentDef(program).width, editor.position);
-  ShowField(program, editor.currentField);
+void EditCurrentValue(ScreenSession& screen, Edit edit) {
+  EditorState& editor = screen.editor;
+  std::string& value = screen.entry[editor.currentField];
+  value = edit(value, CurrentDef(screen).width, editor.position);
+  ShowField(screen, editor.currentField);
 }
 
 }  // namespace
@@ -52,86 +52,86 @@ std::string RemoveCharacterAt(const std::string& value, int width, int position)
   return result;
 }
 
-void PlaceEditorCursor(Program& program) {
-  EditorState& editor = program.editor;
-  const FieldDef& def = CurrentDef(program);
+void PlaceEditorCursor(ScreenSession& screen) {
+  EditorState& editor = screen.editor;
+  const FieldDef& def = CurrentDef(screen);
   editor.cursorRow = def.valueRow;
   editor.cursorColumn = def.valueColumn + editor.position - 1;
   while (editor.cursorColumn >= kScreenColumns) {
     editor.cursorColumn -= editor.lineLength;
     ++editor.cursorRow;
   }
-  program.console.Locate(editor.cursorRow, editor.cursorColumn);
+  screen.console.Locate(editor.cursorRow, editor.cursorColumn);
 }
 
-void EnterField(Program& program, int field) {
-  EditorState& editor = program.editor;
+void EnterField(ScreenSession& screen, int field) {
+  EditorState& editor = screen.editor;
   editor.currentField = field;
   editor.position = 1;
-  editor.lineLength = kScreenColumns - program.fields[field].valueColumn;
-  PlaceEditorCursor(program);
+  editor.lineLength = kScreenColumns - screen.entries.fields[field].valueColumn;
+  PlaceEditorCursor(screen);
 }
 
-void MoveUp(Program& program) {
-  const AppConfig& config = program.config;
-  int field = program.editor.currentField;
+void MoveUp(ScreenSession& screen) {
+  const AppConfig& config = screen.entries.config;
+  int field = screen.editor.currentField;
   field = field > config.firstEditableField ? field - 1 : config.firstEditableField;
-  EnterField(program, std::min(field, config.lastField));
+  EnterField(screen, std::min(field, config.lastField));
 }
 
-void MoveDown(Program& program) {
-  const AppConfig& config = program.config;
-  int field = program.editor.currentField;
+void MoveDown(ScreenSession& screen) {
+  const AppConfig& config = screen.entries.config;
+  int field = screen.editor.currentField;
   field = field < config.lastField ? field + 1 : config.lastField;
-  EnterField(program, std::max(field, config.firstEditableField));
+  EnterField(screen, std::max(field, config.firstEditableField));
 }
 
-void MoveLeft(Program& program) {
-  EditorState& editor = program.editor;
-  int width = CurrentDef(program).width;
+void MoveLeft(ScreenSession& screen) {
+  EditorState& editor = screen.editor;
+  int width = CurrentDef(screen).width;
   editor.position = std::max(1, editor.position - 1);
   if (editor.position > width) editor.position = width + 1;
-  PlaceEditorCursor(program);
+  PlaceEditorCursor(screen);
 }
 
-void MoveRight(Program& program) {
-  EditorState& editor = program.editor;
-  int width = CurrentDef(program).width;
+void MoveRight(ScreenSession& screen) {
+  EditorState& editor = screen.editor;
+  int width = CurrentDef(screen).width;
   editor.position = editor.position <= width ? editor.position + 1 : width + 1;
   editor.position = std::max(1, editor.position);
-  PlaceEditorCursor(program);
+  PlaceEditorCursor(screen);
 }
 
-void MoveToNextField(Program& program) {
-  int lastField = program.config.lastField;
-  int field = program.editor.currentField;
+void MoveToNextField(ScreenSession& screen) {
+  int lastField = screen.entries.config.lastField;
+  int field = screen.editor.currentField;
   if (lastField > 0) {
     ++field;
     if (field > lastField) field = 1;
   }
-  EnterField(program, field);
+  EnterField(screen, field);
 }
 
-void TypeCharacter(Program& program, char c) {
-  EditCurrentValue(program, [c](const std::string& value, int width, int position) {
+void TypeCharacter(ScreenSession& screen, char c) {
+  EditCurrentValue(screen, [c](const std::string& value, int width, int position) {
     return InsertCharacter(value, width, position, c);
   });
-  EditorState& editor = program.editor;
-  int width = CurrentDef(program).width;
+  EditorState& editor = screen.editor;
+  int width = CurrentDef(screen).width;
   editor.position = editor.position <= width ? editor.position + 1 : width + 1;
-  PlaceEditorCursor(program);
+  PlaceEditorCursor(screen);
 }
 
-void Backspace(Program& program) {
-  EditCurrentValue(program, RemoveCharacterBefore);
-  EditorState& editor = program.editor;
+void Backspace(ScreenSession& screen) {
+  EditCurrentValue(screen, RemoveCharacterBefore);
+  EditorState& editor = screen.editor;
   if (editor.position > 1) --editor.position;
-  PlaceEditorCursor(program);
+  PlaceEditorCursor(screen);
 }
 
-void DeleteCharacter(Program& program) {
-  EditCurrentValue(program, RemoveCharacterAt);
-  PlaceEditorCursor(program);
+void DeleteCharacter(ScreenSession& screen) {
+  EditCurrentValue(screen, RemoveCharacterAt);
+  PlaceEditorCursor(screen);
 }
 
 }  // namespace phonedb

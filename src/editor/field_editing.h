@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
@@ -24,30 +24,30 @@ std::string RemoveCharacterAt(const std::string& value, int width, int position)
 
 // Makes `field` the current field at position 1, with its line length, and places the
 // cursor there.
-void EnterField(Program& program, int field);
+void EnterField(ScreenSession& screen, int field);
 
 // Derives cursorRow and cursorColumn from the current field and position, following the
 // wrapping of ShowField (the cursor never stands in column 80), and moves the console
 // cursor there.
-void PlaceEditorCursor(Program& program);
+void PlaceEditorCursor(ScreenSession& screen);
 
 // Up: the field before, but not below firstEditableField. Down: the field after, but not
 // past lastField. Both go to position 1 of the field they reach.
-void MoveUp(Program& program);
-void MoveDown(Program& program);
+void MoveUp(ScreenSession& screen);
+void MoveDown(ScreenSession& screen);
 // Left: one place back, never before position 1. Right: one place on, at most just past
 // the value's last character (width + 1). Neither leaves the field.
-void MoveLeft(Program& program);
-void MoveRight(Program& program);
+void MoveLeft(ScreenSession& screen);
+void MoveRight(ScreenSession& screen);
 // Enter: the next field at position 1; after lastField comes field 1 (not the key).
-void MoveToNextField(Program& program);
+void MoveToNextField(ScreenSession& screen);
 
 // A printable key: inserts `c` at the cursor, shows the field and moves one place on (not
 // past width + 1). The editor never moves on to the next field by itself.
-void TypeCharacter(Program& program, char c);
+void TypeCharacter(ScreenSession& screen, char c);
 // Backspace: removes the character left of the cursor and moves one place back.
-void Backspace(Program& program);
+void Backspace(ScreenSession& screen);
 // Delete: removes the character under the cursor; the position stays.
-void DeleteCharacter(Program& program);
+void DeleteCharacter(ScreenSession& screen);
 
 }  // namespace phonedb

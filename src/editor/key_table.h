@@ -3,11 +3,11 @@
 // address_export_command.h (F7).
 #pragma once
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
-using EditorCommand = void (*)(Program&);
+using EditorCommand = void (*)(ScreenSession&);
 
 // The command of function key Fn for n 1..7; nullptr for every other n (F10 is handled by
 // the editor loop itself, F8 and F9 have none). Whether the key is live is the caller's

@@ -1,42 +1,48 @@
 #include "editor/read_by_number_command.h"
 
-#include "core/text_rules.h"
 #include "entry/entry_operations.h"
+#include "entry/text_rules.h"
 #include "form/entry_form.h"
 
 namespace phonedb {
 
 namespace {
 
-void ShowEntryOfKey(Program& program, const std::string& key) {
-  StoreStatus status = FetchEntry(program, kReadByKey, key);
-  if (status == StoreStatus::kOk) {
-    ReportStatus(program, "Read successful");
-    ShowAllFields(program);
-  } else {
-    ReportStatus(program, IsSoftwareError(status) ? "READ SOFTWARE ERROR" : "Read not successful");
+void ShowEntryOfKey(ScreenSession& screen, const std::string& key) {
+  StoreStatus status = FetchEntry(screen.entries, screen.entry, ReadMode::kByKey, key);
+  switch (EntryStatusOf(status)) {
+    case EntryStatus::kDone:
+      ReportStatus(screen, "Read successful");
+      ShowAllFields(screen);
+      break;
+    case EntryStatus::kNotDone:
+      ReportStatus(screen, "Read not successful");
+      break;
+    case EntryStatus::kSoftwareError:
+      ReportStatus(screen, "READ SOFTWARE ERROR");
+      break;
   }
 }
 
 }  // namespace
 
-void ReadByNumberCommand(Program& program) {
-  const std::string number = NormalizePhoneNumber(program.entry[0]).digits;
+void ReadByNumberCommand(ScreenSession& screen) {
+  const std::string number = NormalizePhoneNumber(screen.entry[0]).digits;
   if (number.size() != 10) {
-    ReportStatus(program, "10-digit area code + no?");
+    ReportStatus(screen, "10-digit area code + no?");
     return;
   }
-  ShowStatus(program, "Searching...");
-  NumberLookup lookup = program.index.LookUpNumber(number);
+  ShowStatus(screen, "Searching...");
+  NumberLookup lookup = screen.entries.index.LookUpNumber(number);
   switch (lookup.status) {
     case LookupStatus::kNoNumbers:
-      ReportStatus(program, "No numbers available");
+      ReportStatus(screen, "No numbers available");
       break;
     case LookupStatus::kNoSuchNumber:
-      ReportStatus(program, "No such number found");
+      ReportStatus(screen, "No such number found");
       break;
     case LookupStatus::kFound:
-      ShowEntryOfKey(program, lookup.key);
+      ShowEntryOfKey(screen, lookup.key);
       break;
   }
 }

@@ -3,12 +3,12 @@
 // the last one the first again.
 #pragma once
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
 // Runs the look-up for the number in value 0 and shows the entry it names, or why there is
 // none, on the status line; the cursor ends at the editor cursor.
-void ReadByNumberCommand(Program& program);
+void ReadByNumberCommand(ScreenSession& screen);
 
 }  // namespace phonedb

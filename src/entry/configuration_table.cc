@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "store/record_store.h"
 
 namespace phonedb {
@@ -122,11 +122,13 @@ bool FieldFits(const FieldDef& field) {
 }  // namespace
 
 bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields) {
-  if (!reader.NextNumber(config.editorEnabled) || !reader.NextNumber(config.presetKeyOption)) {
-    return false;
-  }
-  config.firstEditableField = config.presetKeyOption == 1 ? 1 : 0;
-  if (config.presetKeyOption == 1 && !reader.NextText(config.presetKey)) return false;
+  int editorSwitch = 0;
+  int presetKeySwitch = 0;
+  if (!reader.NextNumber(editorSwitch) || !reader.NextNumber(presetKeySwitch)) return false;
+  config.editorEnabled = editorSwitch == 1;
+  config.presetKeyOn = presetKeySwitch == 1;
+  config.firstEditableField = config.presetKeyOn ? 1 : 0;
+  if (config.presetKeyOn && !reader.NextText(config.presetKey)) return false;
   if (!ReadSoftKeys(reader, config)) return false;
   if (!reader.NextNumber(config.lastField)) return false;
   if (!InRange(config.lastField, 0, kMaxFields - 1)) {
@@ -162,16 +164,27 @@ bool ReadTitle(ConfigReader& reader, AppConfig& config) {
   return reader.NextText(config.title);
 }
 
-bool EntryShapeUsable(const FieldTable& fields, std::string& why) {
+CheckResult<> EntryShapeUsable(const FieldTable& fields) {
   if (fields.LastField() != kMaxFields - 1) {
-    why = "the field table must have fields 0 to 33";
-    return false;
+    return CheckResult<>::Refuse("the field table must have fields 0 to 33");
   }
-  if (fields[0].width != 10) {
-    why = "the key field must be 10 characters wide";
-    return false;
+  if (fields[0].width != 10)
+    return CheckResult<>::Refuse("the key field must be 10 characters wide");
+  return CheckResult<>::Pass();
+}
+
+CheckResult<> LoadConfiguration(const std::vector<std::string>& items, AppConfig& config,
+                                FieldTable& fields) {
+  ConfigReader reader(items);
+  if (!ReadColours(reader, config) || !ReadFieldLayout(reader, config, fields)) {
+    return CheckResult<>::Refuse(reader.Error());
   }
-  return true;
+  CheckResult<> shape = EntryShapeUsable(fields);
+  if (!shape.Passed()) return shape;
+  if (!ReadStoreParameters(reader, config) || !ReadTitle(reader, config)) {
+    return CheckResult<>::Refuse(reader.Error());
+  }
+  return CheckResult<>::Pass();
 }
 
 }  // namespace phonedb

@@ -1,11 +1,13 @@
-// Reading the built-in configuration table into the program-wide records; the shell reads it
-// at start-up and phonedb-tool before its jobs.
+// Reading the built-in configuration table into the configuration records. LoadConfiguration
+// is the one load, for phonedb at start-up and phonedb-tool before its jobs; the steps it is
+// made of are here for the tests of each.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/configuration.h"
+#include "entry/check_result.h"
+#include "entry/configuration.h"
 
 namespace phonedb {
 
@@ -18,11 +20,11 @@ class ConfigReader {
   explicit ConfigReader(const std::vector<std::string>& items) : items_(items) {}
   // Each answers false (and keeps the first error's words) when the item is missing or, for
   // a number, not a decimal integer.
-  bool NextNumber(int& value);
-  bool NextText(std::string& value);
+  [[nodiscard]] bool NextNumber(int& value);
+  [[nodiscard]] bool NextText(std::string& value);
   const std::string& Error() const { return error_; }
   // Records why the table is unusable (the first reason given stays) and answers false.
-  bool Reject(const std::string& why);
+  [[nodiscard]] bool Reject(const std::string& why);
 
  private:
   const std::vector<std::string>& items_;
@@ -31,18 +33,23 @@ class ConfigReader {
 };
 
 // Items 1 and 2: the two colours.
-bool ReadColours(ConfigReader& reader, AppConfig& config);
+[[nodiscard]] bool ReadColours(ConfigReader& reader, AppConfig& config);
 // Items 3 to 9: editor switch, preset key, live keys and help line, the field table. Checks
 // that field and key numbers are in range and every value fits on the screen.
-bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields);
+[[nodiscard]] bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields);
 // Items 10 and 11: the store's table number (1 to 20) and record length (room for the whole
 // entry image, and for the key beside it in one block).
-bool ReadStoreParameters(ConfigReader& reader, AppConfig& config);
+[[nodiscard]] bool ReadStoreParameters(ConfigReader& reader, AppConfig& config);
 // Item 12: the menu title.
-bool ReadTitle(ConfigReader& reader, AppConfig& config);
+[[nodiscard]] bool ReadTitle(ConfigReader& reader, AppConfig& config);
 
 // The entry record packs fields 0 to 33 with a 10-character key; a table of another shape
-// cannot hold entries. Answers false with the reason in `why`.
-bool EntryShapeUsable(const FieldTable& fields, std::string& why);
+// cannot hold entries: refused with the reason.
+CheckResult<> EntryShapeUsable(const FieldTable& fields);
+
+// Reads the whole table, items 1 to 12, into `config` and `fields`, and checks the entry's
+// shape: refused with the first reason the table is unusable.
+CheckResult<> LoadConfiguration(const std::vector<std::string>& items, AppConfig& config,
+                                FieldTable& fields);
 
 }  // namespace phonedb

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 

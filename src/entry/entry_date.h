@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "platform/clock.h"
 
 namespace phonedb {

@@ -1,6 +1,6 @@
 #include "entry/entry_image.h"
 
-#include "core/text_rules.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 

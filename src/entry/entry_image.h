@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 
 namespace phonedb {
 

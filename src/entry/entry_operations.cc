@@ -1,63 +1,59 @@
 #include "entry/entry_operations.h"
 
 #include "entry/entry_image.h"
-#include "form/entry_form.h"
 
 namespace phonedb {
 
 namespace {
 
-std::string StoredImage(Program& program) {
-  return program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
+std::string StoredImage(EntrySession& session) {
+  return session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
 }
 
 }  // namespace
 
-void ShowKey(Program& program) {
-  ShowField(program, kKeyField);
-  ReturnToEditorCursor(program);
+EntryStatus ReadEntry(EntrySession& session, EntryFields& entry, ReadMode mode) {
+  entry[kKeyField] = EntryKey(entry[kKeyField]);
+  return EntryStatusOf(FetchEntry(session, entry, mode, entry[kKeyField]));
 }
 
-StoreStatus ReadEntry(Program& program, int readMode) {
-  program.entry[kKeyField] = EntryKey(program.entry[kKeyField]);
-  ShowKey(program);
-  return FetchEntry(program, readMode, program.entry[kKeyField]);
-}
-
-StoreStatus FetchEntry(Program& program, int readMode, std::string searchKey) {
-  int table = program.config.tableNumber;
-  StoreStatus status = readMode == kReadByKey ? program.store.ReadRecord(table, searchKey)
-                                              : program.store.ReadNextRecord(table, searchKey);
+StoreStatus FetchEntry(EntrySession& session, EntryFields& entry, ReadMode mode,
+                       std::string searchKey) {
+  int table = session.config.tableNumber;
+  StoreStatus status = mode == ReadMode::kByKey ? session.store.ReadRecord(table, searchKey)
+                                                : session.store.ReadNextRecord(table, searchKey);
   if (status != StoreStatus::kOk) return status;
-  if (readMode == kReadNextKey) program.entry[kKeyField] = searchKey;
-  program.entry[kOwnKeyField] = searchKey;
-  UnpackEntry(program.entry, program.fields, StoredImage(program));
+  if (mode == ReadMode::kNextKey) entry[kKeyField] = searchKey;
+  TakeStoredEntry(session, entry, searchKey);
   return StoreStatus::kOk;
 }
 
-StoreStatus LookUpEntry(Program& program) {
-  const std::string key = EntryKey(program.entry[kKeyField]);
-  ShowKey(program);
-  return program.store.ReadRecord(program.config.tableNumber, key);
+void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::string& key) {
+  entry[kOwnKeyField] = key;
+  UnpackEntry(entry, session.fields, StoredImage(session));
+}
+
+EntryStatus LookUpEntry(EntrySession& session, const EntryFields& entry) {
+  return EntryStatusOf(
+      session.store.ReadRecord(session.config.tableNumber, EntryKey(entry[kKeyField])));
 }
 
 // The purge and its index change are one change of the store, open before the index is
-// touched (see WriteEntry). A status other than 0 from the store comes before it changed
+// touched (see WriteEntry). A status other than kOk from the store comes before it changed
 // anything, and the index is left alone then.
-StoreStatus PurgeEntry(Program& program) {
-  const std::string key = EntryKey(program.entry[kKeyField]);
-  const std::array<std::string, 4> numbers = ImagePhoneNumbers(StoredImage(program));
-  ShowKey(program);
-  RecordStore& store = program.store;
+EntryStatus PurgeEntry(EntrySession& session, EntryFields& entry) {
+  const std::string key = EntryKey(entry[kKeyField]);
+  const std::array<std::string, 4> numbers = ImagePhoneNumbers(StoredImage(session));
+  RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
   if (status == StoreStatus::kOk) {
-    status = store.PurgeRecord(program.config.tableNumber, key);
-    if (status == StoreStatus::kOk) program.index.RemoveEntryNumbers(key, numbers);
+    status = store.PurgeRecord(session.config.tableNumber, key);
+    if (status == StoreStatus::kOk) session.index.RemoveEntryNumbers(key, numbers);
     StoreStatus committed = store.CommitChange();
     if (status == StoreStatus::kOk) status = committed;
   }
-  program.entry[kOwnKeyField] = program.entry[kKeyField];
-  return status;
+  entry[kOwnKeyField] = entry[kKeyField];
+  return EntryStatusOf(status);
 }
 
 }  // namespace phonedb

@@ -27,7 +27,7 @@ namespace phonedb {
 // 0 when the check ran (the index is sound when nothing was appended); -1 when the entries
 // cannot be read (a table not defined, a damaged tree): only the file's own problems and a
 // line saying so are appended then.
-StoreStatus CheckIndex(RecordStore& store, const PhoneIndex& index, int tableNumber,
-                       std::vector<std::string>& problems);
+[[nodiscard]] StoreStatus CheckIndex(RecordStore& store, const PhoneIndex& index, int tableNumber,
+                                     std::vector<std::string>& problems);
 
 }  // namespace phonedb

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "entry/entry_image.h"
+#include "entry/stored_entries.h"
 
 namespace phonedb {
 
@@ -23,22 +24,18 @@ StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
 StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                  std::vector<StoredPhoneAreas>& entries) {
   entries.clear();
-  std::string key = NullKey();
-  StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (IsSoftwareError(status)) return StoreStatus::kDamaged;
-  if (status == StoreStatus::kOk) entries.push_back(AreasOfRecordArea(store, key));
-  while ((status = store.ReadNextRecord(tableNumber, key)) == StoreStatus::kOk) {
-    // A sound tree gives each key once, in ascending order; anything else would not end.
-    if (!entries.empty() && key <= entries.back().key) return StoreStatus::kDamaged;
+  StoredWalkEnd end = WalkStoredKeys(store, tableNumber, [&](const std::string& key) {
     entries.push_back(AreasOfRecordArea(store, key));
-  }
-  return IsSoftwareError(status) ? StoreStatus::kDamaged : StoreStatus::kOk;
+    return true;
+  });
+  return end.status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
   std::vector<StoredPhoneAreas> entries;
-  if (ReadStoredPhoneAreas(store, tableNumber, entries) != StoreStatus::kOk)
+  if (ReadStoredPhoneAreas(store, tableNumber, entries) != StoreStatus::kOk) {
     return StoreStatus::kDamaged;
+  }
   std::vector<IndexRecord> records;
   for (const StoredPhoneAreas& entry : entries) {
     for (const std::string& area : entry.areas) {

@@ -23,8 +23,8 @@ struct StoredPhoneAreas {
 // first, when there is one) into `entries`. 0; -1 when the store answers a software error (a
 // table not defined, a damaged tree) or the keys it gives do not ascend, with `entries` holding
 // what was read before. The store's record area is left holding the last entry read.
-StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
-                                 std::vector<StoredPhoneAreas>& entries);
+[[nodiscard]] StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
+                                               std::vector<StoredPhoneAreas>& entries);
 
 // Replaces the whole index with what writing the stored entries one by one in key order would
 // have given: each entry's numbers in the order phone line 1, 2, 3, fax; entries that share a
@@ -37,6 +37,6 @@ StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
 // through them in key order afterwards. A number of the digit pair 32 five times
 // ("3232323232") is stored as five blanks, which is what no number looks like: the write
 // indexed it, the rebuild cannot see it and leaves it out. The look-up memory is emptied.
-StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
+[[nodiscard]] StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber);
 
 }  // namespace phonedb

@@ -11,16 +11,16 @@ namespace {
 
 // A table defined with other lengths than the configuration's would have every write put
 // the entry image over its neighbours' bytes: such a store is taken as damaged.
-StoreStatus CheckTableShape(Program& program, std::string* problem) {
-  int table = program.config.tableNumber;
-  const TableSlot& slot = program.store.DescribeTable(table);
-  if (slot.keyLength == kEntryKeyLength && slot.recordLength == program.config.recordLength)
+StoreStatus CheckTableShape(EntrySession& session, std::string* problem) {
+  int table = session.config.tableNumber;
+  const TableSlot& slot = session.store.DescribeTable(table);
+  if (slot.keyLength == kEntryKeyLength && slot.recordLength == session.config.recordLength)
     return StoreStatus::kOk;
   if (problem != nullptr) {
     *problem = "damaged: table " + std::to_string(table) + " has key length " +
                std::to_string(slot.keyLength) + " and record length " +
                std::to_string(slot.recordLength) + ", not " + std::to_string(kEntryKeyLength) +
-               " and " + std::to_string(program.config.recordLength);
+               " and " + std::to_string(session.config.recordLength);
   }
   return StoreStatus::kDamaged;
 }
@@ -31,12 +31,12 @@ StoreStatus CheckTableShape(Program& program, std::string* problem) {
 // opening rebuilds again. A table not yet defined (a first start that was stopped) is defined
 // in the same change. A table that cannot be read is found before the change begins, so the
 // played journal stays hot and every later opening finds the store damaged again.
-StoreStatus RecoverIndex(Program& program, std::string* problem) {
-  RecordStore& store = program.store;
-  int table = program.config.tableNumber;
+StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
+  RecordStore& store = session.store;
+  int table = session.config.tableNumber;
   bool defined = store.TableDefined(table) == StoreStatus::kOk;
   if (defined) {
-    if (CheckTableShape(program, problem) != StoreStatus::kOk) return StoreStatus::kDamaged;
+    if (CheckTableShape(session, problem) != StoreStatus::kOk) return StoreStatus::kDamaged;
     std::vector<StoredPhoneAreas> entries;
     if (ReadStoredPhoneAreas(store, table, entries) != StoreStatus::kOk) {
       if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
@@ -45,9 +45,9 @@ StoreStatus RecoverIndex(Program& program, std::string* problem) {
   }
   StoreStatus status = store.BeginChange();
   if (status == StoreStatus::kOk && !defined) {
-    status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+    status = store.DefineTable(table, kEntryKeyLength, session.config.recordLength);
   }
-  if (status == StoreStatus::kOk && RebuildIndex(store, program.index, table) != StoreStatus::kOk) {
+  if (status == StoreStatus::kOk && RebuildIndex(store, session.index, table) != StoreStatus::kOk) {
     status = StoreStatus::kDamaged;
   }
   if (status != StoreStatus::kOk) {
@@ -59,20 +59,20 @@ StoreStatus RecoverIndex(Program& program, std::string* problem) {
 
 }  // namespace
 
-StoreStatus OpenSession(Program& program, std::string* problem, StoreLock lock) {
-  RecordStore& store = program.store;
-  int table = program.config.tableNumber;
+StoreStatus OpenSession(EntrySession& session, std::string* problem, StoreLock lock) {
+  RecordStore& store = session.store;
+  int table = session.config.tableNumber;
   store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
   if (status == StoreStatus::kOk && store.RecoveredAtOpen()) {
-    return RecoverIndex(program, problem);
+    return RecoverIndex(session, problem);
   }
   if (status == StoreStatus::kOk) {
     status = store.TableDefined(table);
-    if (status == StoreStatus::kOk) return CheckTableShape(program, problem);
+    if (status == StoreStatus::kOk) return CheckTableShape(session, problem);
     if (IsRefusal(status) && lock == StoreLock::kShared) return StoreStatus::kOk;
     if (IsRefusal(status))
-      status = store.DefineTable(table, kEntryKeyLength, program.config.recordLength);
+      status = store.DefineTable(table, kEntryKeyLength, session.config.recordLength);
   }
   if (problem != nullptr && status != StoreStatus::kOk) {
     *problem = store.OpenProblem().empty()

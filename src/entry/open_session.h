@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 
 namespace phonedb {
 
@@ -21,7 +21,7 @@ namespace phonedb {
 //
 // With StoreLock::kShared (a job that only reads) the file must exist and is not changed: a
 // table not yet defined answers 0 and reads as holding no entries (TableDefined tells).
-StoreStatus OpenSession(Program& program, std::string* problem = nullptr,
-                        StoreLock lock = StoreLock::kExclusive);
+[[nodiscard]] StoreStatus OpenSession(EntrySession& session, std::string* problem = nullptr,
+                                      StoreLock lock = StoreLock::kExclusive);
 
 }  // namespace phonedb

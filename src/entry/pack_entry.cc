@@ -1,7 +1,7 @@
 #include "entry/pack_entry.h"
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 
@@ -13,17 +13,18 @@ bool IsBlank(const std::string& value) {
 
 }  // namespace
 
-std::optional<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
-                                    PackedEntry& packed) {
+CheckResult<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
+                                  PackedEntry& packed) {
   std::string& image = packed.image;
 
   auto names = PackTextArea(entry, kLastNameField, kThirdNameField, kNamesAreaLength);
-  if (!names) return EntryCheck{"First 4 items too long", false};
+  if (!names) return CheckResult<EntryCheck>::Refuse({"First 4 items too long", false});
   image += *names;
   image += PackDigitArea(entry, fields, kBuildingField, kBuildingAreaLength);
 
   std::string street = TrimBlanks(entry[kStreetNameField]);
-  if (street.size() > kStreetNameLength) return EntryCheck{"Street length > 30", true};
+  if (street.size() > kStreetNameLength)
+    return CheckResult<EntryCheck>::Refuse({"Street length > 30", true});
   image += FitToWidth(street, kStreetNameLength);
   int streetType = PackStreetType(entry[kStreetTypeField]);
   image += static_cast<char>(streetType);
@@ -33,13 +34,14 @@ std::optional<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields
   image += PackDigitArea(entry, fields, kApartmentField, kApartmentAreaLength);
 
   auto places = PackTextArea(entry, kCityField, kPostalCodeField, kPlaceAreaLength);
-  if (!places) return EntryCheck{"City-PostalCode too long", true};
+  if (!places) return CheckResult<EntryCheck>::Refuse({"City-PostalCode too long", true});
   image += *places;
 
   for (size_t i = 0; i < kPhoneFields.size(); ++i) {
     int field = kPhoneFields[i];
     auto phone = PackPhone(entry, fields, field);
-    if (!phone) return EntryCheck{fields[field].caption + " len <> 10", true};
+    if (!phone)
+      return CheckResult<EntryCheck>::Refuse({fields[field].caption + " len <> 10", true});
     image += phone->bytes;
     packed.numbers[i] = phone->number;
   }
@@ -48,9 +50,9 @@ std::optional<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields
 
   auto references =
       PackTextArea(entry, kFirstAssociatedKeyField, kMiscField, kReferencesAreaLength);
-  if (!references) return EntryCheck{"A.KEYs and MISC too long", true};
+  if (!references) return CheckResult<EntryCheck>::Refuse({"A.KEYs and MISC too long", true});
   image += *references;
-  return std::nullopt;
+  return CheckResult<EntryCheck>::Pass();
 }
 
 }  // namespace phonedb

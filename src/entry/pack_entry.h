@@ -6,15 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "core/configuration.h"
+#include "entry/check_result.h"
+#include "entry/configuration.h"
+#include "entry/entry_outcome.h"
 
 namespace phonedb {
-
-// A check's message, and whether the form is drawn again after it is shown.
-struct EntryCheck {
-  std::string text;
-  bool redraw = false;
-};
 
 // The packed entry without its date bytes, and the ten-character form of each telephone
 // field (ten digits, or ten blanks for none) as the index takes them.
@@ -26,7 +22,7 @@ struct PackedEntry {
   std::optional<EntryCheck> warning;
 };
 
-// Packs `entry` area by area in image order into `packed` and answers nothing; or answers the
+// Packs `entry` area by area in image order into `packed` and passes; or is refused by the
 // first check that refuses it, with `packed` incomplete. The checks, in order: names longer
 // than their area ("First 4 items too long"), street name over 30 characters ("Street length
 // > 30"), places too long ("City-PostalCode too long"), a telephone field whose digits are not
@@ -35,7 +31,7 @@ struct PackedEntry {
 //
 // Field changes that stay, also after a refusal for those made before it: building number and
 // apartment reduced to their digits, telephone numbers in display form, field 19 the key.
-std::optional<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
-                                    PackedEntry& packed);
+CheckResult<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
+                                  PackedEntry& packed);
 
 }  // namespace phonedb

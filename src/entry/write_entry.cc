@@ -3,36 +3,27 @@
 #include "entry/entry_date.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
-#include "entry/pack_entry.h"
-#include "form/entry_form.h"
 
 namespace phonedb {
 
 namespace {
 
-// A check's message on the status line, then the bell; the form is redrawn where the check
-// says so, and the cursor goes back to the editor cursor.
-void ShowCheck(Program& program, const EntryCheck& check) {
-  ReportStatus(program, check.text);
-  program.console.Bell();
-  if (check.redraw) ShowAllFields(program);
-}
-
-// Stores `record` under `key` and brings the index in step, in one change of the store: the
-// change is open before the index is touched, so a stop anywhere in between leaves the journal
-// hot, and the next opening undoes the store's part and rebuilds the index from the store. A
-// status other than 0 from the store comes before it changed anything; the index is then left
-// alone and the change ends empty.
-StoreStatus StoreInChange(Program& program, const std::string& key, const std::string& record,
-                          bool existed, const std::string& oldImage,
-                          const std::array<std::string, 4>& numbers) {
-  RecordStore& store = program.store;
+// Stores `record` under the prepared key and brings the index in step, in one change of the
+// store: the change is open before the index is touched, so a stop anywhere in between leaves
+// the journal hot, and the next opening undoes the store's part and rebuilds the index from
+// the store. A status other than kOk from the store comes before it changed anything; the index
+// is then left alone and the change ends empty.
+StoreStatus StoreInChange(EntrySession& session, const PreparedWrite& prepared,
+                          const std::string& record) {
+  RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
   if (status != StoreStatus::kOk) return status;
-  status = store.WriteRecordFrom(program.config.tableNumber, key, record);
+  status = store.WriteRecordFrom(session.config.tableNumber, prepared.key, record);
   if (status == StoreStatus::kOk) {
-    if (existed) program.index.RemoveEntryNumbers(key, ImagePhoneNumbers(oldImage));
-    program.index.AddEntryNumbers(key, numbers);
+    if (prepared.existed) {
+      session.index.RemoveEntryNumbers(prepared.key, ImagePhoneNumbers(prepared.oldImage));
+    }
+    session.index.AddEntryNumbers(prepared.key, prepared.packed.numbers);
   }
   // The change was begun above, so ending it cannot fail; a failure would still be told.
   StoreStatus committed = store.CommitChange();
@@ -41,31 +32,41 @@ StoreStatus StoreInChange(Program& program, const std::string& key, const std::s
 
 }  // namespace
 
-StoreStatus WriteEntry(Program& program) {
-  EntryFields& entry = program.entry;
+PreparedWrite PrepareWrite(EntrySession& session, EntryFields& entry) {
+  PreparedWrite prepared;
   entry[kKeyField] = EntryKey(entry[kKeyField]);
-  ShowKey(program);
-  const std::string key = entry[kKeyField];
-  const bool existed = LookUpEntry(program) == StoreStatus::kOk;
-  const std::string oldImage =
-      existed ? program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength)
-              : std::string();
-  program.index.lastLookupNumber.clear();
-
-  PackedEntry packed;
-  std::optional<EntryCheck> refusal = PackEntry(entry, program.fields, packed);
-  if (packed.warning) ShowCheck(program, *packed.warning);
-  if (refusal) {
-    ShowCheck(program, *refusal);
-    return StoreStatus::kNotFound;
+  prepared.key = entry[kKeyField];
+  prepared.existed = LookUpEntry(session, entry) == EntryStatus::kDone;
+  if (prepared.existed) {
+    prepared.oldImage =
+        session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
   }
+  session.index.lastLookupNumber.clear();
 
-  std::string record = packed.image + StampEntryDate(entry, program.fields, program.clock);
+  CheckResult<EntryCheck> packed = PackEntry(entry, session.fields, prepared.packed);
+  if (prepared.packed.warning) prepared.messages.push_back(*prepared.packed.warning);
+  if (!packed.Passed()) {
+    prepared.messages.push_back(packed.Reason());
+    prepared.refused = true;
+  }
+  return prepared;
+}
+
+StoreStatus StorePreparedWrite(EntrySession& session, EntryFields& entry,
+                               const PreparedWrite& prepared) {
+  std::string record = prepared.packed.image + StampEntryDate(entry, session.fields, session.clock);
   // The record's bytes after the image are only ever zero.
-  record.resize(static_cast<size_t>(program.config.recordLength), '\0');
-  StoreStatus status = StoreInChange(program, key, record, existed, oldImage, packed.numbers);
-  ShowAllFields(program);
-  return status;
+  record.resize(static_cast<size_t>(session.config.recordLength), '\0');
+  return StoreInChange(session, prepared, record);
+}
+
+EntryOutcome WriteEntry(EntrySession& session, EntryFields& entry) {
+  PreparedWrite prepared = PrepareWrite(session, entry);
+  EntryOutcome outcome{EntryStatus::kNotDone, prepared.messages};
+  if (prepared.refused) return outcome;
+  outcome.storeAnswer = StorePreparedWrite(session, entry, prepared);
+  outcome.status = EntryStatusOf(outcome.storeAnswer);
+  return outcome;
 }
 
 }  // namespace phonedb

@@ -22,20 +22,20 @@ void DrawFrame(Console& console) {
   DrawSeparator(console, kSeparatorRow, 1, kScreenColumns);
 }
 
-void DrawCaptions(Program& program) {
-  for (int field = 0; field <= program.config.lastField; ++field) {
-    const FieldDef& def = program.fields[field];
-    WriteAt(program.console, def.captionRow, def.captionColumn, def.caption + ":");
+void DrawCaptions(ScreenSession& screen) {
+  for (int field = 0; field <= screen.entries.config.lastField; ++field) {
+    const FieldDef& def = screen.entries.fields[field];
+    WriteAt(screen.console, def.captionRow, def.captionColumn, def.caption + ":");
   }
 }
 
 // Centred on row 24; a line too long for the row is cut at its end rather than running
 // into the bottom edge.
-void DrawHelpLine(Program& program) {
-  std::string_view help = program.config.helpLine;
+void DrawHelpLine(ScreenSession& screen) {
+  std::string_view help = screen.entries.config.helpLine;
   int spare = kScreenColumns - static_cast<int>(help.size());
   int column = std::max(1, (spare >= 0 ? spare / 2 : (spare - 1) / 2) + 1);
-  WriteAt(program.console, kHelpRow, column, help.substr(0, kScreenColumns - column + 1));
+  WriteAt(screen.console, kHelpRow, column, help.substr(0, kScreenColumns - column + 1));
 }
 
 // The characters first..first + count - 1 (1-based) of `value`, fewer where it ends first.
@@ -47,55 +47,60 @@ std::string_view Piece(std::string_view value, int first, int count) {
 
 }  // namespace
 
-void DrawEntryForm(Program& program) {
-  Console& console = program.console;
+void DrawEntryForm(ScreenSession& screen) {
+  Console& console = screen.console;
   console.Clear();
   DrawFrame(console);
-  DrawCaptions(program);
-  DrawHelpLine(program);
-  if (program.config.presetKeyOption == 1) return;
-  console.SetColour(program.config.highlightColour);
+  DrawCaptions(screen);
+  DrawHelpLine(screen);
+  if (screen.entries.config.presetKeyOn) return;
+  console.SetColour(screen.entries.config.highlightColour);
   WriteAt(console, kStatusRow, kStatusColumn, "New record");
 }
 
-void ShowField(Program& program, int field) {
-  const FieldDef& def = program.fields[field];
-  const std::string& value = program.entry[field];
+void ShowField(ScreenSession& screen, int field) {
+  const FieldDef& def = screen.entries.fields[field];
+  const std::string& value = screen.entry[field];
   int lineLength = kScreenColumns - def.valueColumn;
   for (int p = 1, k = 0; p <= def.width; p += lineLength, ++k) {
     int count = std::min(lineLength, def.width - p + 1);
-    WriteAt(program.console, def.valueRow + k, def.valueColumn, Piece(value, p, count));
+    WriteAt(screen.console, def.valueRow + k, def.valueColumn, Piece(value, p, count));
   }
 }
 
-void ShowAllFields(Program& program) {
-  for (int field = 0; field <= program.config.lastField; ++field) ShowField(program, field);
-  ReturnToEditorCursor(program);
+void ShowKey(ScreenSession& screen) {
+  ShowField(screen, 0);
+  ReturnToEditorCursor(screen);
 }
 
-void ReportStatus(Program& program, std::string_view text) {
-  ClearStatusLine(program);
-  ShowStatus(program, text);
-  ReturnToEditorCursor(program);
+void ShowAllFields(ScreenSession& screen) {
+  for (int field = 0; field <= screen.entries.config.lastField; ++field) ShowField(screen, field);
+  ReturnToEditorCursor(screen);
 }
 
-void ReturnToEditorCursor(Program& program) {
-  program.console.Locate(program.editor.cursorRow, program.editor.cursorColumn);
+void ReportStatus(ScreenSession& screen, std::string_view text) {
+  ClearStatusLine(screen);
+  ShowStatus(screen, text);
+  ReturnToEditorCursor(screen);
 }
 
-void ClearStatusLine(Program& program) {
-  WriteAt(program.console, kStatusRow, kStatusColumn, std::string(kStatusWidth, ' '));
-  program.console.Locate(kStatusRow, kStatusColumn);
+void ReturnToEditorCursor(ScreenSession& screen) {
+  screen.console.Locate(screen.editor.cursorRow, screen.editor.cursorColumn);
 }
 
-void ShowStatus(Program& program, std::string_view text) {
-  WriteAt(program.console, kStatusRow, kStatusColumn, text.substr(0, kStatusWidth));
+void ClearStatusLine(ScreenSession& screen) {
+  WriteAt(screen.console, kStatusRow, kStatusColumn, std::string(kStatusWidth, ' '));
+  screen.console.Locate(kStatusRow, kStatusColumn);
 }
 
-void ClearEntryFields(Program& program) {
-  std::string key = std::move(program.entry[0]);
-  program.entry = BlankEntry(program.fields);
-  program.entry[0] = std::move(key);
+void ShowStatus(ScreenSession& screen, std::string_view text) {
+  WriteAt(screen.console, kStatusRow, kStatusColumn, text.substr(0, kStatusWidth));
+}
+
+void ClearEntryFields(ScreenSession& screen) {
+  std::string key = std::move(screen.entry[0]);
+  screen.entry = BlankEntry(screen.entries.fields);
+  screen.entry[0] = std::move(key);
 }
 
 }  // namespace phonedb

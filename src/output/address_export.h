@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 
 namespace phonedb {
 

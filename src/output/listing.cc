@@ -1,32 +1,23 @@
 #include "output/listing.h"
 
-#include "core/text_rules.h"
-#include "entry/entry_image.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 
 namespace {
 
-std::string FieldPiece(const FieldTable& fields, const EntryFields& entry, int field) {
-  const FieldDef& def = fields[field];
-  const std::string& value = entry[field];
-  if (field == kKeyField) return def.caption + " = " + value + "\r";
-  if (value == std::string(def.width, ' ')) return "";
-  return TrimBlanks(def.caption + " = " + value) + "\r";
-}
-
-void Prompt(Program& program, PrintRun& run) {
-  program.console.Write("Hit any key to continue or X to quit >");
-  run.quitKey = UpperCased(program.keyboard.WaitKey());
+void Prompt(ScreenSession& screen, PrintRun& run) {
+  screen.console.Write("Hit any key to continue or X to quit >");
+  run.quitKey = UpperCased(screen.keyboard.WaitKey());
   if (run.quitKey != "X") {
-    program.console.NewLine();
-    program.console.NewLine();
+    screen.console.NewLine();
+    screen.console.NewLine();
   }
 }
 
-void FallBackToScreen(Program& program, PrintRun& run) {
-  program.console.WriteLine("Check the printer.");
-  program.console.WriteLine("Printing on CRT...");
+void FallBackToScreen(ScreenSession& screen, PrintRun& run) {
+  screen.console.WriteLine("Check the printer.");
+  screen.console.WriteLine("Printing on CRT...");
   run.printOnScreen = true;
 }
 
@@ -42,33 +33,18 @@ void ShowChunk(Console& console, const std::string& chunk) {
 
 }  // namespace
 
-std::vector<std::string> BuildListing(const FieldTable& fields, const EntryFields& entry) {
-  std::vector<std::string> chunks(1);
-  for (int field = 0; field <= fields.LastField(); ++field) {
-    std::string piece = FieldPiece(fields, entry, field);
-    std::string* chunk = &chunks.back();
-    // A piece always goes into an empty chunk, so none is ever lost or loops.
-    if (!chunk->empty() && chunk->size() + piece.size() > kMaxChunkLength) {
-      chunk = &chunks.emplace_back();
-    }
-    *chunk += piece;
-  }
-  chunks.emplace_back("\r");
-  return chunks;
-}
-
-void OutputListing(Program& program, PrintRun& run) {
+void OutputListing(ScreenSession& screen, PrintRun& run) {
   if (run.printOnScreen) {
-    Prompt(program, run);
+    Prompt(screen, run);
     if (run.quitKey == "X") return;
   }
   for (const std::string& chunk : run.listingChunks) {
-    if (!run.printOnScreen && !program.printer.Send(chunk)) {
-      FallBackToScreen(program, run);
-      Prompt(program, run);
+    if (!run.printOnScreen && !screen.printer.Send(chunk)) {
+      FallBackToScreen(screen, run);
+      Prompt(screen, run);
       if (run.quitKey == "X") return;
     }
-    if (run.printOnScreen) ShowChunk(program.console, chunk);
+    if (run.printOnScreen) ShowChunk(screen.console, chunk);
   }
 }
 

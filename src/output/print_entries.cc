@@ -1,7 +1,9 @@
 #include "output/print_entries.h"
 
 #include "entry/entry_image.h"
+#include "entry/entry_listing.h"
 #include "entry/entry_operations.h"
+#include "entry/stored_entries.h"
 #include "output/listing.h"
 
 namespace phonedb {
@@ -13,30 +15,30 @@ void EndLineIfPending(Console& console, PrintRun& run) {
   run.lineEndPending = false;
 }
 
-// Lists the entries after the one under field 0, in key order; answers the status that
-// ended the walk (1 when every entry was listed) or 0 when the user quit at a prompt.
-StoreStatus ListFollowingEntries(Program& program, PrintRun& run) {
-  for (;;) {
-    StoreStatus status = FetchEntry(program, kReadNextKey, program.entry[kKeyField]);
-    if (status != StoreStatus::kOk) return status;
-    run.listingChunks = BuildListing(program.fields, program.entry);
-    EndLineIfPending(program.console, run);
-    OutputListing(program, run);
-    if (run.quitKey == "X") return StoreStatus::kOk;
-    run.anyListed = true;
-  }
+// Lists one entry; answers false when the user quit at a prompt. The null key sorts before
+// every key that can be typed; an entry stored under it is listed first, under a name of its
+// own.
+bool ListEntry(ScreenSession& screen, PrintRun& run, EntryFields& entry, const std::string& key) {
+  TakeStoredEntry(screen.entries, entry, key);
+  entry[kKeyField] = key == kNullKey ? "The null key" : key;
+  run.listingChunks = BuildListing(screen.entries.fields, entry);
+  EndLineIfPending(screen.console, run);
+  OutputListing(screen, run);
+  if (run.quitKey == "X") return false;
+  run.anyListed = true;
+  return true;
 }
 
-void SendFormFeed(Program& program) {
+void SendFormFeed(ScreenSession& screen) {
   // The fall-back no longer applies here; a failure is only reported.
-  if (!program.printer.Send("\f")) program.console.WriteLine("Check the printer.");
+  if (!screen.printer.Send("\f")) screen.console.WriteLine("Check the printer.");
 }
 
-void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
-  Console& console = program.console;
+void ShowClosingMessage(ScreenSession& screen, PrintRun& run, StoreStatus status) {
+  Console& console = screen.console;
   EndLineIfPending(console, run);
-  if (run.anyListed && !run.printOnScreen) SendFormFeed(program);
-  if (status == StoreStatus::kNotFound) {
+  if (run.anyListed && !run.printOnScreen) SendFormFeed(screen);
+  if (status == StoreStatus::kOk) {
     console.WriteLine(run.anyListed ? "All records printed." : "No records found");
   } else {
     console.WriteLine(IsSoftwareError(status) ? "READNEXT SOFTWARE FAILURE" : "Readnext failure");
@@ -44,50 +46,38 @@ void ShowClosingMessage(Program& program, PrintRun& run, StoreStatus status) {
 }
 
 // The editor opens on an empty form after a run, whichever way it ended.
-void ResetEntry(Program& program) {
-  program.entry = BlankEntry(program.fields);
+void ResetEntry(ScreenSession& screen) {
+  screen.entry = BlankEntry(screen.entries.fields);
 }
 
 }  // namespace
 
-void PrintAllEntries(Program& program) {
-  Console& console = program.console;
+void PrintAllEntries(ScreenSession& screen) {
+  Console& console = screen.console;
   console.Clear();
   console.Locate(1, 1);
   console.Write("Searching for records...");
   PrintRun run;
-  program.printer.Open();
+  screen.printer.Open();
 
-  // The null key sorts before every key that can be typed; an entry stored under it is
-  // listed first, under a name of its own.
-  const std::string nullKey(kNullKey);
-  program.entry[0] = nullKey;
-  StoreStatus status = FetchEntry(program, kReadByKey, program.entry[kKeyField]);
   run.lineEndPending = true;
-  bool quit = false;
-  if (status == StoreStatus::kOk) {
-    run.anyListed = true;
-    program.entry[0] = "The null key";
-    run.listingChunks = BuildListing(program.fields, program.entry);
-    program.entry[0] = nullKey;
+  EntryFields entry = BlankEntry(screen.entries.fields);
+  StoredWalkEnd walk =
+      WalkStoredKeys(screen.entries.store, screen.entries.config.tableNumber,
+                     [&](const std::string& key) { return ListEntry(screen, run, entry, key); });
+  const bool quit = walk.stopped;
+  if (!quit && walk.failedAtFirstRead) {
     EndLineIfPending(console, run);
-    OutputListing(program, run);
-    quit = run.quitKey == "X";
-  }
-  if (!quit && status != StoreStatus::kOk && status != StoreStatus::kNotFound) {
-    EndLineIfPending(console, run);
-    console.WriteLine(IsSoftwareError(status) ? "READ SOFTWARE FAILURE" : "Read failure");
+    console.WriteLine(IsSoftwareError(walk.status) ? "READ SOFTWARE FAILURE" : "Read failure");
   } else if (!quit) {
-    status = ListFollowingEntries(program, run);
-    quit = run.quitKey == "X";
-    if (!quit) ShowClosingMessage(program, run, status);
+    ShowClosingMessage(screen, run, walk.status);
   }
-  ResetEntry(program);
+  ResetEntry(screen);
   if (!quit) {
     console.Write("Hit any key to continue >");
-    program.keyboard.WaitKey();
+    screen.keyboard.WaitKey();
   }
-  program.printer.Close();
+  screen.printer.Close();
 }
 
 }  // namespace phonedb

@@ -2,10 +2,10 @@
 // cannot be used.
 #pragma once
 
-#include "core/program.h"
+#include "form/screen_session.h"
 
 namespace phonedb {
 
-void PrintAllEntries(Program& program);
+void PrintAllEntries(ScreenSession& screen);
 
 }  // namespace phonedb

@@ -37,6 +37,6 @@ struct IndexFileReport {
 // key) pair that an earlier line already holds; an index file that exists but holds no records; a
 // "phno2key.tmp" left behind. An absent index file is an empty index and no problem; a file that
 // cannot be read is one.
-IndexFileReport CheckIndexFile(const PhoneIndex& index);
+[[nodiscard]] IndexFileReport CheckIndexFile(const PhoneIndex& index);
 
 }  // namespace phonedb

@@ -69,7 +69,7 @@ class PhoneIndex {
   // other than the one looked up last gives the record the search stops on; the number looked up
   // last gives the record after the one shown then, and after the last of the number's records
   // the first of them again. A look-up that finds its number sets the look-up memory.
-  NumberLookup LookUpNumber(const std::string& number);
+  [[nodiscard]] NumberLookup LookUpNumber(const std::string& number);
 
   // Look-up memory of the look-up by number: the number and record position of the last look-up
   // that found its number; empty and 0 at the start.

@@ -15,39 +15,29 @@ void DrawFrame(Console& console) {
   DrawBox(console, 8, 27, 18, 54);
 }
 
-// Reads items 3 to 11 and blanks the entry; a table the program cannot use ends it.
-void ReadConfiguration(Program& program, ConfigReader& reader) {
-  std::string why;
-  if (!ReadFieldLayout(reader, program.config, program.fields) ||
-      !EntryShapeUsable(program.fields, why) || !ReadStoreParameters(reader, program.config)) {
-    FatalError("unusable configuration table: " + (why.empty() ? reader.Error() : why));
-  }
-  program.entry = BlankEntry(program.fields);
-}
-
 // Waits for "1", "2" or "3"; every other key is dropped without echo.
 std::string WaitForMenuChoice(Program& program) {
   for (;;) {
-    std::string key = program.keyboard.WaitKey();
+    std::string key = program.screen.keyboard.WaitKey();
     if (key == "1" || key == "2" || key == "3") return key;
   }
 }
 
 void RunMainMenu(Program& program) {
-  Console& console = program.console;
+  Console& console = program.screen.console;
   for (;;) {
     DrawMainMenu(program);
     program.menuKey = WaitForMenuChoice(program);
-    console.SetColour(program.config.highlightColour);
+    console.SetColour(program.entries.config.highlightColour);
     console.WriteLine(program.menuKey);
-    console.SetColour(program.config.normalColour);
+    console.SetColour(program.entries.config.normalColour);
     if (program.menuKey == "3") return;
-    if (program.menuKey == "1" && program.config.editorEnabled == 1) {
-      RunEntryEditor(program);
+    if (program.menuKey == "1" && program.entries.config.editorEnabled) {
+      RunEntryEditor(program.screen);
     } else if (program.menuKey == "2") {
-      console.SetColour(program.config.plainColour);
-      PrintAllEntries(program);
-      console.SetColour(program.config.normalColour);
+      console.SetColour(program.entries.config.plainColour);
+      PrintAllEntries(program.screen);
+      console.SetColour(program.entries.config.normalColour);
     }
   }
 }
@@ -55,18 +45,18 @@ void RunMainMenu(Program& program) {
 }  // namespace
 
 StoreStatus CloseStore(Program& program) {
-  StoreStatus status = program.store.CloseTable();
+  StoreStatus status = program.entries.store.CloseTable();
   if (status != StoreStatus::kOk) return status;
-  program.store.CloseFile();
+  program.entries.store.CloseFile();
   return StoreStatus::kOk;
 }
 
 void DrawMainMenu(Program& program) {
-  Console& console = program.console;
+  Console& console = program.screen.console;
   console.Clear();
   console.Locate(4, 33);
   console.WriteLine("DATABASE MANAGER");
-  const std::string& title = program.config.title;
+  const std::string& title = program.entries.config.title;
   console.Locate(6, (80 - static_cast<int>(title.size())) / 2 + 1);
   console.Write(title);
   DrawFrame(console);
@@ -81,8 +71,8 @@ void DrawMainMenu(Program& program) {
 }
 
 void Shutdown(Program& program) {
-  Console& console = program.console;
-  console.SetColour(program.config.plainColour);
+  Console& console = program.screen.console;
+  console.SetColour(program.entries.config.plainColour);
   console.Clear();
   console.Locate(1, 1);
   StoreStatus status = CloseStore(program);
@@ -92,28 +82,24 @@ void Shutdown(Program& program) {
 
 int RunApplication(Program& program, const std::vector<std::string>& items,
                    std::string* openProblem) {
-  Console& console = program.console;
-  ConfigReader reader(items);
-  if (!ReadColours(reader, program.config)) {
-    FatalError("unusable configuration table: " + reader.Error());
-  }
-  console.SetColour(program.config.normalColour);
+  EntrySession& entries = program.entries;
+  CheckResult<> loaded = LoadConfiguration(items, entries.config, entries.fields);
+  if (!loaded.Passed()) FatalError("unusable configuration table: " + loaded.Reason());
+  Console& console = program.screen.console;
+  console.SetColour(entries.config.normalColour);
   console.Clear();
   console.Locate(13, 34);
   console.ShowCursor(true, true);
   console.Write("INITIALIZING...");
-  ReadConfiguration(program, reader);
+  program.screen.entry = BlankEntry(entries.fields);
 
-  StoreStatus status = OpenSession(program, openProblem);
+  StoreStatus status = OpenSession(entries, openProblem);
   if (status != StoreStatus::kOk) {
     console.Clear();
     console.Locate(1, 1);
     console.WriteLine(IsSoftwareError(status) ? "OPEN SOFTWARE ERROR DETECTED"
                                               : "Database file cannot be opened");
     return kOpenFailedStatus;
-  }
-  if (!ReadTitle(reader, program.config)) {
-    FatalError("unusable configuration table: " + reader.Error());
   }
   RunMainMenu(program);
   Shutdown(program);

@@ -1,9 +1,9 @@
 // The program's main line: start-up, the main menu and shutdown.
 #pragma once
 
-#include "core/program.h"
 #include "entry/configuration_table.h"
 #include "entry/open_session.h"
+#include "shell/program.h"
 
 namespace phonedb {
 
@@ -14,12 +14,12 @@ inline constexpr int kOpenFailedStatus = 1;
 // kOpenFailedStatus when the store cannot be opened (its message on the screen, and the
 // reason in `openProblem` when given, for standard error once the terminal is back). A
 // configuration table the program cannot use ends the program through FatalError.
-int RunApplication(Program& program,
-                   const std::vector<std::string>& items = ShippedConfigurationItems(),
-                   std::string* openProblem = nullptr);
+[[nodiscard]] int RunApplication(
+    Program& program, const std::vector<std::string>& items = ShippedConfigurationItems(),
+    std::string* openProblem = nullptr);
 
 // Closes the store at exit.
-StoreStatus CloseStore(Program& program);
+[[nodiscard]] StoreStatus CloseStore(Program& program);
 // The end of a run: a blank screen in plainColour, the store closed, and a message at
 // row 1 when the store did not close cleanly.
 void Shutdown(Program& program);

@@ -35,9 +35,15 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
 
   CLI::App* exporter =
       AddJob(app, request, ToolJob::kExport, "export", "write every entry in key order");
-  exporter->add_option("--format", request.format, "csv, vcard or text")
+  std::vector<std::string> formatNames;
+  for (const ExportFormatRow& row : ExportFormats()) formatNames.emplace_back(row.name);
+  exporter
+      ->add_option_function<std::string>(
+          "--format",
+          [&request](const std::string& name) { request.format = *ExportFormatNamed(name); },
+          "csv, vcard or text")
       ->required()
-      ->check(CLI::IsMember({"csv", "vcard", "text"}));
+      ->check(CLI::IsMember(formatNames));
   exporter->add_option("--output", request.output, "the file to write (default: standard output)")
       ->type_name("FILE");
 

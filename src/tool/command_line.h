@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/formats/export_format.h"
+
 namespace phonedb {
 
 // The tool's exit statuses.
@@ -32,18 +34,18 @@ enum class ToolJob {
 // A job as the command line asks for it. Members a job does not take keep their defaults.
 struct ToolRequest {
   ToolJob job = ToolJob::kCheck;
-  std::string directory = ".";     // --directory: where database and phno2key.txt are
-  std::vector<std::string> words;  // find: the words or digits searched for
-  bool longListing = false;        // find --long: whole entries
-  std::string key;                 // show
-  std::string format;              // export --format: "csv", "vcard" or "text"
-  std::string output;              // export --output; empty: standard output
-  std::string input;               // import: a file, or "-" for standard input
-  bool replace = false;            // import --replace
-  bool transliterate = false;      // import --transliterate
-  std::string destination;         // backup
-  std::vector<std::string> keys;   // remove: the keys of the entries to purge
-  std::string vdir;                // sync: the folder of card files kept in step
+  std::string directory = ".";               // --directory: where database and phno2key.txt are
+  std::vector<std::string> words;            // find: the words or digits searched for
+  bool longListing = false;                  // find --long: whole entries
+  std::string key;                           // show
+  ExportFormat format = ExportFormat::kCsv;  // export --format
+  std::string output;                        // export --output; empty: standard output
+  std::string input;                         // import: a file, or "-" for standard input
+  bool replace = false;                      // import --replace
+  bool transliterate = false;                // import --transliterate
+  std::string destination;                   // backup
+  std::vector<std::string> keys;             // remove: the keys of the entries to purge
+  std::string vdir;                          // sync: the folder of card files kept in step
 };
 
 // The outcome of reading a command line: a request to run, or the exit status to end with
@@ -57,8 +59,8 @@ struct ParsedCommandLine {
 // `out` and end with 0; a usage error (no subcommand, an unknown one or an unknown option,
 // a missing or extra argument, a bad --format) writes "phonedb-tool: " and what is wrong to
 // `err`, with a hint to --help, and ends with 2.
-ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                       std::ostream& err);
+[[nodiscard]] ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv,
+                                                     std::ostream& out, std::ostream& err);
 
 // The version line --version prints.
 std::string ToolVersion();

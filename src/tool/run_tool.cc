@@ -18,20 +18,21 @@ JobAccess AccessOf(ToolJob job) {
                                                                   : JobAccess::kRead;
 }
 
-int RunJob(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunJob(EntrySession& session, const ToolRequest& request, std::ostream& out,
+           std::ostream& err) {
   switch (request.job) {
     case ToolJob::kFind:
-      return RunFind(program, request, out, err);
+      return RunFind(session, request, out, err);
     case ToolJob::kShow:
-      return RunShow(program, request, out, err);
+      return RunShow(session, request, out, err);
     case ToolJob::kExport:
-      return RunExport(program, request, out, err);
+      return RunExport(session, request, out, err);
     case ToolJob::kBackup:
-      return RunBackup(program, request, out, err);
+      return RunBackup(session, request, out, err);
     case ToolJob::kCheck:
-      return RunCheck(program, out);
+      return RunCheck(session, out);
     case ToolJob::kRebuildIndex:
-      return RunRebuildIndex(program, out, err);
+      return RunRebuildIndex(session, out, err);
     case ToolJob::kImport:
     case ToolJob::kRemove:
     case ToolJob::kSync:
@@ -48,12 +49,12 @@ int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Cl
   if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
   if (request.job == ToolJob::kRemove) return RunRemove(session, request, out, err);
   if (request.job == ToolJob::kSync) return RunSync(session, request, out, err);
-  std::string problem = session.Open(AccessOf(request.job));
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(AccessOf(request.job));
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
-  return RunJob(session.program(), request, out, err);
+  return RunJob(session.entries(), request, out, err);
 }
 
 int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,

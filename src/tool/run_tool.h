@@ -15,11 +15,12 @@ namespace phonedb {
 // today's date to the writes. Writes results to `out` and messages (each starting with
 // "phonedb-tool: ") to `err`; answers the exit status: 0 done, 1 problems found or failed
 // (another program holds the directory, there is no store to read, ...).
-int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock);
+[[nodiscard]] int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err,
+                          Clock& clock);
 
 // The whole of phonedb-tool: reads the command line `arguments` (without the program's name;
 // see ParseToolCommandLine) and runs the request with RunTool. Answers the exit status.
-int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                       std::ostream& err, Clock& clock);
+[[nodiscard]] int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                     std::ostream& err, Clock& clock);
 
 }  // namespace phonedb

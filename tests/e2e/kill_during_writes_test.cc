@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"

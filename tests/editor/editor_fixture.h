@@ -28,8 +28,8 @@ class EditorFixture : public ProgramFixture {
     moments.clear();
     keyboard.Add(keys);
     keyboard.Add({FunctionKey(10)});
-    screen.SetColour(program.config.normalColour);
-    RunEntryEditor(program);
+    screen.SetColour(program.entries.config.normalColour);
+    RunEntryEditor(program.screen);
     return moments;
   }
 };

@@ -28,11 +28,11 @@ class StoreCommandsTest : public ::testing::Test {
   }
   // Fills the form with an entry under `key` and writes it with F2.
   void WriteSample(const std::string& key, const std::string& phone = "") {
-    f.program.entry = BlankEntry(f.program.fields);
+    f.program.screen.entry = BlankEntry(f.program.entries.fields);
     f.SetField(0, key);
     f.SetField(1, "Name of " + key);
     f.SetField(15, phone);
-    WriteCommand(f.program);
+    WriteCommand(f.program.screen);
     ASSERT_EQ(StatusText(), "Written");
   }
   Program& program() { return f.program; }
@@ -45,7 +45,7 @@ TEST_F(StoreCommandsTest, LowerCaseKeyIsStoredAndReadUnderUpperCase) {
   f.SetField(1, "Smith");
   f.SetField(5, "0012");
   f.SetField(15, "(416) 555-1234");
-  WriteCommand(program());
+  WriteCommand(program().screen);
   EXPECT_EQ(StatusText(), "Written");
   EXPECT_EQ(f.Field(0), "SMITH");
   EXPECT_EQ(f.screen.Text(3, 8, 10), "SMITH     ");
@@ -54,16 +54,16 @@ TEST_F(StoreCommandsTest, LowerCaseKeyIsStoredAndReadUnderUpperCase) {
   EXPECT_EQ(f.Field(19), "SMITH");
   EXPECT_EQ(f.Field(30), "Wednesday");
 
-  program().entry = BlankEntry(program().fields);
+  program().screen.entry = BlankEntry(program().entries.fields);
   f.SetField(0, "smith");
-  ReadCommand(program());
+  ReadCommand(program().screen);
   EXPECT_EQ(StatusText(), "Read successfully");
   EXPECT_EQ(f.Field(0), "SMITH");
   EXPECT_EQ(f.Field(1), "Smith");
   EXPECT_EQ(f.Field(15), "416-555-1234");
   EXPECT_EQ(f.screen.Text(14, 17, 12), "416-555-1234");
-  EXPECT_EQ(f.screen.CursorRow(), program().editor.cursorRow);
-  EXPECT_EQ(f.screen.CursorColumn(), program().editor.cursorColumn);
+  EXPECT_EQ(f.screen.CursorRow(), program().screen.editor.cursorRow);
+  EXPECT_EQ(f.screen.CursorColumn(), program().screen.editor.cursorColumn);
 }
 
 TEST_F(StoreCommandsTest, RewritingReplacesTheEntrysNumbersInTheIndex) {
@@ -82,7 +82,7 @@ TEST_F(StoreCommandsTest, TheStoredRecordHoldsTheImageByteForByte) {
       {6, " Main Street "},   {7, "avenue"},     {8, "#7"},     {9, "Toronto"}, {14, "M5V 1A1"},
       {15, "(416) 555-1234"}, {17, "416555123"}, {20, "JONES"}, {29, "friend"}};
   for (const auto& [field, value] : typed) f.SetField(field, value);
-  WriteCommand(program());
+  WriteCommand(program().screen);
   ASSERT_EQ(StatusText(), "Written");
 
   auto bytes = [](std::initializer_list<int> values) {
@@ -98,9 +98,9 @@ TEST_F(StoreCommandsTest, TheStoredRecordHoldsTheImageByteForByte) {
       "     " + "JONES\0"s + std::string(8, '\0') + "friend\0"s + std::string(139, ' ') +
       bytes({4, 3, 15, 19, 95}) + std::string(10, '\0');
   ASSERT_EQ(expected.size(), 393u);
-  ASSERT_EQ(program().store.ReadRecord(program().config.tableNumber, "SMITH     "),
+  ASSERT_EQ(program().entries.store.ReadRecord(program().entries.config.tableNumber, "SMITH     "),
             StoreStatus::kOk);
-  EXPECT_EQ(program().store.ExtractString(RecordStore::kRecordAreaAddress, 393), expected);
+  EXPECT_EQ(program().entries.store.ExtractString(RecordStore::kRecordAreaAddress, 393), expected);
 
   // The form shows what the write made of the values.
   EXPECT_EQ(f.Field(1), "  Smith");
@@ -118,8 +118,8 @@ TEST_F(StoreCommandsTest, TheStoredRecordHoldsTheImageByteForByte) {
 
 TEST_F(StoreCommandsTest, AKeyOfTenBlanksIsAKeyLikeAnyOther) {
   WriteSample("", "4165551234");
-  program().entry = BlankEntry(program().fields);
-  ReadCommand(program());
+  program().screen.entry = BlankEntry(program().entries.fields);
+  ReadCommand(program().screen);
   EXPECT_EQ(StatusText(), "Read successfully");
   EXPECT_EQ(f.Field(1), "Name of");
 }
@@ -151,19 +151,22 @@ TEST_F(StoreCommandsTest, RefusedEntriesLeaveStoreAndIndexAlone) {
         {29, std::string(141, 'M')}}},
   };
   for (const Case& c : cases) {
-    program().entry = BlankEntry(program().fields);
+    program().screen.entry = BlankEntry(program().entries.fields);
     f.SetField(0, "refused");
     for (const auto& [field, value] : c.values) f.SetField(field, value);
     int bells = f.screen.BellCount();
-    // The check's own text is on the status line until the command writes its outcome.
-    EXPECT_EQ(WriteEntry(program()), StoreStatus::kNotFound) << c.message;
-    EXPECT_EQ(StatusText(), c.message);
-    EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
-    WriteCommand(program());
+    // The write answers the check's text; the command shows it with the bell, then its outcome.
+    EntryFields checked = program().screen.entry;
+    EntryOutcome outcome = WriteEntry(program().entries, checked);
+    EXPECT_EQ(outcome.status, EntryStatus::kNotDone) << c.message;
+    ASSERT_EQ(outcome.messages.size(), 1u) << c.message;
+    EXPECT_EQ(outcome.messages[0].text, c.message);
+    EXPECT_EQ(f.screen.BellCount(), bells) << c.message;
+    WriteCommand(program().screen);
     EXPECT_EQ(StatusText(), "Write not successful") << c.message;
-    EXPECT_EQ(f.screen.BellCount(), bells + 2) << c.message;
+    EXPECT_EQ(f.screen.BellCount(), bells + 1) << c.message;
     EXPECT_EQ(f.Field(0), "REFUSED");
-    EXPECT_NE(program().store.ReadRecord(1, "REFUSED   "), StoreStatus::kOk) << c.message;
+    EXPECT_NE(program().entries.store.ReadRecord(1, "REFUSED   "), StoreStatus::kOk) << c.message;
   }
   EXPECT_TRUE(IndexRecords(program()).empty());
 }
@@ -172,30 +175,33 @@ TEST_F(StoreCommandsTest, OnlyTheNamesCheckLeavesTheFormUndrawn) {
   f.SetField(0, "names");
   f.SetField(1, std::string(26, 'L'));
   f.SetField(2, std::string(26, 'F'));
-  WriteCommand(program());
+  WriteCommand(program().screen);
   EXPECT_EQ(StatusText(), "Write not successful");
   EXPECT_EQ(f.screen.Text(6, 14, 26), std::string(26, ' '));
   f.SetField(2, "F");
   f.SetField(6, std::string(31, 'S'));
-  WriteCommand(program());
+  WriteCommand(program().screen);
   EXPECT_EQ(f.screen.Text(6, 14, 26), std::string(26, 'L'));
 }
 
 TEST_F(StoreCommandsTest, UnknownStreetTypeWarnsAndStoresNone) {
   f.SetField(0, "road");
   f.SetField(7, "Road");
-  EXPECT_EQ(WriteEntry(program()), StoreStatus::kOk);
-  EXPECT_EQ(StatusText(), "St. 2nd Name not writing");
-  EXPECT_EQ(f.screen.BellCount(), 1);
-  WriteCommand(program());
+  EntryFields written = program().screen.entry;
+  EntryOutcome outcome = WriteEntry(program().entries, written);
+  EXPECT_EQ(outcome.status, EntryStatus::kDone);
+  ASSERT_EQ(outcome.messages.size(), 1u);
+  EXPECT_EQ(outcome.messages[0].text, "St. 2nd Name not writing");
+  EXPECT_EQ(f.screen.BellCount(), 0);
+  WriteCommand(program().screen);
   EXPECT_EQ(StatusText(), "Written");
-  EXPECT_EQ(f.screen.BellCount(), 2);
+  EXPECT_EQ(f.screen.BellCount(), 1);
   f.SetField(7, "");
-  WriteCommand(program());
-  EXPECT_EQ(f.screen.BellCount(), 2);  // a blank street type is no street type, no warning
-  program().entry = BlankEntry(program().fields);
+  WriteCommand(program().screen);
+  EXPECT_EQ(f.screen.BellCount(), 1);  // a blank street type is no street type, no warning
+  program().screen.entry = BlankEntry(program().entries.fields);
   f.SetField(0, "ROAD");
-  ReadCommand(program());
+  ReadCommand(program().screen);
   EXPECT_EQ(StatusText(), "Read successfully");
   EXPECT_EQ(f.Field(7), "");
 }
@@ -205,13 +211,13 @@ TEST_F(StoreCommandsTest, ElevenDigitFaxNamesTheFaxAndLeavesEarlierNumbersBare) 
   f.SetField(15, "416 555 1234");
   f.SetField(16, "905-555-0000");
   f.SetField(18, "14165551234");
-  WriteCommand(program());
+  WriteCommand(program().screen);
   EXPECT_EQ(StatusText(), "Write not successful");
   EXPECT_EQ(f.Field(15), "4165551234");
   EXPECT_EQ(f.Field(16), "9055550000");
   EXPECT_EQ(f.Field(17), "");
   EXPECT_EQ(f.Field(18), "14165551234");
-  EXPECT_NE(program().store.ReadRecord(1, "FAX       "), StoreStatus::kOk);
+  EXPECT_NE(program().entries.store.ReadRecord(1, "FAX       "), StoreStatus::kOk);
 }
 
 TEST_F(StoreCommandsTest, RefusalKeepsTheChangesMadeBeforeIt) {
@@ -236,10 +242,10 @@ TEST_F(StoreCommandsTest, RefusalKeepsTheChangesMadeBeforeIt) {
        {{15, "416-555-1234"}, {16, "905-555-0000"}, {19, "REFUSED"}}},
   };
   for (const Case& c : cases) {
-    program().entry = BlankEntry(program().fields);
+    program().screen.entry = BlankEntry(program().entries.fields);
     f.SetField(0, "refused");
     for (const auto& [field, value] : c.typed) f.SetField(field, value);
-    WriteCommand(program());
+    WriteCommand(program().screen);
     EXPECT_EQ(StatusText(), "Write not successful") << c.message;
     for (const auto& [field, value] : c.after) EXPECT_EQ(f.Field(field), value) << c.message;
   }
@@ -249,7 +255,7 @@ TEST_F(StoreCommandsTest, ReadOfAnAbsentKeyKeepsTheFormAndCapitalisesTheKey) {
   WriteSample("OTHER");
   f.SetField(0, "absent");
   f.SetField(1, "typed");
-  ReadCommand(program());
+  ReadCommand(program().screen);
   EXPECT_EQ(StatusText(), "Read not successful");
   EXPECT_EQ(f.Field(0), "ABSENT");
   EXPECT_EQ(f.screen.Text(3, 8, 6), "ABSENT");
@@ -258,27 +264,27 @@ TEST_F(StoreCommandsTest, ReadOfAnAbsentKeyKeepsTheFormAndCapitalisesTheKey) {
 
 TEST_F(StoreCommandsTest, ReadNextFromABlankKeyStepsThroughEveryEntry) {
   for (const char* key : {"CHARLIE", "ALPHA", "BRAVO"}) WriteSample(key);
-  program().entry = BlankEntry(program().fields);
+  program().screen.entry = BlankEntry(program().entries.fields);
   std::vector<std::string> seen;
   for (int i = 0; i < 3; ++i) {
-    ReadNextCommand(program());
+    ReadNextCommand(program().screen);
     EXPECT_EQ(StatusText(), "Readnext successful");
     seen.push_back(f.Field(0));
     EXPECT_EQ(f.Field(19), f.Field(0));
     EXPECT_EQ(f.Field(1), "Name of " + f.Field(0));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE"}));
-  ReadNextCommand(program());
+  ReadNextCommand(program().screen);
   EXPECT_EQ(StatusText(), "Readnext not successful");
   EXPECT_EQ(f.Field(0), "CHARLIE");
 }
 
 TEST_F(StoreCommandsTest, ClearFieldsKeepsTheKeySoTheEntryCanBeWrittenAgain) {
   WriteSample("KEEP", "4165551234");
-  ClearFieldsCommand(program());
+  ClearFieldsCommand(program().screen);
   EXPECT_EQ(StatusText(), "Fields cleared");
   EXPECT_EQ(f.Field(0), "KEEP");
-  WriteCommand(program());
+  WriteCommand(program().screen);
   EXPECT_EQ(StatusText(), "Written");
   EXPECT_TRUE(IndexRecords(program()).empty());
 }
@@ -287,12 +293,12 @@ TEST_F(StoreCommandsTest, PurgeRemovesTheEntryOnceAndItsNumbers) {
   WriteSample("GONE", "4165551234");
   WriteSample("STAYS", "4165551234");
   f.SetField(0, "gone");
-  PurgeCommand(program());
+  PurgeCommand(program().screen);
   EXPECT_EQ(StatusText(), "Record purged.");
   EXPECT_EQ(f.Field(19), "gone");
   EXPECT_EQ(f.Field(1), "Name of STAYS");
   EXPECT_EQ(IndexRecords(program()), (std::vector<NumberAndKey>{{"4165551234", "STAYS     "}}));
-  PurgeCommand(program());
+  PurgeCommand(program().screen);
   EXPECT_EQ(StatusText(), "No such record.");
 }
 
@@ -310,20 +316,20 @@ TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbe
   Program& program = f.program;
   f.SetField(0, "K1");
   f.SetField(15, "4165551234");
-  WriteCommand(program);
+  WriteCommand(program.screen);
   ASSERT_EQ(f.screen.Text(3, 55, 7), "Written");
   const std::string indexBefore = testing::ReadFile(f.dir.File("phno2key.txt"));
 
   // Point table 1's root past the end of the file.
-  program.store.CloseFile();
+  program.entries.store.CloseFile();
   std::string database = testing::ReadFile(f.dir.File("database"));
   database[8] = '\xFF';
   database[9] = '\x7F';
   testing::WriteFile(f.dir.File("database"), database);
-  ASSERT_EQ(program.store.OpenStore(), StoreStatus::kOk);
+  ASSERT_EQ(program.entries.store.OpenStore(), StoreStatus::kOk);
 
   f.SetField(15, "9055550000");
-  WriteCommand(program);
+  WriteCommand(program.screen);
   EXPECT_EQ(f.screen.Text(3, 55, 20), "WRITE SOFTWARE ERROR");
   EXPECT_EQ(testing::ReadFile(f.dir.File("phno2key.txt")), indexBefore);
   EXPECT_EQ(testing::ReadFile(f.dir.File("database")), database);

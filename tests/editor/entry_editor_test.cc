@@ -110,7 +110,7 @@ TEST(EntryEditorTest, CharacterAtMiscPosition71IsWrittenInColumn79) {
 
 TEST(EntryEditorTest, OpeningShowsTheEntryAndNewRecord) {
   EditorFixture form;
-  form.program.entry[1] = Padded("DOE", 26);
+  form.program.screen.entry[1] = Padded("DOE", 26);
   std::vector<Moment> moments = form.Run({});
   const Moment& opening = moments.front();
   EXPECT_EQ(opening.rows[2].substr(2, 5), "KEY: ");
@@ -153,11 +153,11 @@ TEST(EntryEditorTest, OnlyALiveFunctionKeyLetsTheNextKeyBlankTheStatusLine) {
   for (const Case& c : cases) {
     EditorFixture form;
     if (c.flippedKey != 0) {
-      bool& live = form.program.config.softKeyLive[c.flippedKey];
+      bool& live = form.program.entries.config.softKeyLive[c.flippedKey];
       live = !live;
     }
     form.beforeKey = [&](size_t index) {
-      if (index == 2) ShowStatus(form.program, "Message");
+      if (index == 2) ShowStatus(form.program.screen, "Message");
     };
     std::vector<Moment> moments = form.Run({"a", c.key, "b"});
     ASSERT_EQ(moments.size(), 4u);
@@ -230,7 +230,7 @@ TEST(EntryEditorTest, ClearFieldsKeepsTheKeyAndReportsIt) {
   EXPECT_EQ(after.entry[0], Padded("k1", 10));
   EXPECT_EQ(form.ValueOnScreen(after, 0), Padded("k1", 10));
   for (int field = 1; field <= 33; ++field) {
-    std::string blank(form.program.fields[field].width, ' ');
+    std::string blank(form.program.entries.fields[field].width, ' ');
     EXPECT_EQ(after.entry[field], blank) << field;
     EXPECT_EQ(form.ValueOnScreen(after, field), blank) << field;
   }
@@ -243,7 +243,7 @@ TEST(EntryEditorTest, ClearFieldsKeepsTheKeyAndReportsIt) {
 
 TEST(EntryEditorTest, DeadClearFieldsKeyDoesNothing) {
   EditorFixture form;
-  form.program.config.softKeyLive[3] = false;
+  form.program.entries.config.softKeyLive[3] = false;
   std::vector<Moment> moments = form.Run({"a", kDown, "b", FunctionKey(3)});
   EXPECT_EQ(moments.back().entry[1], Padded("b", 26));
   EXPECT_EQ(moments.back().rows, moments[moments.size() - 2].rows);
@@ -262,7 +262,7 @@ TEST(EntryEditorTest, ValuesAndMessagesInHighlightAfterNewRecord) {
   std::vector<Moment> moments = form.Run({"a", FunctionKey(3), kDown, "b"});
   const ScreenBuffer& screen = form.screen;
   for (int field = 0; field <= 33; ++field) {
-    const FieldDef& def = form.program.fields[field];
+    const FieldDef& def = form.program.entries.fields[field];
     EXPECT_EQ(screen.Cell(def.valueRow, def.valueColumn).colour, 10) << field;
     EXPECT_EQ(screen.Cell(def.captionRow, def.captionColumn).colour, 3) << field;
   }
@@ -291,7 +291,7 @@ TEST(EntryEditorTest, PresetKeyIsFittedToTheKeyWidthAndLoadedOnce) {
   for (const Case& c : {Case{"SMITH", "SMITH     "}, Case{"ABCDEFGHIJKL", "ABCDEFGHIJ"},
                         Case{"ABCDEFGHIJ", "ABCDEFGHIJ"}}) {
     EditorFixture form(PresetKeyItems(c.presetKey));
-    form.program.entry[1] = Padded("DOE", 26);
+    form.program.screen.entry[1] = Padded("DOE", 26);
     std::vector<Moment> moments = form.Run({kUp, "x"});
     const Moment& opening = moments.front();
     EXPECT_EQ(opening.entry[0], c.value);
@@ -312,7 +312,7 @@ TEST(EntryEditorTest, PresetKeyIsFittedToTheKeyWidthAndLoadedOnce) {
 TEST(EntryEditorTest, PresetKeyIsLoadedAgainAtTheNextOpening) {
   EditorFixture form(PresetKeyItems("SMITH"));
   form.Run({});
-  EXPECT_EQ(form.program.entry[0], std::string(10, ' '));
+  EXPECT_EQ(form.program.screen.entry[0], std::string(10, ' '));
   std::vector<Moment> moments = form.Run({});
   EXPECT_EQ(moments.front().entry[0], "SMITH     ");
 }
@@ -321,13 +321,14 @@ TEST(EntryEditorTest, F10BlanksEveryValueAndLeaves) {
   EditorFixture form;
   form.keyboard.Add(Seq({Typed("key"), {kDown}, Typed("Jones"), {FunctionKey(10), "z"}}));
   form.screen.SetColour(3);
-  RunEntryEditor(form.program);
+  RunEntryEditor(form.program.screen);
   EXPECT_EQ(form.keyboard.Pending(), Keys{"z"});
   for (int field = 0; field <= 33; ++field) {
-    EXPECT_EQ(form.program.entry[field], std::string(form.program.fields[field].width, ' '));
+    EXPECT_EQ(form.program.screen.entry[field],
+              std::string(form.program.entries.fields[field].width, ' '));
   }
   EXPECT_EQ(form.screen.Colour(), 3);
-  EXPECT_TRUE(form.program.editor.leaving);
+  EXPECT_TRUE(form.program.screen.editor.leaving);
 }
 
 TEST(EntryEditorTest, NextOpeningShowsAnEmptyFormAtTheKey) {

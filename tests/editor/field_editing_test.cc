@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text_rules.h"
 #include "editor/editor_fixture.h"
+#include "entry/text_rules.h"
 
 namespace phonedb::testing {
 namespace {
@@ -58,11 +58,11 @@ TEST(PlaceEditorCursorTest, FollowsTheWrappingOfTheValue) {
   };
   EditorFixture form;
   for (const Case& c : cases) {
-    EnterField(form.program, c.field);
-    form.program.editor.position = c.position;
-    PlaceEditorCursor(form.program);
-    EXPECT_EQ(form.program.editor.cursorRow, c.row) << c.field << "/" << c.position;
-    EXPECT_EQ(form.program.editor.cursorColumn, c.column) << c.field << "/" << c.position;
+    EnterField(form.program.screen, c.field);
+    form.program.screen.editor.position = c.position;
+    PlaceEditorCursor(form.program.screen);
+    EXPECT_EQ(form.program.screen.editor.cursorRow, c.row) << c.field << "/" << c.position;
+    EXPECT_EQ(form.program.screen.editor.cursorColumn, c.column) << c.field << "/" << c.position;
     EXPECT_EQ(form.screen.CursorRow(), c.row);
     EXPECT_EQ(form.screen.CursorColumn(), c.column);
   }

@@ -23,17 +23,17 @@ class ReadByNumberTest : public ::testing::Test {
   ReadByNumberTest() { f.OpenStore(); }
   void Write(const std::string& key, const std::string& phone, int phoneField = 15) {
     Program& program = f.program;
-    program.entry = BlankEntry(program.fields);
+    program.screen.entry = BlankEntry(program.entries.fields);
     f.SetField(0, key);
     f.SetField(1, "Name of " + key);
     f.SetField(phoneField, phone);
-    WriteCommand(program);
+    WriteCommand(program.screen);
     ASSERT_EQ(Status(), "Written");
   }
   // Types `typed` into KEY and presses F6; answers the status line.
   std::string LookUp(const std::string& typed) {
     f.SetField(0, typed);
-    ReadByNumberCommand(f.program);
+    ReadByNumberCommand(f.program.screen);
     return Status();
   }
   std::string Status() const {
@@ -89,10 +89,10 @@ TEST_F(ReadByNumberTest, AnIndexLineNamingAPurgedKeyLeavesTheFormAsItWas) {
   // Five digit pairs 32 pack to five blanks, so the purge cannot take the line out.
   Write("GHOST", "3232323232");
   f.SetField(0, "GHOST");
-  PurgeCommand(f.program);
+  PurgeCommand(f.program.screen);
   ASSERT_EQ(Status(), "Record purged.");
   ASSERT_NE(ReadFile(f.dir.File("phno2key.txt")).find("3232323232 GHOST"), std::string::npos);
-  f.program.entry = BlankEntry(f.program.fields);
+  f.program.screen.entry = BlankEntry(f.program.entries.fields);
   f.SetField(1, "kept");
   EXPECT_EQ(LookUp("3232323232"), "Read not successful");
   EXPECT_EQ(f.Field(1), "kept");
@@ -107,7 +107,7 @@ TEST_F(ReadByNumberTest, OnlyWritesAndRemovalsOfNumbersEmptyTheLookUpMemory) {
   Program& program = f.program;
   auto purge = [&](const std::string& key) {
     f.SetField(0, key);
-    PurgeCommand(program);
+    PurgeCommand(program.screen);
     ASSERT_EQ(Status(), "Record purged.");
   };
   struct Case {
@@ -123,7 +123,7 @@ TEST_F(ReadByNumberTest, OnlyWritesAndRemovalsOfNumbersEmptyTheLookUpMemory) {
       {"F1",
        [&] {
          f.SetField(0, "K2");
-         ReadCommand(program);
+         ReadCommand(program.screen);
        },
        true},
       {"a purge of an entry without numbers", [&] { purge("NONUM"); }, true},
@@ -131,7 +131,7 @@ TEST_F(ReadByNumberTest, OnlyWritesAndRemovalsOfNumbersEmptyTheLookUpMemory) {
        [&] {
          f.SetField(0, "REFUSED");
          f.SetField(15, "5551234");
-         WriteCommand(program);
+         WriteCommand(program.screen);
          EXPECT_EQ(Status(), "Write not successful");
        },
        false},

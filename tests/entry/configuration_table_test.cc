@@ -37,7 +37,7 @@ TEST(ConfigurationTest, ShippedTableGivesShippedSettings) {
   EXPECT_EQ(c.normalColour, 3);
   EXPECT_EQ(c.highlightColour, 10);
   EXPECT_EQ(c.plainColour, 7);
-  EXPECT_EQ(c.editorEnabled, 1);
+  EXPECT_TRUE(c.editorEnabled);
   EXPECT_EQ(c.firstEditableField, 0);
   EXPECT_EQ(c.lastField, 33);
   EXPECT_EQ(c.tableNumber, 1);
@@ -144,13 +144,37 @@ TEST(ConfigurationTest, StoreParametersMustSuitTheStoreAndTheEntry) {
 
 TEST(ConfigurationTest, EntryNeedsAllFieldsAndATenCharacterKey) {
   ReadTable table = ReadAll(ShippedConfigurationItems());
-  std::string why;
-  EXPECT_TRUE(EntryShapeUsable(table.fields, why));
+  EXPECT_TRUE(EntryShapeUsable(table.fields).Passed());
   table.fields.rows[0].width = 12;
-  EXPECT_FALSE(EntryShapeUsable(table.fields, why));
+  CheckResult<> wide = EntryShapeUsable(table.fields);
+  ASSERT_FALSE(wide.Passed());
+  EXPECT_EQ(wide.Reason(), "the key field must be 10 characters wide");
   table.fields.rows.pop_back();
-  EXPECT_FALSE(EntryShapeUsable(table.fields, why));
-  EXPECT_FALSE(why.empty());
+  CheckResult<> short_ = EntryShapeUsable(table.fields);
+  ASSERT_FALSE(short_.Passed());
+  EXPECT_EQ(short_.Reason(), "the field table must have fields 0 to 33");
+}
+
+// The one load reads the whole table and refuses with the first reason it is unusable.
+TEST(ConfigurationTest, LoadingReadsTheWholeTableOrAnswersWhyNot) {
+  AppConfig config;
+  FieldTable fields;
+  ASSERT_TRUE(LoadConfiguration(ShippedConfigurationItems(), config, fields).Passed());
+  EXPECT_EQ(config.title, "PHONE DATABASE");
+  EXPECT_EQ(config.recordLength, 393);
+  EXPECT_EQ(fields.LastField(), 33);
+
+  std::vector<std::string> noTitle = ShippedConfigurationItems();
+  noTitle.pop_back();
+  CheckResult<> ended = LoadConfiguration(noTitle, config, fields);
+  ASSERT_FALSE(ended.Passed());
+  EXPECT_EQ(ended.Reason(), "configuration table ends early");
+
+  std::vector<std::string> wideKey = ShippedConfigurationItems();
+  wideKey[25] = "12";  // the key field's width
+  CheckResult<> wide = LoadConfiguration(wideKey, config, fields);
+  ASSERT_FALSE(wide.Passed());
+  EXPECT_EQ(wide.Reason(), "the key field must be 10 characters wide");
 }
 
 TEST(ConfigurationTest, BlankEntryHoldsEachFieldsWidth) {
@@ -159,6 +183,32 @@ TEST(ConfigurationTest, BlankEntryHoldsEachFieldsWidth) {
   ASSERT_EQ(entry.values.size(), 34u);
   EXPECT_EQ(entry[29], std::string(141, ' '));
   EXPECT_EQ(entry[0], std::string(10, ' '));
+}
+
+// Items 3 and 4 are switches: on only for the number 1.
+TEST(ConfigurationTest, SwitchesAreOnOnlyForOne) {
+  struct Case {
+    std::string editorItem;
+    bool editorEnabled;
+  } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"-1", false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> items = ShippedConfigurationItems();
+    items[2] = c.editorItem;
+    AppConfig config;
+    FieldTable fields;
+    ASSERT_TRUE(LoadConfiguration(items, config, fields).Passed()) << c.editorItem;
+    EXPECT_EQ(config.editorEnabled, c.editorEnabled) << c.editorItem;
+    EXPECT_FALSE(config.presetKeyOn);
+  }
+  std::vector<std::string> preset = ShippedConfigurationItems();
+  preset[3] = "1";
+  preset.insert(preset.begin() + 4, "smith");
+  AppConfig config;
+  FieldTable fields;
+  ASSERT_TRUE(LoadConfiguration(preset, config, fields).Passed());
+  EXPECT_TRUE(config.presetKeyOn);
+  EXPECT_EQ(config.presetKey, "smith");
+  EXPECT_EQ(config.firstEditableField, 1);
 }
 
 }  // namespace

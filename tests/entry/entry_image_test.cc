@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/record_test_support.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 namespace {

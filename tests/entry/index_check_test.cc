@@ -28,10 +28,11 @@ class IndexCheckTest : public IndexedEntriesTest {
     Write("CC", {"6135550101", "", "", ""});
     sound = Index();  // 4165551234 AA, 4165551234 BB, 6135550101 CC, 9055550000 AA
   }
-  int Table() const { return f.program.config.tableNumber; }
+  int Table() const { return f.program.entries.config.tableNumber; }
   std::vector<std::string> Problems(StoreStatus expected = StoreStatus::kOk) {
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program().store, program().index, Table(), problems), expected);
+    EXPECT_EQ(CheckIndex(program().entries.store, program().entries.index, Table(), problems),
+              expected);
     return problems;
   }
   std::string Line(int n) const { return sound.substr(23 * (n - 1), 23); }
@@ -102,7 +103,7 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
        [&] {
          WriteFile(IndexPath(), "");
          for (const char* key : {"AA        ", "BB        ", "CC        "}) {
-           ASSERT_EQ(program().store.PurgeRecord(Table(), key), StoreStatus::kOk);
+           ASSERT_EQ(program().entries.store.PurgeRecord(Table(), key), StoreStatus::kOk);
          }
        },
        {"phno2key.txt exists but holds no records (an empty index has no file)"}},
@@ -125,10 +126,10 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
        {"phno2key.tmp is left behind by a rewrite of the index that did not end"}},
       {"a telephone area no write stores",
        [&] {
-         ASSERT_EQ(program().store.ReadRecord(Table(), "CC        "), StoreStatus::kOk);
-         program().store.InsertString("\xff\x01\x02\x03\x04",
-                                      RecordStore::kRecordAreaAddress + kPhoneAreaOffsets[2]);
-         ASSERT_EQ(program().store.WriteRecord(Table(), "CC        "), StoreStatus::kOk);
+         ASSERT_EQ(program().entries.store.ReadRecord(Table(), "CC        "), StoreStatus::kOk);
+         program().entries.store.InsertString(
+             "\xff\x01\x02\x03\x04", RecordStore::kRecordAreaAddress + kPhoneAreaOffsets[2]);
+         ASSERT_EQ(program().entries.store.WriteRecord(Table(), "CC        "), StoreStatus::kOk);
        },
        {"the entry \"CC        \": PHONE LINE 3 holds bytes no write stores (read as no number)"}},
   };
@@ -138,7 +139,7 @@ TEST_F(IndexCheckTest, EachPlantedFaultIsToldInWords) {
     std::filesystem::remove(IndexPath());
     for (const char* key : {"AA", "BB", "CC"}) {
       // Absent after a case that purged it.
-      ASSERT_FALSE(IsSoftwareError(program().store.PurgeRecord(Table(), EntryKey(key))));
+      ASSERT_FALSE(IsSoftwareError(program().entries.store.PurgeRecord(Table(), EntryKey(key))));
     }
     Write("AA", {"4165551234", "9055550000", "", ""});
     Write("BB", {"4165551234", "", "", "4165551234"});
@@ -169,7 +170,7 @@ TEST_F(IndexCheckTest, TheNumberThatPacksToBlanksIsNoProblemWhileItsEntryLives) 
   Write("GHOST", {"3232323232", "", "", ""});
   EXPECT_EQ(Problems(), std::vector<std::string>());
   // Purged, the entry's image shows no number, so its line stays behind: now it is a problem.
-  ASSERT_EQ(program().store.PurgeRecord(Table(), EntryKey("GHOST")), StoreStatus::kOk);
+  ASSERT_EQ(program().entries.store.PurgeRecord(Table(), EntryKey("GHOST")), StoreStatus::kOk);
   const std::string ghostLine =
       "line 1: 3232323232 under \"GHOST     \", a key no stored entry has";
   EXPECT_EQ(Problems(), std::vector<std::string>{ghostLine});
@@ -187,7 +188,8 @@ TEST_F(IndexCheckTest, ADamagedTreeLeavesTheFileCheckedOnItsOwn) {
   WriteFile(IndexPath(), Line(1) + Line(1));
   {
     std::fstream file(f.dir.File("database"), std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(program().store.DescribeTable(Table()).root) * 1024);
+    file.seekp(static_cast<std::streamoff>(program().entries.store.DescribeTable(Table()).root) *
+               1024);
     file.write("\x30\x75", 2);
   }
   EXPECT_EQ(Problems(StoreStatus::kDamaged),

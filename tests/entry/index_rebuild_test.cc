@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/index_check.h"
 #include "entry/indexed_entries.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 namespace {
@@ -43,11 +43,14 @@ void DamageBlock(const std::string& path, int block) {
 
 class IndexRebuildTest : public IndexedEntriesTest {
  protected:
-  StoreStatus Rebuild() { return RebuildIndex(program().store, program().index, Table()); }
-  int Table() const { return f.program.config.tableNumber; }
+  StoreStatus Rebuild() {
+    return RebuildIndex(program().entries.store, program().entries.index, Table());
+  }
+  int Table() const { return f.program.entries.config.tableNumber; }
   std::vector<std::string> Problems() {
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program().store, program().index, Table(), problems), StoreStatus::kOk);
+    EXPECT_EQ(CheckIndex(program().entries.store, program().entries.index, Table(), problems),
+              StoreStatus::kOk);
     return problems;
   }
   // The keys under each number, in index order.
@@ -99,11 +102,11 @@ TEST_F(IndexRebuildTest, GivesTheIndexTheWritesBuiltWhateverHappenedToTheFile) {
     SCOPED_TRACE(c.name);
     WriteFile(IndexPath(), built);
     c.plant();
-    program().index.lastLookupNumber = "4165551234";
+    program().entries.index.lastLookupNumber = "4165551234";
     ASSERT_EQ(Rebuild(), StoreStatus::kOk);
     EXPECT_EQ(Index(), built);
     EXPECT_FALSE(FileExists(tmp));
-    EXPECT_EQ(program().index.lastLookupNumber, "");
+    EXPECT_EQ(program().entries.index.lastLookupNumber, "");
     EXPECT_EQ(Problems(), std::vector<std::string>());
     // F6 shows every entry of each number in turn, and then the same ones again.
     for (const auto& [number, keys] : keysByNumber) {
@@ -146,12 +149,12 @@ TEST_F(IndexRebuildTest, ADamagedTreeAnswersMinusOneAndLeavesTheIndexAlone) {
   WriteEntriesInKeyOrder();
   const std::string planted = Index().substr(0, 23 * 5 + 3);
   WriteFile(IndexPath(), planted);
-  DamageBlock(f.dir.File("database"), program().store.DescribeTable(Table()).root);
-  program().index.lastLookupNumber = "4165551234";
+  DamageBlock(f.dir.File("database"), program().entries.store.DescribeTable(Table()).root);
+  program().entries.index.lastLookupNumber = "4165551234";
   EXPECT_EQ(Rebuild(), StoreStatus::kDamaged);
   EXPECT_EQ(Index(), planted);
   EXPECT_FALSE(FileExists(f.dir.File("phno2key.tmp")));
-  EXPECT_EQ(program().index.lastLookupNumber, "4165551234");
+  EXPECT_EQ(program().entries.index.lastLookupNumber, "4165551234");
 }
 
 TEST_F(IndexRebuildTest, AStoreWithoutNumbersLeavesNoIndexFile) {
@@ -167,7 +170,7 @@ TEST_F(IndexRebuildTest, AStoreWithoutNumbersLeavesNoIndexFile) {
 TEST_F(IndexRebuildTest, IndexesMoreThan32767NumbersAndAnEntryUnderTheNullKey) {
   // Written into the store directly: 8,200 entries of four numbers each, and one entry under
   // the null key, which a rebuild reads too.
-  RecordStore& store = program().store;
+  RecordStore& store = program().entries.store;
   std::vector<std::string> keys = {NullKey()};
   for (int i = 0; i < 8200; ++i) {
     char key[11];
@@ -175,7 +178,7 @@ TEST_F(IndexRebuildTest, IndexesMoreThan32767NumbersAndAnEntryUnderTheNullKey) {
     keys.push_back(key);
   }
   for (size_t i = 0; i < keys.size(); ++i) {
-    std::string record(static_cast<size_t>(program().config.recordLength), '\0');
+    std::string record(static_cast<size_t>(program().entries.config.recordLength), '\0');
     for (size_t p = 0; p < kPhoneAreaOffsets.size(); ++p) {
       std::string number = std::to_string(2000000000 + 4 * static_cast<long long>(i) + p);
       record.replace(kPhoneAreaOffsets[p], kPhoneAreaLength, NormalizePhoneNumber(number).bytes);
@@ -190,7 +193,7 @@ TEST_F(IndexRebuildTest, IndexesMoreThan32767NumbersAndAnEntryUnderTheNullKey) {
   EXPECT_EQ(index.substr(index.size() - 23), "2000032803 E000008199\r\n");
   EXPECT_TRUE(Problems().empty());
   f.SetField(0, "2000032803");
-  ReadByNumberCommand(program());
+  ReadByNumberCommand(program().screen);
   EXPECT_EQ(Status(), "Read successful");
   EXPECT_EQ(f.Field(19), "E000008199");
 }

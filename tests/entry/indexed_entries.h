@@ -34,11 +34,11 @@ class IndexedEntriesTest : public ::testing::Test {
 
   // F2 with the key and the telephone fields; the write must succeed.
   void Write(const std::string& key, const Phones& phones) {
-    program().entry = BlankEntry(program().fields);
+    program().screen.entry = BlankEntry(program().entries.fields);
     f.SetField(0, key);
     f.SetField(1, "Name of " + key);
     for (size_t i = 0; i < phones.size(); ++i) f.SetField(15 + static_cast<int>(i), phones[i]);
-    WriteCommand(program());
+    WriteCommand(program().screen);
     ASSERT_EQ(Status(), "Written") << key;
   }
 
@@ -66,7 +66,7 @@ class IndexedEntriesTest : public ::testing::Test {
     std::vector<std::string> keys;
     for (int i = 0; i < times; ++i) {
       f.SetField(0, number);
-      ReadByNumberCommand(program());
+      ReadByNumberCommand(program().screen);
       if (Status() != "Read successful") break;
       keys.push_back(f.Field(19));
     }

@@ -27,12 +27,13 @@ class OpenSessionTest : public IndexedEntriesTest {
   // Begins a change, writes entry NEW with the number 2125550199 and indexes it, but does not
   // commit: the files then are what a stop of the program just before the commit leaves.
   void LeaveAChangeInFlight() {
-    RecordStore& store = program().store;
+    RecordStore& store = program().entries.store;
     ASSERT_EQ(store.BeginChange(), StoreStatus::kOk);
-    std::string record(static_cast<size_t>(program().config.recordLength), '\0');
+    std::string record(static_cast<size_t>(program().entries.config.recordLength), '\0');
     store.InsertString(record, RecordStore::kRecordAreaAddress);
-    ASSERT_EQ(store.WriteRecord(program().config.tableNumber, EntryKey("new")), StoreStatus::kOk);
-    program().index.AddEntryNumbers(EntryKey("new"), {"2125550199", "", "", ""});
+    ASSERT_EQ(store.WriteRecord(program().entries.config.tableNumber, EntryKey("new")),
+              StoreStatus::kOk);
+    program().entries.index.AddEntryNumbers(EntryKey("new"), {"2125550199", "", "", ""});
   }
 
   // Copies the files of the program's directory as they stand into `other`'s.
@@ -44,7 +45,8 @@ class OpenSessionTest : public IndexedEntriesTest {
 
   std::vector<std::string> IndexProblems(Program& program) {
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+    EXPECT_EQ(CheckIndex(program.entries.store, program.entries.index,
+                         program.entries.config.tableNumber, problems),
               StoreStatus::kOk);
     return problems;
   }
@@ -58,16 +60,17 @@ TEST_F(OpenSessionTest, AStoppedChangeIsUndoneAndTheIndexRebuiltWithoutItsNumber
   ASSERT_NE(ReadFile(stopped.dir.File("phno2key.txt")).find("2125550199"), std::string::npos);
 
   std::string problem;
-  ASSERT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kOk) << problem;
-  EXPECT_TRUE(stopped.program.store.RecoveredAtOpen());
-  EXPECT_EQ(stopped.program.store.ReadRecord(program().config.tableNumber, EntryKey("new")),
+  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;
+  EXPECT_TRUE(stopped.program.entries.store.RecoveredAtOpen());
+  EXPECT_EQ(stopped.program.entries.store.ReadRecord(program().entries.config.tableNumber,
+                                                     EntryKey("new")),
             StoreStatus::kNotFound);
   EXPECT_EQ(ReadFile(stopped.dir.File("phno2key.txt")).find("2125550199"), std::string::npos);
   EXPECT_EQ(IndexProblems(stopped.program), std::vector<std::string>{});
-  stopped.program.store.CloseFile();
+  stopped.program.entries.store.CloseFile();
 
-  ASSERT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kOk) << problem;
-  EXPECT_FALSE(stopped.program.store.RecoveredAtOpen()) << "recovered once";
+  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;
+  EXPECT_FALSE(stopped.program.entries.store.RecoveredAtOpen()) << "recovered once";
 }
 
 TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOpening) {
@@ -80,10 +83,10 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
   {
     ProgramFixture reader;
     CopyFilesTo(reader);
-    reader.program.store.KeepPlayedJournalHot(true);
-    ASSERT_EQ(reader.program.store.OpenStore(), StoreStatus::kOk);
-    EXPECT_TRUE(reader.program.store.RecoveredAtOpen());
-    reader.program.store.CloseFile();
+    reader.program.entries.store.KeepPlayedJournalHot(true);
+    ASSERT_EQ(reader.program.entries.store.OpenStore(), StoreStatus::kOk);
+    EXPECT_TRUE(reader.program.entries.store.RecoveredAtOpen());
+    reader.program.entries.store.CloseFile();
     for (const char* name : keptFiles) {
       if (FileExists(reader.dir.File(name))) {
         WriteFile(stopped.dir.File(name), ReadFile(reader.dir.File(name)));
@@ -91,8 +94,8 @@ TEST_F(OpenSessionTest, AStopBeforeTheRebuildEndsLeavesTheJournalHotForTheNextOp
     }
   }
   std::string problem;
-  ASSERT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kOk) << problem;
-  EXPECT_TRUE(stopped.program.store.RecoveredAtOpen());
+  ASSERT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kOk) << problem;
+  EXPECT_TRUE(stopped.program.entries.store.RecoveredAtOpen());
   EXPECT_EQ(IndexProblems(stopped.program), std::vector<std::string>{});
 }
 
@@ -106,15 +109,15 @@ TEST_F(OpenSessionTest, AStoreWhoseEntriesCannotBeReadForTheRebuildIsDamagedAndS
   std::string journal = ReadFile(stopped.dir.File("database-journal"));
   WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::kHeaderSize));
   std::string database = ReadFile(stopped.dir.File("database"));
-  int root = program().store.DescribeTable(program().config.tableNumber).root;
+  int root = program().entries.store.DescribeTable(program().entries.config.tableNumber).root;
   database[static_cast<size_t>(root) * 1024] = '\x30';
   database[static_cast<size_t>(root) * 1024 + 1] = '\x75';
   WriteFile(stopped.dir.File("database"), database);
 
   std::string problem;
-  EXPECT_EQ(OpenSession(stopped.program, &problem), StoreStatus::kDamaged);
+  EXPECT_EQ(OpenSession(stopped.program.entries, &problem), StoreStatus::kDamaged);
   EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
-  stopped.program.store.CloseFile();
+  stopped.program.entries.store.CloseFile();
   EXPECT_EQ(ReadFile(stopped.dir.File("database-journal")).substr(0, 8), "PHDBJNL1");
 }
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/record_test_support.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 namespace {
@@ -28,7 +28,7 @@ TEST_F(PackEntryTest, SoundEntryPacksWithoutAMessage) {
   Set(kLastNameField, "Smith");
   Set(kPhoneFields[0], "(416) 555-1234");
   PackedEntry packed;
-  EXPECT_FALSE(PackEntry(entry, fields, packed).has_value());
+  EXPECT_TRUE(PackEntry(entry, fields, packed).Passed());
   EXPECT_FALSE(packed.warning.has_value());
   EXPECT_EQ(packed.image.size(), static_cast<size_t>(kEntryImageLength - kDateBytesLength));
   EXPECT_EQ(packed.numbers[0], "4165551234");
@@ -66,17 +66,17 @@ TEST_F(PackEntryTest, EachRefusalAnswersItsMessage) {
     entry = BlankEntry(fields);
     for (const auto& [field, value] : c.values) Set(field, value);
     PackedEntry packed;
-    std::optional<EntryCheck> refusal = PackEntry(entry, fields, packed);
-    ASSERT_TRUE(refusal.has_value()) << c.text;
-    EXPECT_EQ(refusal->text, c.text);
-    EXPECT_EQ(refusal->redraw, c.redraw) << c.text;
+    CheckResult<EntryCheck> check = PackEntry(entry, fields, packed);
+    ASSERT_FALSE(check.Passed()) << c.text;
+    EXPECT_EQ(check.Reason().text, c.text);
+    EXPECT_EQ(check.Reason().redraw, c.redraw) << c.text;
   }
 }
 
 TEST_F(PackEntryTest, UnknownStreetTypeWarnsAndPacksWithout) {
   Set(kStreetTypeField, "Zigzag");
   PackedEntry packed;
-  EXPECT_FALSE(PackEntry(entry, fields, packed).has_value());
+  EXPECT_TRUE(PackEntry(entry, fields, packed).Passed());
   ASSERT_TRUE(packed.warning.has_value());
   EXPECT_EQ(packed.warning->text, "St. 2nd Name not writing");
   EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(packed.image[kStreetTypeOffset])),

@@ -13,8 +13,7 @@ namespace phonedb::testing {
 inline FieldTable ShippedFields() {
   AppConfig config;
   FieldTable fields;
-  ConfigReader reader(ShippedConfigurationItems());
-  if (!ReadColours(reader, config) || !ReadFieldLayout(reader, config, fields)) std::abort();
+  if (!LoadConfiguration(ShippedConfigurationItems(), config, fields).Passed()) std::abort();
   return fields;
 }
 

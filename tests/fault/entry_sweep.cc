@@ -50,23 +50,23 @@ class EntrySweep : public FaultSweep {
     EntryModel before = ModelAfter(finished);
     EntryModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
     EntryProgram reopened(directory);
-    Program& program = reopened.program();
+    EntrySession& session = reopened.session();
     std::string problem;
-    ASSERT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
-    StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
+    ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
+    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
     EXPECT_TRUE(report.Sound()) << report.Text();
     std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(program.store, program.index, program.config.tableNumber, problems),
+    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems),
               StoreStatus::kOk);
     EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
-    EntryModel stored = StoredEntries(program);
+    EntryModel stored = StoredEntries(session);
     EXPECT_TRUE(stored == before || stored == after)
         << "steps finished: " << finished << ", in flight: " << run.InFlight()
         << "\n  stored: " << Describe(stored) << "\n  before: " << Describe(before);
-    program.store.CloseFile();
+    session.store.CloseFile();
     EntryProgram again(directory);
-    ASSERT_EQ(OpenSession(again.program()), StoreStatus::kOk);
-    EXPECT_FALSE(again.program().store.RecoveredAtOpen()) << "the reopening left the journal hot";
+    ASSERT_EQ(OpenSession(again.session()), StoreStatus::kOk);
+    EXPECT_FALSE(again.session().store.RecoveredAtOpen()) << "the reopening left the journal hot";
   }
 
   std::vector<EntryStep> steps = EntryWorkloadSteps();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <random>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
 
 namespace phonedb::testing {
@@ -78,23 +78,23 @@ void ApplyStep(const EntryStep& step, EntryModel& model) {
 }
 
 EntryProgram::EntryProgram(const std::string& directory)
-    : program_(Services{screen_, keyboard_, printer_, clock_, directory}) {
-  ConfigReader reader(ShippedConfigurationItems());
-  bool read = ReadColours(reader, program_.config) &&
-              ReadFieldLayout(reader, program_.config, program_.fields) &&
-              ReadStoreParameters(reader, program_.config) && ReadTitle(reader, program_.config);
-  if (!read) WorkloadFailed("the shipped configuration cannot be read: " + reader.Error());
-  program_.entry = BlankEntry(program_.fields);
+    : session_(storeLines_, clock_, directory) {
+  CheckResult<> loaded =
+      LoadConfiguration(ShippedConfigurationItems(), session_.config, session_.fields);
+  if (!loaded.Passed()) {
+    WorkloadFailed("the shipped configuration cannot be read: " + loaded.Reason());
+  }
+  entry_ = BlankEntry(session_.fields);
 }
 
-EntryModel StoredEntries(Program& program) {
+EntryModel StoredEntries(EntrySession& session) {
   EntryModel entries;
   std::string key(kNullKey);
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
+  while (session.store.ReadNextRecord(session.config.tableNumber, key) == StoreStatus::kOk) {
     std::string image =
-        program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
-    EntryFields fields = BlankEntry(program.fields);
-    UnpackEntry(fields, program.fields, image);
+        session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
+    EntryFields fields = BlankEntry(session.fields);
+    UnpackEntry(fields, session.fields, image);
     entries[TrimBlanks(key)] = EntryValue{TrimBlanks(fields[1]), ImagePhoneNumbers(image)};
   }
   return entries;
@@ -102,32 +102,35 @@ EntryModel StoredEntries(Program& program) {
 
 namespace {
 
-void SetField(Program& program, int field, const std::string& text) {
+void SetField(EntryProgram& program, int field, const std::string& text) {
   std::string value = text;
-  value.resize(static_cast<size_t>(program.fields[field].width), ' ');
-  program.entry[field] = value;
+  value.resize(static_cast<size_t>(program.session().fields[field].width), ' ');
+  program.entry()[field] = value;
 }
 
-void RunStep(Program& program, const EntryStep& step) {
+void RunStep(EntryProgram& program, const EntryStep& step) {
+  EntrySession& session = program.session();
   switch (step.kind) {
     case EntryStep::open:
-      if (OpenSession(program) != StoreStatus::kOk) WorkloadFailed("the session did not open");
+      if (OpenSession(session) != StoreStatus::kOk) WorkloadFailed("the session did not open");
       return;
     case EntryStep::write:
-      program.entry = BlankEntry(program.fields);
+      program.entry() = BlankEntry(session.fields);
       SetField(program, kKeyField, step.key);
       SetField(program, 1, step.value.name);
       for (int p = 0; p < 4; ++p) {
         SetField(program, firstPhoneField + p, step.value.numbers[static_cast<size_t>(p)]);
       }
-      if (WriteEntry(program) != StoreStatus::kOk) WorkloadFailed("a write failed: " + step.key);
+      if (WriteEntry(session, program.entry()).status != EntryStatus::kDone)
+        WorkloadFailed("a write failed: " + step.key);
       return;
     case EntryStep::purge:
-      program.entry = BlankEntry(program.fields);
+      program.entry() = BlankEntry(session.fields);
       SetField(program, kKeyField, step.key);
-      if (LookUpEntry(program) != StoreStatus::kOk)
+      if (LookUpEntry(session, program.entry()) != EntryStatus::kDone)
         WorkloadFailed("no entry to purge: " + step.key);
-      if (PurgeEntry(program) != StoreStatus::kOk) WorkloadFailed("a purge failed: " + step.key);
+      if (PurgeEntry(session, program.entry()) != EntryStatus::kDone)
+        WorkloadFailed("a purge failed: " + step.key);
       return;
   }
 }
@@ -135,24 +138,23 @@ void RunStep(Program& program, const EntryStep& step) {
 }  // namespace
 
 void RunEntryWorkload(const std::string& directory, Progress& progress) {
-  EntryProgram entryProgram(directory);
-  Program& program = entryProgram.program();
+  EntryProgram program(directory);
   std::vector<EntryStep> steps = EntryWorkloadSteps();
   for (size_t i = 0; i < steps.size(); ++i) {
     progress.Begin(static_cast<int>(i));
     RunStep(program, steps[i]);
     progress.End(static_cast<int>(i));
   }
-  program.store.CloseFile();
+  program.session().store.CloseFile();
 }
 
 void RunEntryOpen(const std::string& directory, Progress& progress) {
   EntryProgram entryProgram(directory);
   progress.Begin(0);
-  if (OpenSession(entryProgram.program()) != StoreStatus::kOk)
+  if (OpenSession(entryProgram.session()) != StoreStatus::kOk)
     WorkloadFailed("the session did not open");
   progress.End(0);
-  entryProgram.program().store.CloseFile();
+  entryProgram.session().store.CloseFile();
 }
 
 }  // namespace phonedb::testing

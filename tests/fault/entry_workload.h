@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "fault/fault_workload.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 
 namespace phonedb::testing {
@@ -40,34 +41,27 @@ std::vector<EntryStep> EntryWorkloadSteps();
 using EntryModel = std::map<std::string, EntryValue>;
 void ApplyStep(const EntryStep& step, EntryModel& model);
 
-// A program in `directory` with the shipped configuration read, on a screen model; nothing
-// opened yet.
+// An entry session in `directory` with the shipped configuration read, its store's lines on
+// a screen model, and the entry the steps fill; nothing opened yet.
 class EntryProgram {
  public:
   explicit EntryProgram(const std::string& directory);
-  Program& program() { return program_; }
+  EntrySession& session() { return session_; }
+  EntryFields& entry() { return entry_; }
 
  private:
-  struct NoKeyboard : Keyboard {
-    std::string WaitKey() override { return "\x1b"; }
-  };
-  struct NoPrinter : Printer {
-    void Open() override {}
-    bool Send(std::string_view) override { return false; }
-    void Close() override {}
-  };
   struct FixedDate : Clock {
     SystemDate Today() override { return {"12", "23", "2026"}; }
   };
   ScreenBuffer screen_;
-  NoKeyboard keyboard_;
-  NoPrinter printer_;
+  ConsoleStoreDiagnostics storeLines_{screen_};
   FixedDate clock_;
-  Program program_;
+  EntrySession session_;
+  EntryFields entry_;
 };
 
 // What the store holds, read through the program's own entry reads.
-EntryModel StoredEntries(Program& program);
+EntryModel StoredEntries(EntrySession& session);
 
 void RunEntryWorkload(const std::string& directory, Progress& progress);
 // One step: opens the session (undoing a change left in flight and rebuilding the index).

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
 #include "fault/store_workload.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/store_checker.h"

@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 

@@ -67,7 +67,7 @@ void CopyDirectory(const std::string& from, const std::string& to) {
 SyncOutcome OutcomeOf(const std::string& directory) {
   SyncOutcome outcome;
   EntryProgram reopened(directory);
-  Program& program = reopened.program();
+  EntrySession& program = reopened.session();
   std::string problem;
   EXPECT_EQ(OpenSession(program, &problem), StoreStatus::kOk) << problem;
   StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);

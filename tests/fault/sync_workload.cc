@@ -7,9 +7,9 @@
 #include <map>
 #include <sstream>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "fault/entry_workload.h"
 #include "tool/jobs/remove_job.h"
@@ -28,20 +28,23 @@ using Fields = std::map<int, std::string>;
 void WriteStored(const std::string& directory, const std::vector<Fields>& entries,
                  const std::vector<std::string>& purged = {}) {
   EntryProgram entryProgram(directory);
-  Program& program = entryProgram.program();
-  if (OpenSession(program) != StoreStatus::kOk) WorkloadFailed("the session did not open");
+  EntrySession& session = entryProgram.session();
+  if (OpenSession(session) != StoreStatus::kOk) WorkloadFailed("the session did not open");
   for (const Fields& fields : entries) {
-    program.entry = BlankEntry(program.fields);
+    EntryFields entry = BlankEntry(session.fields);
     for (const auto& [field, text] : fields) {
-      program.entry[field] = FitToWidth(text, program.fields[field].width);
+      entry[field] = FitToWidth(text, session.fields[field].width);
     }
-    if (WriteEntry(program) != StoreStatus::kOk) WorkloadFailed("an entry was not written");
+    if (WriteEntry(session, entry).status != EntryStatus::kDone) {
+      WorkloadFailed("an entry was not written");
+    }
   }
   for (const std::string& key : purged) {
-    if (RemoveStoredEntry(program, key) != StoreStatus::kOk)
+    if (RemoveStoredEntry(session, key) != EntryStatus::kDone) {
       WorkloadFailed("an entry was not purged: " + key);
+    }
   }
-  program.store.CloseFile();
+  session.store.CloseFile();
 }
 
 void WriteCard(const std::string& directory, const std::string& name, const std::string& body) {

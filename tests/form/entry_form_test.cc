@@ -9,7 +9,7 @@ namespace {
 
 class EntryFormTest : public ::testing::Test {
  protected:
-  void SetUp() override { form.screen.SetColour(form.program.config.normalColour); }
+  void SetUp() override { form.screen.SetColour(form.program.entries.config.normalColour); }
 
   // Fills the whole screen with '#' so that every cell a write touches shows.
   void MarkScreen() {
@@ -25,7 +25,7 @@ class EntryFormTest : public ::testing::Test {
 };
 
 TEST_F(EntryFormTest, FrameHasCornersEdgesAndSeparatorBranches) {
-  DrawEntryForm(program);
+  DrawEntryForm(program.screen);
   const std::string edge(78, '\xC4');
   EXPECT_EQ(screen.Text(1), "\xDA" + edge + "\xBF");
   EXPECT_EQ(screen.Text(5), "\xC3" + edge + "\xB4");
@@ -39,9 +39,9 @@ TEST_F(EntryFormTest, FrameHasCornersEdgesAndSeparatorBranches) {
 }
 
 TEST_F(EntryFormTest, CaptionsWithColonsAndCentredHelpLine) {
-  DrawEntryForm(program);
-  for (int field = 0; field <= program.config.lastField; ++field) {
-    const FieldDef& def = program.fields[field];
+  DrawEntryForm(program.screen);
+  for (int field = 0; field <= program.entries.config.lastField; ++field) {
+    const FieldDef& def = program.entries.fields[field];
     std::string caption = def.caption + ":";
     EXPECT_EQ(screen.Text(def.captionRow, def.captionColumn, static_cast<int>(caption.size())),
               caption);
@@ -50,7 +50,7 @@ TEST_F(EntryFormTest, CaptionsWithColonsAndCentredHelpLine) {
   EXPECT_EQ(screen.Text(3, 3, 5), "KEY: ");
   EXPECT_EQ(screen.Text(23, 3, 31), "DATE OF RECORD ENTRY  WEEKDAY: ");
   // The shipped help line is 78 characters: columns 2 to 79, inside the frame.
-  EXPECT_EQ(screen.Text(24, 2, 78), program.config.helpLine);
+  EXPECT_EQ(screen.Text(24, 2, 78), program.entries.config.helpLine);
   EXPECT_EQ(screen.Text(24, 1, 1), "\xB3");
   EXPECT_EQ(screen.Text(24, 80, 1), "\xB3");
 }
@@ -61,9 +61,9 @@ TEST_F(EntryFormTest, HelpLineColumnFollowsItsLength) {
     int column;
   };
   for (Case c : {Case{78, 2}, Case{77, 2}, Case{76, 3}, Case{10, 36}, Case{80, 1}}) {
-    program.config.helpLine = std::string(static_cast<size_t>(c.length), 'h');
-    DrawEntryForm(program);
-    EXPECT_EQ(screen.Text(24, c.column, c.length), program.config.helpLine) << c.length;
+    program.entries.config.helpLine = std::string(static_cast<size_t>(c.length), 'h');
+    DrawEntryForm(program.screen);
+    EXPECT_EQ(screen.Text(24, c.column, c.length), program.entries.config.helpLine) << c.length;
     if (c.column > 1) {
       EXPECT_EQ(screen.Text(24, c.column - 1, 1), c.column == 2 ? "\xB3" : " ");
     }
@@ -71,14 +71,14 @@ TEST_F(EntryFormTest, HelpLineColumnFollowsItsLength) {
 }
 
 TEST_F(EntryFormTest, OverlongHelpLineIsCutAtTheRowEnd) {
-  program.config.helpLine = std::string(85, 'h');
-  DrawEntryForm(program);
+  program.entries.config.helpLine = std::string(85, 'h');
+  DrawEntryForm(program.screen);
   EXPECT_EQ(screen.Text(24), std::string(80, 'h'));
   EXPECT_EQ(screen.Text(25, 1, 1), "\xC0");
 }
 
 TEST_F(EntryFormTest, NewRecordInHighlightLeavesThatColour) {
-  DrawEntryForm(program);
+  DrawEntryForm(program.screen);
   EXPECT_EQ(screen.Text(3, 55, 10), "New record");
   EXPECT_EQ(screen.Cell(3, 55).colour, 10);
   EXPECT_EQ(screen.Colour(), 10);
@@ -87,7 +87,7 @@ TEST_F(EntryFormTest, NewRecordInHighlightLeavesThatColour) {
 TEST(EntryFormPresetTest, NoNewRecordWithPresetKeyOption) {
   ProgramFixture form(PresetKeyItems("SMITH"));
   form.screen.SetColour(3);
-  DrawEntryForm(form.program);
+  DrawEntryForm(form.program.screen);
   EXPECT_EQ(form.screen.Text(3, 55), std::string(25, ' ') + "\xB3");
   EXPECT_EQ(form.screen.Colour(), 3);
 }
@@ -100,12 +100,12 @@ TEST_F(EntryFormTest, ShowFieldWrapsByLineLength) {
   };
   for (const Case& c : {Case{69, {69}}, Case{70, {70}}, Case{71, {70, 1}}, Case{139, {70, 69}},
                         Case{140, {70, 70}}}) {
-    program.fields.rows[0] = FieldDef{"AAAAAA", c.width, 3, 2, 3, 10};
+    program.entries.fields.rows[0] = FieldDef{"AAAAAA", c.width, 3, 2, 3, 10};
     std::string value;
     for (int i = 0; i < c.width; ++i) value.push_back(static_cast<char>('a' + i % 26));
-    program.entry[0] = value;
+    program.screen.entry[0] = value;
     MarkScreen();
-    ShowField(program, 0);
+    ShowField(program.screen, 0);
     size_t shown = 0;
     for (size_t k = 0; k < c.pieces.size(); ++k) {
       int row = 3 + static_cast<int>(k);
@@ -124,9 +124,9 @@ TEST_F(EntryFormTest, ShowFieldWrapsByLineLength) {
 TEST_F(EntryFormTest, MiscTakesTwoLinesTheSecondOneShorter) {
   std::string misc;
   for (int i = 0; i < 141; ++i) misc.push_back(static_cast<char>('A' + i % 26));
-  program.entry[29] = misc;
+  program.screen.entry[29] = misc;
   MarkScreen();
-  ShowField(program, 29);
+  ShowField(program.screen, 29);
   EXPECT_EQ(screen.Text(21, 9, 71), misc.substr(0, 71));
   EXPECT_EQ(screen.Text(22, 9, 70), misc.substr(71));
   EXPECT_EQ(screen.Text(21, 80), "#");
@@ -134,17 +134,18 @@ TEST_F(EntryFormTest, MiscTakesTwoLinesTheSecondOneShorter) {
 }
 
 TEST_F(EntryFormTest, ShowAllFieldsWritesEveryValueAndPutsTheCursorBack) {
-  for (int field = 0; field <= program.config.lastField; ++field) {
-    program.entry[field].assign(program.entry[field].size(), static_cast<char>('A' + field % 26));
+  for (int field = 0; field <= program.entries.config.lastField; ++field) {
+    program.screen.entry[field].assign(program.screen.entry[field].size(),
+                                       static_cast<char>('A' + field % 26));
   }
-  program.editor.cursorRow = 9;
-  program.editor.cursorColumn = 79;
-  DrawEntryForm(program);
-  ShowAllFields(program);
+  program.screen.editor.cursorRow = 9;
+  program.screen.editor.cursorColumn = 79;
+  DrawEntryForm(program.screen);
+  ShowAllFields(program.screen);
   Moment moment = form.Record();
-  for (int field = 0; field <= program.config.lastField; ++field) {
-    EXPECT_EQ(form.ValueOnScreen(moment, field), program.entry[field]) << field;
-    const FieldDef& def = program.fields[field];
+  for (int field = 0; field <= program.entries.config.lastField; ++field) {
+    EXPECT_EQ(form.ValueOnScreen(moment, field), program.screen.entry[field]) << field;
+    const FieldDef& def = program.entries.fields[field];
     EXPECT_EQ(screen.Cell(def.valueRow, def.valueColumn).colour, 10) << field;
   }
   EXPECT_EQ(screen.CursorRow(), 9);
@@ -152,40 +153,41 @@ TEST_F(EntryFormTest, ShowAllFieldsWritesEveryValueAndPutsTheCursorBack) {
 }
 
 TEST_F(EntryFormTest, ClearStatusLineBlanksColumns55To79) {
-  DrawEntryForm(program);
-  ShowStatus(program, "Fields put in Address.txt");
-  ClearStatusLine(program);
+  DrawEntryForm(program.screen);
+  ShowStatus(program.screen, "Fields put in Address.txt");
+  ClearStatusLine(program.screen);
   EXPECT_EQ(screen.Text(3, 54), " " + std::string(25, ' ') + "\xB3");
   EXPECT_EQ(screen.CursorRow(), 3);
   EXPECT_EQ(screen.CursorColumn(), 55);
 }
 
 TEST_F(EntryFormTest, ShowStatusWritesOverWithoutBlanking) {
-  DrawEntryForm(program);
-  ShowStatus(program, "Read successfully");
-  ShowStatus(program, "Written");
+  DrawEntryForm(program.screen);
+  ShowStatus(program.screen, "Read successfully");
+  ShowStatus(program.screen, "Written");
   EXPECT_EQ(screen.Text(3, 55, 17), "Writtenccessfully");
   EXPECT_EQ(screen.CursorColumn(), 62);
 }
 
 TEST_F(EntryFormTest, LongestStatusEndsAtColumn79AndLongerIsCut) {
-  DrawEntryForm(program);
-  ShowStatus(program, "Fields put in Address.txt");
+  DrawEntryForm(program.screen);
+  ShowStatus(program.screen, "Fields put in Address.txt");
   EXPECT_EQ(screen.Text(3, 55), "Fields put in Address.txt\xB3");
-  ShowStatus(program, "POST OFFICE'S CITY len <> 10");
+  ShowStatus(program.screen, "POST OFFICE'S CITY len <> 10");
   EXPECT_EQ(screen.Text(3, 55), "POST OFFICE'S CITY len <>\xB3");
   EXPECT_EQ(screen.Text(4), "\xB3" + std::string(78, ' ') + "\xB3");
 }
 
 TEST_F(EntryFormTest, ClearEntryFieldsKeepsTheKeyAndTheScreen) {
-  for (std::string& value : program.entry.values) value.assign(value.size(), 'x');
-  DrawEntryForm(program);
-  ShowAllFields(program);
+  for (std::string& value : program.screen.entry.values) value.assign(value.size(), 'x');
+  DrawEntryForm(program.screen);
+  ShowAllFields(program.screen);
   Moment before = form.Record();
-  ClearEntryFields(program);
-  EXPECT_EQ(program.entry[0], std::string(10, 'x'));
-  for (int field = 1; field <= program.config.lastField; ++field) {
-    EXPECT_EQ(program.entry[field], std::string(program.fields[field].width, ' ')) << field;
+  ClearEntryFields(program.screen);
+  EXPECT_EQ(program.screen.entry[0], std::string(10, 'x'));
+  for (int field = 1; field <= program.entries.config.lastField; ++field) {
+    EXPECT_EQ(program.screen.entry[field], std::string(program.entries.fields[field].width, ' '))
+        << field;
   }
   EXPECT_EQ(form.Record().rows, before.rows);
 }

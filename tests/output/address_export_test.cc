@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text_rules.h"
 #include "entry/record_test_support.h"
+#include "entry/text_rules.h"
 #include "support/fakes.h"
 
 namespace phonedb {

@@ -79,12 +79,13 @@ class DamagedTreeTest : public ::testing::TestWithParam<Damage> {
   DamagedTreeTest() {
     f.OpenStore();
     for (int i = 0; i < entryCount; ++i) {
-      f.program.entry = BlankEntry(f.program.fields);
+      f.program.screen.entry = BlankEntry(f.program.entries.fields);
       f.SetField(0, "E" + std::to_string(10 + i));
-      WriteCommand(f.program);
+      WriteCommand(f.program.screen);
       EXPECT_EQ(Status(), "Written");
     }
-    const TableSlot& slot = f.program.store.DescribeTable(f.program.config.tableNumber);
+    const TableSlot& slot =
+        f.program.entries.store.DescribeTable(f.program.entries.config.tableNumber);
     EXPECT_EQ(slot.height, 1);
     StoreBytes bytes(f.dir.File("database"));
     GetParam().plant(bytes, slot.root);
@@ -101,7 +102,7 @@ class DamagedTreeTest : public ::testing::TestWithParam<Damage> {
 TEST_P(DamagedTreeTest, TheListingEndsWithTheSoftwareFailure) {
   f.keyboard.Add({"\r"});
   f.screen.Clear();
-  PrintAllEntries(f.program);
+  PrintAllEntries(f.program.screen);
   std::vector<std::string> lines;
   for (int row = 1; row <= 25; ++row) lines.push_back(f.screen.TrimmedRow(row));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "READNEXT SOFTWARE FAILURE"), lines.end())
@@ -110,10 +111,10 @@ TEST_P(DamagedTreeTest, TheListingEndsWithTheSoftwareFailure) {
 }
 
 TEST_P(DamagedTreeTest, ReadNextEndsWithTheSoftwareError) {
-  f.program.entry = BlankEntry(f.program.fields);
+  f.program.screen.entry = BlankEntry(f.program.entries.fields);
   int read = 0;
   for (; read <= entryCount; ++read) {
-    ReadNextCommand(f.program);
+    ReadNextCommand(f.program.screen);
     if (Status() != "Readnext successful") break;
   }
   EXPECT_LT(read, entryCount) << "every entry was read over the damage";

@@ -26,16 +26,16 @@ class PrintEntriesTest : public ::testing::Test {
 
   void Write(const std::string& key, int field = 0, const std::string& value = "") {
     Program& program = f.program;
-    program.entry = BlankEntry(program.fields);
+    program.screen.entry = BlankEntry(program.entries.fields);
     f.SetField(0, key);
     if (field != 0) f.SetField(field, value);
-    WriteCommand(program);
+    WriteCommand(program.screen);
     ASSERT_EQ(f.screen.Text(3, 55, 7), "Written");
   }
   void Print(const std::vector<std::string>& keys = {"\r"}) {
     f.keyboard.Add(keys);
     f.screen.Clear();
-    PrintAllEntries(f.program);
+    PrintAllEntries(f.program.screen);
   }
   // The screen's rows from the first one, trailing blanks removed, up to the last non-empty.
   std::vector<std::string> ScreenLines() const {
@@ -128,9 +128,10 @@ TEST_F(PrintEntriesTest, XAtAPromptEndsTheRunAndTheNextRunTriesThePrinterAgain) 
 TEST(ListingTest, ChunksHoldAtMost255CharactersAndEndWithALoneCarriageReturn) {
   ProgramFixture f;
   for (int field = 0; field <= 33; ++field) {
-    f.SetField(field, std::string(static_cast<size_t>(f.program.fields[field].width), 'x'));
+    f.SetField(field, std::string(static_cast<size_t>(f.program.entries.fields[field].width), 'x'));
   }
-  const std::vector<std::string> chunks = BuildListing(f.program.fields, f.program.entry);
+  const std::vector<std::string> chunks =
+      BuildListing(f.program.entries.fields, f.program.screen.entry);
   ASSERT_EQ(chunks.size(), 7u);
   std::string joined;
   for (const std::string& chunk : chunks) {

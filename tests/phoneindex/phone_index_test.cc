@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/record_test_support.h"
+#include "entry/text_rules.h"
 #include "support/fakes.h"
 
 namespace phonedb {

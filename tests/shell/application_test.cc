@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "support/named_case.h"
@@ -167,7 +167,7 @@ TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {
   testing::WriteFile(dir.File("database"), StoreWithTableOne(10, 393));
   testing::LoadConfiguration(f.program, ShippedConfigurationItems());
   std::string problem = "unset";
-  EXPECT_EQ(OpenSession(f.program, &problem), StoreStatus::kOk);
+  EXPECT_EQ(OpenSession(f.program.entries, &problem), StoreStatus::kOk);
   EXPECT_EQ(problem, "unset");
 }
 

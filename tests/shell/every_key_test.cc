@@ -36,8 +36,8 @@ std::string Key10(const std::string& key) {
 
 void SetValue(Program& program, int field, const std::string& text) {
   std::string value = text;
-  value.resize(static_cast<size_t>(program.fields[field].width), ' ');
-  program.entry[field] = value;
+  value.resize(static_cast<size_t>(program.entries.fields[field].width), ' ');
+  program.screen.entry[field] = value;
 }
 
 // The files of a store holding kStored, written once through the editor.
@@ -50,7 +50,7 @@ const StoredFiles& Files() {
   static const StoredFiles files = [] {
     EditorFixture form;
     for (const Stored& stored : kStored) {
-      form.program.entry = BlankEntry(form.program.fields);
+      form.program.screen.entry = BlankEntry(form.program.entries.fields);
       SetValue(form.program, 0, stored.key);
       SetValue(form.program, kLastNameField, stored.lastName);
       SetValue(form.program, kPhoneField, stored.phone);
@@ -67,7 +67,7 @@ const StoredFiles& Files() {
 class CopiedProgram : public EditorFixture {
  public:
   CopiedProgram() {
-    program.store.CloseFile();  // the fixture opened a store of its own; replace its files
+    program.entries.store.CloseFile();  // the fixture opened a store of its own; replace its files
     WriteFile(dir.File("database"), Files().database);
     WriteFile(dir.File("phno2key.txt"), Files().index);
   }
@@ -120,7 +120,7 @@ TEST(EveryKeyTest, InTheEditorOnlyF2AndF4ChangeTheStoreAndThenAsTheyShould) {
   const Stored& onForm = kStored[kOnForm];
   for (const std::string& key : EveryKey()) {
     CopiedProgram copy;
-    ASSERT_EQ(OpenSession(copy.program), StoreStatus::kOk);
+    ASSERT_EQ(OpenSession(copy.program.entries), StoreStatus::kOk);
     SetValue(copy.program, 0, onForm.key);
     std::vector<Moment> moments = copy.Run({FunctionKey(1), key});
     ASSERT_EQ(moments[1].Status().substr(0, 17), "Read successfully") << Shown(key);
@@ -128,11 +128,11 @@ TEST(EveryKeyTest, InTheEditorOnlyF2AndF4ChangeTheStoreAndThenAsTheyShould) {
     if (key == write) {
       // The entry on the form written back unchanged: same entries, same numbers.
       EXPECT_EQ(moments[2].Status().substr(0, 7), "Written");
-      ExpectStoreHolds(copy.program.store, nullptr, shown);
+      ExpectStoreHolds(copy.program.entries.store, nullptr, shown);
       EXPECT_EQ(copy.Index(), Files().index);
     } else if (key == purge) {
       EXPECT_EQ(moments[2].Status().substr(0, 14), "Record purged.");
-      ExpectStoreHolds(copy.program.store, onForm.key, shown);
+      ExpectStoreHolds(copy.program.entries.store, onForm.key, shown);
       std::string index = copy.Index();
       EXPECT_EQ(index.find(onForm.phone), std::string::npos) << index;
       for (const Stored& stored : kStored) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "store/record_store_internals.h"
 #include "store_test_support.h"
 

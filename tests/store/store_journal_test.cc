@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "store/journal.h"
 #include "store_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "platform/fatal.h"
 #include "platform/screen_buffer.h"
 

@@ -9,7 +9,7 @@
 namespace phonedb::testing {
 
 std::vector<NumberAndKey> IndexRecords(const Program& program) {
-  std::string bytes = ReadFile(program.PathOf("phno2key.txt"));
+  std::string bytes = ReadFile(program.entries.PathOf("phno2key.txt"));
   std::vector<NumberAndKey> records;
   for (size_t at = 0; at + 23 <= bytes.size(); at += 23) {
     records.emplace_back(bytes.substr(at, 10), bytes.substr(at + 11, 10));
@@ -20,9 +20,10 @@ std::vector<NumberAndKey> IndexRecords(const Program& program) {
 std::vector<NumberAndKey> StoredNumbers(Program& program) {
   std::vector<NumberAndKey> numbers;
   std::string key = NullKey();
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
+  while (program.entries.store.ReadNextRecord(program.entries.config.tableNumber, key) ==
+         StoreStatus::kOk) {
     std::string image =
-        program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
+        program.entries.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
     for (int offset : kPhoneAreaOffsets) {
       std::string number = PhoneAreaNumber(std::string_view(image).substr(offset, 5));
       NumberAndKey record{number, key};
@@ -37,7 +38,7 @@ std::vector<NumberAndKey> StoredNumbers(Program& program) {
 
 std::string DirectoryProblems(Program& program) {
   std::string problems;
-  StoreCheckReport report = CheckTable(program.store, program.config.tableNumber);
+  StoreCheckReport report = CheckTable(program.entries.store, program.entries.config.tableNumber);
   if (!report.Sound()) problems += report.Text();
   std::vector<NumberAndKey> indexed = IndexRecords(program);
   std::vector<NumberAndKey> sortedIndex = indexed;
@@ -50,10 +51,10 @@ std::string DirectoryProblems(Program& program) {
           [](const NumberAndKey& a, const NumberAndKey& b) { return a.first < b.first; })) {
     problems += "the index is not sorted by number\n";
   }
-  if (FileExists(program.PathOf("phno2key.txt")) && indexed.empty()) {
+  if (FileExists(program.entries.PathOf("phno2key.txt")) && indexed.empty()) {
     problems += "an empty index file was left behind\n";
   }
-  if (FileExists(program.PathOf("phno2key.tmp"))) {
+  if (FileExists(program.entries.PathOf("phno2key.tmp"))) {
     problems += "the index's temporary file was left behind\n";
   }
   return problems;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/program.h"
+#include "shell/program.h"
 
 namespace phonedb::testing {
 

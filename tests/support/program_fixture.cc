@@ -9,12 +9,10 @@
 namespace phonedb::testing {
 
 void LoadConfiguration(Program& program, const std::vector<std::string>& items) {
-  ConfigReader reader(items);
-  bool read = ReadColours(reader, program.config) &&
-              ReadFieldLayout(reader, program.config, program.fields) &&
-              ReadStoreParameters(reader, program.config) && ReadTitle(reader, program.config);
-  ASSERT_TRUE(read) << reader.Error();
-  program.entry = BlankEntry(program.fields);
+  CheckResult<> loaded =
+      phonedb::LoadConfiguration(items, program.entries.config, program.entries.fields);
+  ASSERT_TRUE(loaded.Passed()) << loaded.Reason();
+  program.screen.entry = BlankEntry(program.entries.fields);
 }
 
 std::vector<std::string> PresetKeyItems(const std::string& key) {
@@ -35,33 +33,34 @@ ProgramFixture::ProgramFixture(Unconfigured) {
 ProgramFixture::ProgramFixture(const std::vector<std::string>& items)
     : ProgramFixture(Unconfigured{}) {
   LoadConfiguration(program, items);
-  screen.SetColour(program.config.normalColour);
+  screen.SetColour(program.entries.config.normalColour);
 }
 
 void ProgramFixture::OpenStore() {
-  ASSERT_EQ(OpenSession(program), StoreStatus::kOk);
+  ASSERT_EQ(OpenSession(program.entries), StoreStatus::kOk);
 }
 
 void ProgramFixture::SetField(int field, const std::string& text) {
   std::string value = text;
-  value.resize(static_cast<size_t>(program.fields[field].width), ' ');
-  program.entry[field] = value;
+  value.resize(static_cast<size_t>(program.entries.fields[field].width), ' ');
+  program.screen.entry[field] = value;
 }
 
 std::string ProgramFixture::Field(int field) const {
-  std::string value = program.entry[field];
+  std::string value = program.screen.entry[field];
   value.erase(value.find_last_not_of(' ') + 1);
   return value;
 }
 
 Moment ProgramFixture::Record() const {
-  Moment moment{program.editor, program.entry, {}, screen.CursorRow(), screen.CursorColumn()};
+  Moment moment{
+      program.screen.editor, program.screen.entry, {}, screen.CursorRow(), screen.CursorColumn()};
   for (int row = 1; row <= kScreenRows; ++row) moment.rows[row - 1] = screen.Text(row);
   return moment;
 }
 
 std::string ProgramFixture::ValueOnScreen(const Moment& moment, int field) const {
-  const FieldDef& def = program.fields[field];
+  const FieldDef& def = program.entries.fields[field];
   int lineLength = kScreenColumns - def.valueColumn;
   std::string value;
   for (int p = 1, k = 0; p <= def.width; p += lineLength, ++k) {

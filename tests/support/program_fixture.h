@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
 #include "entry/configuration_table.h"
 #include "platform/screen_buffer.h"
+#include "shell/program.h"
 #include "support/fakes.h"
 #include "support/scripted_keyboard.h"
 

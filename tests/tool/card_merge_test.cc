@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "support/fakes.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/sync_cards.h"
@@ -59,7 +59,7 @@ class CardMergeTest : public ::testing::Test {
     EXPECT_TRUE(merged.has_value());
     return merged.value_or("");
   }
-  const FieldTable& fields() { return session.program().fields; }
+  const FieldTable& fields() { return session.entries().fields; }
 
   TempDir dir;
   FixedClock clock;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 #include "phoneindex/phone_index.h"
 #include "platform/screen_buffer.h"
 #include "store/store_checker.h"

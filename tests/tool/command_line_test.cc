@@ -62,7 +62,7 @@ TEST(ToolCommandLineTest, KeepsOptionsAndArguments) {
   EXPECT_TRUE(find.longListing);
   ToolRequest exporter =
       *Parse({"export", "--format", "csv", "--output", "all.csv"}).result.request;
-  EXPECT_EQ(exporter.format, "csv");
+  EXPECT_EQ(exporter.format, ExportFormat::kCsv);
   EXPECT_EQ(exporter.output, "all.csv");
   ToolRequest importer =
       *Parse({"import", "cards.vcf", "--replace", "--transliterate"}).result.request;

@@ -4,12 +4,12 @@
 
 #include <sstream>
 
-#include "core/console_store_diagnostics.h"
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
 #include "entry/open_session.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "form/console_store_diagnostics.h"
 #include "support/directory_check.h"
 #include "support/program_fixture.h"
 #include "tool/run_tool.h"
@@ -66,15 +66,16 @@ void WriteEntries(const std::string& directory, const std::vector<SampleEntry>& 
   MemoryPrinter printer;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  ASSERT_EQ(OpenSession(program), StoreStatus::kOk);
+  ASSERT_EQ(OpenSession(program.entries), StoreStatus::kOk);
   for (const SampleEntry& sample : entries) {
-    program.entry = BlankEntry(program.fields);
+    program.screen.entry = BlankEntry(program.entries.fields);
     for (const auto& [field, text] : sample) {
-      program.entry[field] = FitToWidth(text, program.fields[field].width);
+      program.screen.entry[field] = FitToWidth(text, program.entries.fields[field].width);
     }
-    ASSERT_EQ(WriteEntry(program), StoreStatus::kOk) << sample.at(0);
+    ASSERT_EQ(WriteEntry(program.entries, program.screen.entry).status, EntryStatus::kDone)
+        << sample.at(0);
   }
-  program.store.CloseFile();
+  program.entries.store.CloseFile();
 }
 
 std::vector<std::string> StoredRecords(const std::string& directory, bool withoutDate) {
@@ -117,7 +118,7 @@ std::string DirectoryProblemsOf(const std::string& directory) {
   FixedClock clock;
   Program program(Services{screen, keyboard, printer, clock, directory});
   LoadConfiguration(program, ShippedConfigurationItems());
-  if (OpenSession(program) != StoreStatus::kOk) return "the store cannot be opened";
+  if (OpenSession(program.entries) != StoreStatus::kOk) return "the store cannot be opened";
   return DirectoryProblems(program);
 }
 

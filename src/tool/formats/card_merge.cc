@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "core/text_rules.h"
+#include "entry/text_rules.h"
 #include "tool/formats/sync_cards.h"
 
 namespace phonedb {

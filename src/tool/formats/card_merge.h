@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "tool/formats/vcard.h"
 
 namespace phonedb {

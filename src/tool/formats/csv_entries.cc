@@ -1,7 +1,7 @@
 #include "tool/formats/csv_entries.h"
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 

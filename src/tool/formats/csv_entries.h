@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/incoming_entry.h"

@@ -1,7 +1,7 @@
 #include "tool/formats/entry_texts.h"
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tool/formats/form_text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 
 namespace phonedb {
 

@@ -3,7 +3,7 @@
 // a card the entry holds (those the sync replaces when the entry changes; card_merge.h).
 #pragma once
 
-#include "core/configuration.h"
+#include "entry/configuration.h"
 #include "tool/formats/incoming_entry.h"
 #include "tool/formats/vcard.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 

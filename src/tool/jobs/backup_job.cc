@@ -37,20 +37,21 @@ std::string CopyFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int RunBackup(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
+              std::ostream& err) {
   const std::string& destination = request.destination;
   if (::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) {
     err << kToolMessagePrefix << "cannot make the directory " << destination << ": "
         << std::strerror(errno) << "\n";
     return kToolProblems;
   }
-  if (SameDirectory(destination, program.directory)) {
+  if (SameDirectory(destination, session.directory)) {
     err << kToolMessagePrefix << "the backup must go to another directory than " << destination
         << "\n";
     return kToolProblems;
   }
   for (const char* name : kCopied) {
-    std::string problem = CopyFile(program.PathOf(name), destination + "/" + name);
+    std::string problem = CopyFile(session.PathOf(name), destination + "/" + name);
     if (!problem.empty()) {
       err << kToolMessagePrefix << problem << "\n";
       return kToolProblems;

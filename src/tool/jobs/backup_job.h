@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 
 namespace phonedb {
@@ -14,6 +14,7 @@ namespace phonedb {
 // (created when absent; not the directory itself). Each copy goes to a temporary name there,
 // reaches the disk and is renamed into place; an index file the destination holds is removed
 // when the directory has none, since no index means no numbers. Answers the exit status.
-int RunBackup(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
+                            std::ostream& err);
 
 }  // namespace phonedb

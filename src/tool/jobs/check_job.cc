@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
@@ -29,39 +30,40 @@ size_t ProblemCount(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-int RunCheck(Program& program, std::ostream& out) {
-  const int table = program.config.tableNumber;
+int RunCheck(EntrySession& session, std::ostream& out) {
+  const int table = session.config.tableNumber;
   std::vector<std::string> problems;
   StoreCheckReport store;
-  if (program.store.TableDefined(table) == StoreStatus::kOk) {
-    store = CheckTable(program.store, table);
+  if (session.store.TableDefined(table) == StoreStatus::kOk) {
+    store = CheckTable(session.store, table);
     problems = store.problems;
   } else {
     problems.push_back("the store holds no table of entries (table " + std::to_string(table) + ")");
   }
-  const size_t indexLines = CheckIndexFile(program.index).lines.size();
-  if (program.store.TableDefined(table) == StoreStatus::kOk) {
-    CheckIndex(program.store, program.index, table, problems);
+  const size_t indexLines = CheckIndexFile(session.index).lines.size();
+  if (session.store.TableDefined(table) == StoreStatus::kOk) {
+    // Entries that cannot be read are one of the problems the check appends.
+    std::ignore = CheckIndex(session.store, session.index, table, problems);
   }
   SyncState state;
-  for (std::string& problem : ReadSyncState(program.PathOf(kSyncStateFile), state)) {
+  for (std::string& problem : ReadSyncState(session.PathOf(kSyncStateFile), state)) {
     problems.push_back(std::move(problem));
   }
   for (const std::string& problem : problems) out << problem << "\n";
-  out << "entries " << store.entries << ", blocks " << program.store.BlockCount()
+  out << "entries " << store.entries << ", blocks " << session.store.BlockCount()
       << ", free blocks " << store.freeBlocks << ", index lines " << indexLines << ", problems "
       << ProblemCount(problems) << "\n";
   return problems.empty() ? kToolSuccess : kToolProblems;
 }
 
-int RunRebuildIndex(Program& program, std::ostream& out, std::ostream& err) {
-  if (RebuildIndex(program.store, program.index, program.config.tableNumber) != StoreStatus::kOk) {
+int RunRebuildIndex(EntrySession& session, std::ostream& out, std::ostream& err) {
+  if (RebuildIndex(session.store, session.index, session.config.tableNumber) != StoreStatus::kOk) {
     err << kToolMessagePrefix
         << "the entries cannot be read, so the index was left as it was: run phonedb-tool "
            "check\n";
     return kToolProblems;
   }
-  out << "phno2key.txt rebuilt: " << CheckIndexFile(program.index).lines.size() << " lines\n";
+  out << "phno2key.txt rebuilt: " << CheckIndexFile(session.index).lines.size() << " lines\n";
   return kToolSuccess;
 }
 

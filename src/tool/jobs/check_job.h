@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 
 namespace phonedb {
@@ -14,11 +14,11 @@ namespace phonedb {
 // (sync_state.h: each line that is not as its format says). Writes each problem on a line of its
 // own to `out`, then the summary "entries 4, blocks 17, free blocks 12, index lines 6, problems 0".
 // 0 when nothing was found, 1 otherwise.
-int RunCheck(Program& program, std::ostream& out);
+[[nodiscard]] int RunCheck(EntrySession& session, std::ostream& out);
 
 // rebuild-index: writes the index afresh from the stored entries (record/index_rebuild.h),
 // replacing the file whole; says how many lines it holds. 1 with a message when the entries
 // cannot be read (a damaged store: run check).
-int RunRebuildIndex(Program& program, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunRebuildIndex(EntrySession& session, std::ostream& out, std::ostream& err);
 
 }  // namespace phonedb

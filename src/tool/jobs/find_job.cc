@@ -1,12 +1,12 @@
 #include "tool/jobs/find_job.h"
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
+#include "tool/formats/export_format.h"
 #include "tool/formats/form_text.h"
-#include "tool/jobs/export_job.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/jobs/word_match.h"
 
 namespace phonedb {
@@ -61,17 +61,18 @@ std::string FoundLine(const FieldTable& fields, const EntryFields& entry) {
   return line;
 }
 
-int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out,
+            std::ostream& err) {
   long found = 0;
-  StoreStatus status = VisitStoredEntries(program, [&](const EntryFields& entry) {
+  StoredWalkEnd walk = VisitStoredEntries(session, [&](const EntryFields& entry) {
     if (!HoldsEveryWord(Searchable(entry), request.words)) return true;
     ++found;
-    out << (request.longListing ? ListingText(program.fields, entry)
-                                : FoundLine(program.fields, entry) + "\n");
+    out << (request.longListing ? ListingText(session.fields, entry)
+                                : FoundLine(session.fields, entry) + "\n");
     return true;
   });
-  if (status != StoreStatus::kOk) {
-    err << kToolMessagePrefix << "the store cannot be read (status " << status
+  if (walk.status != StoreStatus::kOk) {
+    err << kToolMessagePrefix << "the store cannot be read (status " << walk.status
         << "): run phonedb-tool check\n";
     return kToolProblems;
   }
@@ -82,11 +83,12 @@ int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std
   return kToolSuccess;
 }
 
-int RunShow(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err) {
+int RunShow(EntrySession& session, const ToolRequest& request, std::ostream& out,
+            std::ostream& err) {
   const std::string key = EntryKey(Utf8ToFormText(request.key, false).bytes);
-  program.entry = BlankEntry(program.fields);
-  StoreStatus status = program.store.TableDefined(program.config.tableNumber) == StoreStatus::kOk
-                           ? FetchEntry(program, kReadByKey, key)
+  EntryFields entry = BlankEntry(session.fields);
+  StoreStatus status = session.store.TableDefined(session.config.tableNumber) == StoreStatus::kOk
+                           ? FetchEntry(session, entry, ReadMode::kByKey, key)
                            : StoreStatus::kNotFound;
   if (status != StoreStatus::kOk) {
     err << kToolMessagePrefix
@@ -97,8 +99,8 @@ int RunShow(Program& program, const ToolRequest& request, std::ostream& out, std
         << "\n";
     return kToolProblems;
   }
-  program.entry[kKeyField] = key;
-  out << ListingText(program.fields, program.entry);
+  entry[kKeyField] = key;
+  out << ListingText(session.fields, entry);
   return kToolSuccess;
 }
 

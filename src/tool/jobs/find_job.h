@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 
 namespace phonedb {
@@ -18,10 +18,12 @@ std::string FoundLine(const FieldTable& fields, const EntryFields& entry);
 // find: every entry holding every word of request.words (word_match.h), in key order, as
 // FoundLine or, with --long, as the listing. 0 when some entry matched, 1 when none did
 // (with a message) or the store cannot be read.
-int RunFind(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out,
+                          std::ostream& err);
 
 // show: the listing of the entry under request.key (upper-cased as the form does); 1 with a
 // message when there is none.
-int RunShow(Program& program, const ToolRequest& request, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunShow(EntrySession& session, const ToolRequest& request, std::ostream& out,
+                          std::ostream& err);
 
 }  // namespace phonedb

@@ -1,10 +1,13 @@
 #include "tool/jobs/import_job.h"
 
+#include <optional>
 #include <set>
+#include <tuple>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "platform/utf8.h"
 #include "tool/formats/csv.h"
@@ -74,9 +77,9 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(Program& program, const ToolRequest& request, std::set<std::string>& keys,
+  Importer(EntrySession& session, const ToolRequest& request, std::set<std::string>& keys,
            std::ostream& err, bool showProgress, long total)
-      : program_(program),
+      : session_(session),
         request_(request),
         err_(err),
         bar_(err, showProgress, total),
@@ -84,7 +87,7 @@ class Importer {
 
   // Answers the key the entry was written under, or nothing when it was skipped or refused.
   std::optional<std::string> Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, program_.fields, request_.transliterate);
+    EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
     if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
     if (!made.unheld.empty()) {
       std::vector<std::string> named;
@@ -112,18 +115,18 @@ class Importer {
       return std::nullopt;
     }
     entry[kKeyField] = key;
-    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
+    // The checks of the write, read as text before anything is written.
     EntryFields checked = entry;
     PackedEntry packed;
-    if (std::optional<EntryCheck> refusal = PackEntry(checked, program_.fields, packed)) {
-      Refuse(incoming, refusal->text);
+    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
+        !check.Passed()) {
+      Refuse(incoming, check.Reason().text);
       return std::nullopt;
     }
-    program_.entry = entry;
-    StoreStatus status = WriteEntry(program_);
-    if (status != StoreStatus::kOk) {
-      Refuse(incoming,
-             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
+    EntryOutcome written = WriteEntry(session_, entry);
+    if (written.status != EntryStatus::kDone) {
+      Refuse(incoming, "the store did not take it (status " +
+                           std::to_string(StatusNumber(written.storeAnswer)) + ")");
       return std::nullopt;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
@@ -152,7 +155,7 @@ class Importer {
     ++summary.refused;
   }
 
-  Program& program_;
+  EntrySession& session_;
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
@@ -161,22 +164,22 @@ class Importer {
 
 }  // namespace
 
-std::set<std::string> StoredKeys(Program& program) {
+std::set<std::string> StoredKeys(EntrySession& session) {
   std::set<std::string> keys;
-  std::string key = NullKey();
-  if (program.store.ReadRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
-    keys.insert(key);
-  }
-  while (program.store.ReadNextRecord(program.config.tableNumber, key) == StoreStatus::kOk) {
-    keys.insert(key);
-  }
+  // A store that cannot be read all through fails the writes that follow; the keys read up
+  // to there are what the check of a taken key can have.
+  std::ignore =
+      WalkStoredKeys(session.store, session.config.tableNumber, [&keys](const std::string& key) {
+        keys.insert(key);
+        return true;
+      });
   return keys;
 }
 
-std::optional<std::string> ImportEntry(Program& program, const ToolRequest& request,
+std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest& request,
                                        const IncomingEntry& incoming, std::set<std::string>& keys,
                                        ImportSummary& summary, std::ostream& err) {
-  Importer importer(program, request, keys, err, false, 1);
+  Importer importer(session, request, keys, err, false, 1);
   std::optional<std::string> key = importer.Import(incoming);
   summary.written += importer.summary.written;
   summary.skipped += importer.summary.skipped;
@@ -184,16 +187,16 @@ std::optional<std::string> ImportEntry(Program& program, const ToolRequest& requ
   return key;
 }
 
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress) {
+ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
+                            const ImportFile& file, std::ostream& err, bool showProgress) {
   // The stored keys once, so that finding out whether a key is taken costs no reading of
   // the store per entry.
-  std::set<std::string> keys = StoredKeys(program);
-  Importer importer(program, request, keys, err, showProgress,
+  std::set<std::string> keys = StoredKeys(session);
+  Importer importer(session, request, keys, err, showProgress,
                     static_cast<long>(file.entries.size()));
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
-    importer.Import(incoming);
+    std::ignore = importer.Import(incoming);  // each refusal is reported and counted
     importer.Progress(++done);
   }
   importer.Finish();
@@ -209,7 +212,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  ImportFile file = ReadImportFile(text, session.program().fields);
+  ImportFile file = ReadImportFile(text, session.entries().fields);
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
       err << kToolMessagePrefix << source << ": " << error << "\n";
@@ -217,12 +220,12 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  problem = session.Open(JobAccess::kWrite);
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  if (!opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
-  ImportSummary summary = ImportEntries(session.program(), request, file, err, IsTerminal(2));
+  ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;

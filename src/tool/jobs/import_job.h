@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/program.h"
+#include "entry/entry_session.h"
 #include "tool/command_line.h"
 #include "tool/formats/incoming_entry.h"
 #include "tool/jobs/tool_session.h"
@@ -39,25 +39,28 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 //   a key that exists is reported and skipped unless request.replace;
 // - what the file holds that no field takes is reported per entry and left out.
 // Messages go to `err`, a progress bar too when `showProgress`.
-ImportSummary ImportEntries(Program& program, const ToolRequest& request, const ImportFile& file,
-                            std::ostream& err, bool showProgress);
+[[nodiscard]] ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
+                                          const ImportFile& file, std::ostream& err,
+                                          bool showProgress);
 
 // The key of every stored entry, as ImportEntry keeps them.
-std::set<std::string> StoredKeys(Program& program);
+[[nodiscard]] std::set<std::string> StoredKeys(EntrySession& session);
 
 // One entry of a file written as ImportEntries writes each (messages naming request.input),
 // for a job that writes entries one by one: `keys` holds every stored key (StoredKeys) and
 // gets the key written; `summary` counts the entry. Answers the key it was written under, or
 // nothing when it was skipped or refused.
-std::optional<std::string> ImportEntry(Program& program, const ToolRequest& request,
-                                       const IncomingEntry& incoming, std::set<std::string>& keys,
-                                       ImportSummary& summary, std::ostream& err);
+[[nodiscard]] std::optional<std::string> ImportEntry(EntrySession& session,
+                                                     const ToolRequest& request,
+                                                     const IncomingEntry& incoming,
+                                                     std::set<std::string>& keys,
+                                                     ImportSummary& summary, std::ostream& err);
 
 // Reads request.input (or standard input for "-"). A file that cannot be read whole is
 // reported and nothing is written, the store not even opened; otherwise opens the session's
 // store for writing, runs ImportEntries and writes its summary ("written 12, skipped 1,
 // refused 2") to `out`. 0 when nothing was skipped or refused.
-int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
-              std::ostream& err);
+[[nodiscard]] int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
+                            std::ostream& err);
 
 }  // namespace phonedb

@@ -2,18 +2,18 @@
 
 #include <sys/stat.h>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
+#include "entry/text_rules.h"
 
 namespace phonedb {
 
-StoreStatus RemoveStoredEntry(Program& program, const std::string& key) {
-  program.entry = BlankEntry(program.fields);
-  program.entry[kKeyField] = FitToWidth(key, program.fields[kKeyField].width);
-  StoreStatus status = LookUpEntry(program);
-  if (status != StoreStatus::kOk) return status;
-  return PurgeEntry(program);
+EntryStatus RemoveStoredEntry(EntrySession& session, const std::string& key) {
+  EntryFields entry = BlankEntry(session.fields);
+  entry[kKeyField] = FitToWidth(key, session.fields[kKeyField].width);
+  EntryStatus status = LookUpEntry(session, entry);
+  if (status != EntryStatus::kDone) return status;
+  return PurgeEntry(session, entry);
 }
 
 int RunRemove(ToolSession& session, const ToolRequest& request, std::ostream& out,
@@ -21,10 +21,10 @@ int RunRemove(ToolSession& session, const ToolRequest& request, std::ostream& ou
   // Removing from a directory without a store leaves it as it was: there is nothing to purge.
   struct stat info;
   std::string problem;
-  if (::stat(session.program().PathOf("database").c_str(), &info) != 0 || info.st_size == 0) {
+  if (::stat(session.entries().PathOf("database").c_str(), &info) != 0 || info.st_size == 0) {
     problem = "no database in " + request.directory;
-  } else {
-    problem = session.Open(JobAccess::kWrite);
+  } else if (CheckResult<> opened = session.Open(JobAccess::kWrite); !opened.Passed()) {
+    problem = opened.Reason();
   }
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
@@ -33,17 +33,17 @@ int RunRemove(ToolSession& session, const ToolRequest& request, std::ostream& ou
   int exitStatus = kToolSuccess;
   for (const std::string& key : request.keys) {
     const std::string shown = TrimBlanks(EntryKey(key));
-    StoreStatus status = RemoveStoredEntry(session.program(), key);
-    if (status == StoreStatus::kOk) {
+    EntryStatus status = RemoveStoredEntry(session.entries(), key);
+    if (status == EntryStatus::kDone) {
       out << "removed " << shown << "\n";
       continue;
     }
     exitStatus = kToolProblems;
-    if (IsRefusal(status)) {
+    if (status == EntryStatus::kNotDone) {
       err << kToolMessagePrefix << "no entry with the key " << shown << "\n";
     } else {
-      err << kToolMessagePrefix << "the store cannot purge " << shown << " (status " << status
-          << "): run phonedb-tool check\n";
+      err << kToolMessagePrefix << "the store cannot purge " << shown
+          << ": run phonedb-tool check\n";
     }
   }
   return exitStatus;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <set>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "platform/cp437.h"
 #include "tool/formats/card_merge.h"
 #include "tool/formats/sync_cards.h"
@@ -46,14 +46,14 @@ std::string Shown(const std::string& key) {
 
 class Syncer {
  public:
-  Syncer(Program& program, const std::string& vdir, std::ostream& out, std::ostream& err)
-      : program_(program), fields_(program.fields), vdir_(vdir), out_(out), err_(err) {
+  Syncer(EntrySession& session, const std::string& vdir, std::ostream& out, std::ostream& err)
+      : session_(session), fields_(session.fields), vdir_(vdir), out_(out), err_(err) {
     request_.replace = true;
   }
 
   // Reads both sides; answers what failed, in words.
   std::string ReadSides() {
-    if (ReadStoredSide(program_, stored_) != StoreStatus::kOk) {
+    if (ReadStoredSide(session_, stored_) != StoreStatus::kOk) {
       return "the entries cannot be read: run phonedb-tool check";
     }
     for (const auto& [key, entry] : stored_) keys_.insert(key);
@@ -134,7 +134,7 @@ class Syncer {
   // since the last sync; then its card is written again.
   void CardRemoved(const std::string& key, const SyncedEntry& base) {
     if (stored_.at(key).hash == base.entryHash) {
-      if (RemoveStoredEntry(program_, key) != StoreStatus::kOk) {
+      if (RemoveStoredEntry(session_, key) != EntryStatus::kDone) {
         Keep(key, &base);
         return Fail(Shown(key), "cannot be purged: run phonedb-tool check");
       }
@@ -260,13 +260,13 @@ class Syncer {
     request_.input = PathOf(file);
     ImportSummary summary;
     std::optional<std::string> written =
-        ImportEntry(program_, request_, incoming, keys_, summary, err_);
+        ImportEntry(session_, request_, incoming, keys_, summary, err_);
     if (!written) {
       ++counts_.problems;
       return std::nullopt;
     }
     StoredEntry stored;
-    if (!ReadStoredEntry(program_, *written, stored)) {
+    if (!ReadStoredEntry(session_, *written, stored)) {
       Fail(Shown(*written), "was written but cannot be read back: run phonedb-tool check");
       return std::nullopt;
     }
@@ -359,7 +359,7 @@ class Syncer {
 
   std::string PathOf(const std::string& file) const { return vdir_ + "/" + file; }
 
-  Program& program_;
+  EntrySession& session_;
   const FieldTable& fields_;
   const std::string vdir_;
   std::ostream& out_;
@@ -399,17 +399,16 @@ int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out,
     err << kToolMessagePrefix << problem << "\n";
     return kToolUsage;
   }
-  problem = session.Open(JobAccess::kWrite);
-  if (!problem.empty()) {
-    err << kToolMessagePrefix << problem << "\n";
+  if (CheckResult<> opened = session.Open(JobAccess::kWrite); !opened.Passed()) {
+    err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
-  Program& program = session.program();
+  EntrySession& entries = session.entries();
   // The state is put on the disk at the end; the entry changes it records must be there
   // first, or a power cut could leave a state that takes an entry undone by the cut for one
   // changed here, and the next sync would write it over its card's newer values.
-  program.store.SyncChanges(true);
-  const std::string statePath = program.PathOf(kSyncStateFile);
+  entries.store.SyncChanges(true);
+  const std::string statePath = entries.PathOf(kSyncStateFile);
   SyncState old;
   std::vector<std::string> damaged = ReadSyncState(statePath, old);
   if (!damaged.empty()) {
@@ -423,7 +422,7 @@ int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out,
         << vdir << ": remove " << statePath << " to pair its entries with another folder's cards\n";
     return kToolProblems;
   }
-  Syncer syncer(program, vdir, out, err);
+  Syncer syncer(entries, vdir, out, err);
   problem = syncer.ReadSides();
   if (problem.empty()) problem = syncer.EmptiedSide(old, vdir, statePath);
   if (!problem.empty()) {

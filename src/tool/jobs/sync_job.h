@@ -37,6 +37,7 @@ namespace phonedb {
 // `out`, then the summary "entries written 1, purged 0; cards written 2, removed 0;
 // conflicts 0". 0 when every change was made; 1 when a card was refused or could not be read
 // or a file could not be written (those are tried again by the next sync).
-int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out,
+                          std::ostream& err);
 
 }  // namespace phonedb

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/text_rules.h"
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "entry/pack_entry.h"
+#include "entry/stored_entries.h"
+#include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/sync_cards.h"
-#include "tool/jobs/stored_entries.h"
 #include "tool/jobs/sync_state.h"
 #include "tool/replace_file.h"
 
@@ -20,8 +20,8 @@ namespace phonedb {
 
 namespace {
 
-std::string StoredImage(Program& program) {
-  return program.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
+std::string StoredImage(EntrySession& session) {
+  return session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
 }
 
 std::string Digits(const std::string& text) {
@@ -46,22 +46,25 @@ std::string Folded(const std::string& text) {
 
 }  // namespace
 
-StoreStatus ReadStoredSide(Program& program, StoredSide& side) {
+StoreStatus ReadStoredSide(EntrySession& session, StoredSide& side) {
   side.clear();
-  return VisitStoredEntries(program, [&](const EntryFields& entry) {
-    std::string image = StoredImage(program);
-    std::string hash = SyncHash(image);
-    side.emplace(entry[kKeyField], StoredEntry{entry, std::move(image), std::move(hash)});
-    return true;
-  });
+  return VisitStoredEntries(session,
+                            [&](const EntryFields& entry) {
+                              std::string image = StoredImage(session);
+                              std::string hash = SyncHash(image);
+                              side.emplace(entry[kKeyField],
+                                           StoredEntry{entry, std::move(image), std::move(hash)});
+                              return true;
+                            })
+      .status;
 }
 
-bool ReadStoredEntry(Program& program, const std::string& key, StoredEntry& stored) {
-  program.entry = BlankEntry(program.fields);
-  if (FetchEntry(program, kReadByKey, key) != StoreStatus::kOk) return false;
-  program.entry[kKeyField] = key;
-  stored.entry = program.entry;
-  stored.image = StoredImage(program);
+bool ReadStoredEntry(EntrySession& session, const std::string& key, StoredEntry& stored) {
+  EntryFields entry = BlankEntry(session.fields);
+  if (FetchEntry(session, entry, ReadMode::kByKey, key) != StoreStatus::kOk) return false;
+  entry[kKeyField] = key;
+  stored.entry = std::move(entry);
+  stored.image = StoredImage(session);
   stored.hash = SyncHash(stored.image);
   return true;
 }
@@ -132,7 +135,7 @@ std::optional<std::string> ImageOfCard(const VCard& card, const std::string& key
   if (!made.unheld.empty() || !made.overlong.empty()) return std::nullopt;
   made.entry[kKeyField] = key;
   PackedEntry packed;
-  if (PackEntry(made.entry, fields, packed)) return std::nullopt;
+  if (!PackEntry(made.entry, fields, packed).Passed()) return std::nullopt;
   return packed.image;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/program.h"
+#include "entry/configuration.h"
+#include "entry/entry_session.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/vcard.h"
 
@@ -27,11 +28,12 @@ struct CardFile {
 };
 using VdirSide = std::map<std::string, CardFile>;  // by file name
 
-// Every stored entry of the open store. 0, or the store's status when it cannot be read.
-StoreStatus ReadStoredSide(Program& program, StoredSide& side);
+// Every stored entry of the open store. kOk, or the store's status when it cannot be read.
+[[nodiscard]] StoreStatus ReadStoredSide(EntrySession& session, StoredSide& side);
 
 // The stored entry under `key` as it is now (after a write). False when there is none.
-bool ReadStoredEntry(Program& program, const std::string& key, StoredEntry& stored);
+[[nodiscard]] bool ReadStoredEntry(EntrySession& session, const std::string& key,
+                                   StoredEntry& stored);
 
 // Every card file of `vdir`: the regular files whose name ends in ".vcf" and does not start
 // with ".". Answers the empty text, or what failed in words.

@@ -1,15 +1,15 @@
-// The program the tool's jobs run in: the entries' configuration, a screen model in place of
-// the terminal (the entry operations write the key and their messages there; nobody sees
-// them), no keyboard and no printer, and the store of one directory opened under the lock
-// the job needs.
+// The session the tool's jobs run in: an entry session over one directory with the shipped
+// configuration, its store opened under the lock the job needs. No screen, keyboard or
+// printer: the entry operations answer their outcomes, and the jobs write them as text.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/program.h"
+#include "entry/check_result.h"
+#include "entry/entry_session.h"
 #include "platform/clock.h"
-#include "platform/screen_buffer.h"
+#include "store/store_diagnostics.h"
 
 namespace phonedb {
 
@@ -21,28 +21,28 @@ enum class JobAccess {
 
 class ToolSession {
  public:
-  // A program over `directory` with the shipped configuration and `clock` for the dates.
+  // A session over `directory` with the shipped configuration and `clock` for the dates.
   ToolSession(const std::string& directory, Clock& clock);
-  ~ToolSession();
   ToolSession(const ToolSession&) = delete;
   ToolSession& operator=(const ToolSession&) = delete;
 
-  // Opens the store as `access` asks and answers the empty text; or answers why it cannot be
-  // opened, in words for a message: "database is in use by another program", "no database
-  // in DIR", or what the store found wrong. The lock is held until the session ends.
-  std::string Open(JobAccess access);
+  // Opens the store as `access` asks; or is refused with why it cannot be opened, in words
+  // for a message: "database is in use by another program", "no database in DIR", or what
+  // the store found wrong. The lock is held until the session ends.
+  CheckResult<> Open(JobAccess access);
 
-  Program& program() { return *program_; }
+  EntrySession& entries() { return entries_; }
 
  private:
-  class NoKeyboard;
-  class NoPrinter;
+  // The store's own lines, which phonedb shows on its screen: the jobs say what went wrong
+  // in their own messages, so the lines are dropped.
+  class DroppedDiagnostics : public StoreDiagnostics {
+   public:
+    void WriteLine(const std::vector<std::string>& /*items*/, LineLayout /*layout*/) override {}
+  };
 
-  std::string directory_;
-  ScreenBuffer screen_;
-  std::unique_ptr<NoKeyboard> keyboard_;
-  std::unique_ptr<NoPrinter> printer_;
-  std::unique_ptr<Program> program_;
+  DroppedDiagnostics storeDiagnostics_;
+  EntrySession entries_;
 };
 
 }  // namespace phonedb

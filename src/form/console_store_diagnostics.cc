@@ -1,4 +1,4 @@
-#include "core/console_store_diagnostics.h"
+#include "form/console_store_diagnostics.h"
 
 namespace phonedb {
 

@@ -1,4 +1,4 @@
-#include "core/configuration.h"
+#include "entry/configuration.h"
 
 namespace phonedb {
 

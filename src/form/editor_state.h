@@ -1,5 +1,5 @@
 // Where the editor stands: current field, character position and the cursor they give.
-// One instance lives in the program context; it is set afresh each time the editor opens.
+// One instance lives in the screen session; it is set afresh each time the editor opens.
 // Operations that run inside the editor and write elsewhere on the screen read cursorRow
 // and cursorColumn to put the cursor back.
 #pragma once

@@ -1,4 +1,4 @@
-// The store's diagnostic lines on the program's screen, at the console cursor: zoned lines in
+// The store's diagnostic lines on phonedb's screen, at the console cursor: zoned lines in
 // print zones, joined lines as written.
 #pragma once
 

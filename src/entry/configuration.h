@@ -15,9 +15,9 @@ struct AppConfig {
   int normalColour = 3;
   int highlightColour = 10;
   int plainColour = kPlainColour;
-  int editorEnabled = 1;
-  int presetKeyOption = 0;
-  std::string presetKey;  // only read when presetKeyOption is 1
+  bool editorEnabled = true;  // item 3 is 1; otherwise menu choice 1 does nothing
+  bool presetKeyOn = false;   // item 4 is 1: the editor opens on the preset key, read at once
+  std::string presetKey;      // only read when presetKeyOn
   int firstEditableField = 0;
   std::array<bool, 11> softKeyLive{};  // index k is Fk; index 0 is never set
   std::string helpLine;

@@ -1,4 +1,4 @@
-#include "core/text_rules.h"
+#include "entry/text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,37 @@
+// Every stored entry in key order: the one walk over the entries' table, for the listing, the
+// index rebuild and check, and the tool's jobs. The store is only read; its record area holds
+// each entry while it is visited.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "entry/configuration.h"
+#include "entry/entry_session.h"
+#include "store/record_store.h"
+
+namespace phonedb {
+
+// How a walk ended.
+struct StoredWalkEnd {
+  // kOk when every entry was visited or the visit stopped the walk; otherwise the status of
+  // the read that failed, or kDamaged when the keys the store gave did not ascend (a sound
+  // tree gives each key once, in ascending order; anything else would not end).
+  StoreStatus status = StoreStatus::kOk;
+  bool stopped = false;            // the visit answered false
+  bool failedAtFirstRead = false;  // the read under the null key failed, before any other
+};
+
+// Visits each entry of table `tableNumber` in key order with its key, an entry under the null
+// key first when there is one, the entry's record in the store's record area; `visit` answers
+// false to stop. A table not defined fails the first read.
+[[nodiscard]] StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
+                                           const std::function<bool(const std::string&)>& visit);
+
+// WalkStoredKeys over the session's table with each entry unpacked into an entry of the walk's
+// own (FetchEntry's fields, field 0 holding the key). A table not defined holds no entries
+// here: the walk then ends at once with kOk.
+[[nodiscard]] StoredWalkEnd VisitStoredEntries(
+    EntrySession& session, const std::function<bool(const EntryFields&)>& visit);
+
+}  // namespace phonedb
