@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text_rules.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_image.h"
+#include "entry/text_rules.h"
 #include "tool/formats/card_merge.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/sync_cards.h"
