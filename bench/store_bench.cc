@@ -9,7 +9,8 @@
 // journal_mode=DELETE and with journal_mode=WAL, and the faster run counts. The store reads
 // every block it needs from the file (copied from a shared mapping of it) and writes every block it
 // changes before each operation returns. Neither flushes to the device; a last short run measures
-// what one fdatasync of the journal and one of the store per change (the sync build) cost a write.
+// a write as the build makes it: by default each change flushed (the journal's records, the
+// store, the journal's cold mark), unless built with PHONEDB_SYNC=OFF.
 //
 // The whole workload runs three rounds, on fresh files each time, the engines taking turns
 // within a round; each engine's best round per operation counts, which keeps the noise of a
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "form/console_store_diagnostics.h"
+#include "platform/flush.h"
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 
@@ -261,12 +263,11 @@ Timings RunSqlite(const Workload& work, const std::string& path, const std::stri
   return timings;
 }
 
-// Microseconds per write with one fdatasync of the journal and one of the store per change.
+// Microseconds per write with the build's flushing (SyncChanges left as built).
 double RunSyncedWrites(const Workload& work, const std::string& directory, int writes) {
   phonedb::ScreenBuffer screen;
   phonedb::ConsoleStoreDiagnostics storeDiagnostics(screen);
   RecordStore store(directory, storeDiagnostics);
-  store.SyncChanges(true);
   if (store.OpenStore() != StoreStatus::kOk ||
       store.DefineTable(1, keyLength, recordLength) != StoreStatus::kOk) {
     Fail("cannot set up the store");
@@ -332,8 +333,10 @@ int main(int argc, char** argv) {
     std::printf("%-10s %10.2f %10.2f %12.2f %12.2f %16.2f\n", operationNames[i], store.timings[i],
                 bare.timings[i], del[i], wal[i], store.callsPerOp[i]);
   }
-  std::printf("synced write (fdatasync of journal and store per change, %d writes): %.2f\n",
-              syncedWrites, synced);
+  std::printf(
+      "write as built (flushing %s, %d writes): %.2f\n",
+      phonedb::kFlushByDefault ? "on: journal, store, journal's cold mark per change" : "off",
+      syncedWrites, synced);
   for (size_t i = 0; i < 4; ++i) {
     double best = std::min(del[i], wal[i]);
     std::printf("%s %.2f %.2f %.2f\n", operationNames[i], store.timings[i], best,

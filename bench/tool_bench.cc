@@ -8,13 +8,16 @@
 // writes plus reading the file, the checks and the look-up of each key. Both imports must give
 // the same stored records as the bare writes. Every run uses the same fixed date. Each time
 // is the processor time (user and system) of the shortest of three rounds, each round in fresh
-// directories.
+// directories; beside it, that round's time on the clock, which holds what the flushes to the
+// device wait for (the build flushes each change unless built with PHONEDB_SYNC=OFF).
 //
 // Output, one line each, µs per entry:
-//   writes <µs>
-//   import csv|vcard <µs> <overhead over the writes in %>
-//   export csv|vcard|text <µs> <ms for all entries>
+//   flushing on|off
+//   writes <µs> <µs on the clock>
+//   import csv|vcard <µs> <overhead over the writes in %> <µs on the clock>
+//   export csv|vcard|text <µs> <ms for all entries> <µs on the clock>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -31,6 +34,7 @@
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "form/console_store_diagnostics.h"
+#include "platform/flush.h"
 #include "platform/screen_buffer.h"
 #include "tool/run_tool.h"
 
@@ -57,15 +61,26 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double ClockSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Timing {
+  double cpu = 1e30;  // processor time (user and system)
+  double wall = 0;    // time on the clock of the same round
+};
+
 // The shortest of kRounds runs of `work` (given the round's number) in processor time (user
 // and system), so that a machine busy with other work disturbs the comparison less than it
-// would the time on the clock.
-double Seconds(const std::function<void(int)>& work) {
-  double best = 1e30;
+// would the time on the clock; with that round's time on the clock.
+Timing Seconds(const std::function<void(int)>& work) {
+  Timing best;
   for (int round = 0; round < kRounds; ++round) {
     double start = CpuSeconds();
+    double startWall = ClockSeconds();
     work(round);
-    best = std::min(best, CpuSeconds() - start);
+    double cpu = CpuSeconds() - start;
+    if (cpu < best.cpu) best = {cpu, ClockSeconds() - startWall};
   }
   return best;
 }
@@ -153,24 +168,26 @@ int main(int argc, char** argv) {
       if (WriteEntry(session, entry).status != EntryStatus::kDone) Fail("a bare write failed");
     }
   };
-  double writes = Seconds([&](int round) { bareWrites(fresh("writes", round)); });
+  std::printf("flushing %s\n", kFlushByDefault ? "on" : "off");
+  Timing writes = Seconds([&](int round) { bareWrites(fresh("writes", round)); });
   const double perEntry = 1e6 / count;
-  std::printf("writes %.1f\n", writes * perEntry);
+  std::printf("writes %.1f %.1f\n", writes.cpu * perEntry, writes.wall * perEntry);
 
   const std::string source = (root / "writes0").string();
   const std::vector<std::string> expected = StoredRecords(source);
   for (const char* format : {"csv", "vcard", "text"}) {
     std::string file = (root / (std::string("entries.") + format)).string();
-    double exported = Seconds([&](int) {
+    Timing exported = Seconds([&](int) {
       RunTool({"export", "--directory", source, "--format", format, "--output", file}, clock);
     });
-    std::printf("export %s %.1f %.0f\n", format, exported * perEntry, exported * 1000);
+    std::printf("export %s %.1f %.0f %.1f\n", format, exported.cpu * perEntry, exported.cpu * 1000,
+                exported.wall * perEntry);
     if (std::string(format) == "text") continue;
-    double imported = Seconds([&](int round) {
+    Timing imported = Seconds([&](int round) {
       RunTool({"import", "--directory", fresh(format, round), file}, clock);
     });
-    std::printf("import %s %.1f %+.0f%%\n", format, imported * perEntry,
-                (imported / writes - 1) * 100);
+    std::printf("import %s %.1f %+.0f%% %.1f\n", format, imported.cpu * perEntry,
+                (imported.cpu / writes.cpu - 1) * 100, imported.wall * perEntry);
     if (StoredRecords(fresh(format, 0)) != expected) {
       Fail(std::string(format) + ": the records differ");
     }

@@ -20,17 +20,20 @@ EntryStatus ReadEntry(EntrySession& session, EntryFields& entry, ReadMode mode) 
 StoreStatus FetchEntry(EntrySession& session, EntryFields& entry, ReadMode mode,
                        std::string searchKey) {
   int table = session.config.tableNumber;
-  StoreStatus status = mode == ReadMode::kByKey ? session.store.ReadRecord(table, searchKey)
-                                                : session.store.ReadNextRecord(table, searchKey);
+  std::string record;
+  StoreStatus status = mode == ReadMode::kByKey
+                           ? session.store.ReadRecordInto(table, searchKey, record)
+                           : session.store.ReadNextRecordInto(table, searchKey, record);
   if (status != StoreStatus::kOk) return status;
   if (mode == ReadMode::kNextKey) entry[kKeyField] = searchKey;
-  TakeStoredEntry(session, entry, searchKey);
+  TakeStoredEntry(session.fields, entry, searchKey, record);
   return StoreStatus::kOk;
 }
 
-void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::string& key) {
+void TakeStoredEntry(const FieldTable& fields, EntryFields& entry, const std::string& key,
+                     std::string_view record) {
   entry[kOwnKeyField] = key;
-  UnpackEntry(entry, session.fields, StoredImage(session));
+  UnpackEntry(entry, fields, record);
 }
 
 EntryStatus LookUpEntry(EntrySession& session, const EntryFields& entry) {
@@ -47,6 +50,7 @@ EntryStatus PurgeEntry(EntrySession& session, EntryFields& entry) {
   RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
   if (status == StoreStatus::kOk) {
+    session.index.ReserveRoom(true);
     status = store.PurgeRecord(session.config.tableNumber, key);
     if (status == StoreStatus::kOk) session.index.RemoveEntryNumbers(key, numbers);
     StoreStatus committed = store.CommitChange();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "entry/configuration.h"
 #include "entry/entry_outcome.h"
@@ -26,9 +27,10 @@ enum class ReadMode {
 [[nodiscard]] StoreStatus FetchEntry(EntrySession& session, EntryFields& entry, ReadMode mode,
                                      std::string searchKey);
 
-// Fills fields 1..18 and 20..33 of `entry` from the image in the store's record area, and
-// field 19 with `key`, the key it was read under.
-void TakeStoredEntry(EntrySession& session, EntryFields& entry, const std::string& key);
+// Fills fields 1..18 and 20..33 of `entry` from the image at the front of a stored `record`,
+// and field 19 with `key`, the key it was stored under.
+void TakeStoredEntry(const FieldTable& fields, EntryFields& entry, const std::string& key,
+                     std::string_view record);
 
 // Reads the entry under the upper-cased key of field 0 into the store's record area without
 // changing the entry.

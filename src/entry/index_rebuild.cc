@@ -10,11 +10,10 @@ namespace phonedb {
 
 namespace {
 
-StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
+StoredPhoneAreas AreasOfRecord(const std::string& key, const std::string& record) {
   StoredPhoneAreas entry{key, {}};
   for (size_t i = 0; i < entry.areas.size(); ++i) {
-    entry.areas[i] = store.ExtractString(RecordStore::kRecordAreaAddress + kPhoneAreaOffsets[i],
-                                         kPhoneAreaLength);
+    entry.areas[i] = record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength);
   }
   return entry;
 }
@@ -24,10 +23,11 @@ StoredPhoneAreas AreasOfRecordArea(RecordStore& store, const std::string& key) {
 StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                  std::vector<StoredPhoneAreas>& entries) {
   entries.clear();
-  StoredWalkEnd end = WalkStoredKeys(store, tableNumber, [&](const std::string& key) {
-    entries.push_back(AreasOfRecordArea(store, key));
-    return true;
-  });
+  StoredWalkEnd end =
+      WalkStoredRecords(store, tableNumber, [&](const std::string& key, const std::string& record) {
+        entries.push_back(AreasOfRecord(key, record));
+        return true;
+      });
   return end.status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 

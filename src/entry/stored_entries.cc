@@ -5,12 +5,13 @@
 
 namespace phonedb {
 
-StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
-                             const std::function<bool(const std::string&)>& visit) {
+StoredWalkEnd WalkStoredRecords(RecordStore& store, int tableNumber,
+                                const StoredRecordVisit& visit) {
   StoredWalkEnd end;
   std::string key = NullKey();
-  StoreStatus status = store.ReadRecord(tableNumber, key);
-  if (status == StoreStatus::kOk && !visit(key)) {
+  std::string record;
+  StoreStatus status = store.ReadRecordInto(tableNumber, key, record);
+  if (status == StoreStatus::kOk && !visit(key, record)) {
     end.stopped = true;
     return end;
   }
@@ -21,7 +22,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
   }
   for (;;) {
     std::string previous = key;
-    status = store.ReadNextRecord(tableNumber, key);
+    status = store.ReadNextRecordInto(tableNumber, key, record);
     if (status == StoreStatus::kNotFound) return end;
     if (status != StoreStatus::kOk) {
       end.status = status;
@@ -31,7 +32,7 @@ StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
       end.status = StoreStatus::kDamaged;
       return end;
     }
-    if (!visit(key)) {
+    if (!visit(key, record)) {
       end.stopped = true;
       return end;
     }
@@ -43,11 +44,12 @@ StoredWalkEnd VisitStoredEntries(EntrySession& session,
   const int table = session.config.tableNumber;
   if (session.store.TableDefined(table) != StoreStatus::kOk) return {};
   EntryFields entry = BlankEntry(session.fields);
-  return WalkStoredKeys(session.store, table, [&](const std::string& key) {
-    TakeStoredEntry(session, entry, key);
-    entry[kKeyField] = key;
-    return visit(entry);
-  });
+  return WalkStoredRecords(session.store, table,
+                           [&](const std::string& key, const std::string& record) {
+                             TakeStoredEntry(session.fields, entry, key, record);
+                             entry[kKeyField] = key;
+                             return visit(entry);
+                           });
 }
 
 }  // namespace phonedb

@@ -1,6 +1,5 @@
 // Every stored entry in key order: the one walk over the entries' table, for the listing, the
-// index rebuild and check, and the tool's jobs. The store is only read; its record area holds
-// each entry while it is visited.
+// index rebuild and check, and the tool's jobs. The store is only read.
 #pragma once
 
 #include <functional>
@@ -22,13 +21,14 @@ struct StoredWalkEnd {
   bool failedAtFirstRead = false;  // the read under the null key failed, before any other
 };
 
-// Visits each entry of table `tableNumber` in key order with its key, an entry under the null
-// key first when there is one, the entry's record in the store's record area; `visit` answers
-// false to stop. A table not defined fails the first read.
-[[nodiscard]] StoredWalkEnd WalkStoredKeys(RecordStore& store, int tableNumber,
-                                           const std::function<bool(const std::string&)>& visit);
+// Visits each entry of table `tableNumber` in key order with its key and its record's bytes,
+// an entry under the null key first when there is one; `visit` answers false to stop. A table
+// not defined fails the first read.
+using StoredRecordVisit = std::function<bool(const std::string& key, const std::string& record)>;
+[[nodiscard]] StoredWalkEnd WalkStoredRecords(RecordStore& store, int tableNumber,
+                                              const StoredRecordVisit& visit);
 
-// WalkStoredKeys over the session's table with each entry unpacked into an entry of the walk's
+// WalkStoredRecords over the session's table with each entry unpacked into an entry of the walk's
 // own (FetchEntry's fields, field 0 holding the key). A table not defined holds no entries
 // here: the walk then ends at once with kOk.
 [[nodiscard]] StoredWalkEnd VisitStoredEntries(

@@ -18,6 +18,7 @@ StoreStatus StoreInChange(EntrySession& session, const PreparedWrite& prepared,
   RecordStore& store = session.store;
   StoreStatus status = store.BeginChange();
   if (status != StoreStatus::kOk) return status;
+  session.index.ReserveRoom(prepared.existed);
   status = store.WriteRecordFrom(session.config.tableNumber, prepared.key, record);
   if (status == StoreStatus::kOk) {
     if (prepared.existed) {

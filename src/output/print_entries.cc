@@ -18,8 +18,9 @@ void EndLineIfPending(Console& console, PrintRun& run) {
 // Lists one entry; answers false when the user quit at a prompt. The null key sorts before
 // every key that can be typed; an entry stored under it is listed first, under a name of its
 // own.
-bool ListEntry(ScreenSession& screen, PrintRun& run, EntryFields& entry, const std::string& key) {
-  TakeStoredEntry(screen.entries, entry, key);
+bool ListEntry(ScreenSession& screen, PrintRun& run, EntryFields& entry, const std::string& key,
+               const std::string& record) {
+  TakeStoredEntry(screen.entries.fields, entry, key, record);
   entry[kKeyField] = key == kNullKey ? "The null key" : key;
   run.listingChunks = BuildListing(screen.entries.fields, entry);
   EndLineIfPending(screen.console, run);
@@ -62,9 +63,10 @@ void PrintAllEntries(ScreenSession& screen) {
 
   run.lineEndPending = true;
   EntryFields entry = BlankEntry(screen.entries.fields);
-  StoredWalkEnd walk =
-      WalkStoredKeys(screen.entries.store, screen.entries.config.tableNumber,
-                     [&](const std::string& key) { return ListEntry(screen, run, entry, key); });
+  StoredWalkEnd walk = WalkStoredRecords(screen.entries.store, screen.entries.config.tableNumber,
+                                         [&](const std::string& key, const std::string& record) {
+                                           return ListEntry(screen, run, entry, key, record);
+                                         });
   const bool quit = walk.stopped;
   if (!quit && walk.failedAtFirstRead) {
     EndLineIfPending(console, run);

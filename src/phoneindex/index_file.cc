@@ -27,6 +27,7 @@
 #include "platform/fatal.h"
 #include "platform/full_read.h"
 #include "platform/full_write.h"
+#include "platform/replace_file.h"
 
 namespace phonedb {
 
@@ -74,8 +75,14 @@ bool IsIndexNumber(std::string_view number) {
          std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-IndexFile::IndexFile(std::string path, std::string temporaryPath)
-    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), current_(BlankRecord()) {
+IndexFile::IndexFile(std::string path, std::string temporaryPath, Access access, bool flush)
+    : path_(std::move(path)),
+      temporaryPath_(std::move(temporaryPath)),
+      current_(BlankRecord()),
+      forChange_(access == Access::kChange),
+      flush_(flush) {
+  struct stat info;
+  existedAtOpen_ = ::stat(path_.c_str(), &info) == 0;
   OpenIndex();
 }
 
@@ -90,14 +97,24 @@ IndexFile::IndexFile(IndexFile&& other) noexcept
       cacheFirst_(other.cacheFirst_),
       cacheCount_(other.cacheCount_),
       wholeFileCached_(other.wholeFileCached_),
-      rewritePending_(std::exchange(other.rewritePending_, false)) {}
+      rewritePending_(std::exchange(other.rewritePending_, false)),
+      forChange_(other.forChange_),
+      flush_(other.flush_),
+      existedAtOpen_(other.existedAtOpen_),
+      writtenInPlace_(std::exchange(other.writtenInPlace_, false)),
+      renamed_(std::exchange(other.renamed_, false)) {}
 
 IndexFile::~IndexFile() {
   Close();
 }
 
+// A look-up reads an absent file as an empty index; only a change creates it.
 void IndexFile::OpenIndex() {
-  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fileLength_ = 0;
+  count_ = 0;
+  fd_ = forChange_ ? open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+                   : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0 && !forChange_ && errno == ENOENT) return;
   if (fd_ < 0) FatalSystemError("cannot open", path_);
   struct stat info;
   if (fstat(fd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
@@ -173,6 +190,7 @@ void IndexFile::LoadAll() {
 
 void IndexFile::MakeWhole() {
   int64_t whole = count_ * kRecordBytes;
+  if (fileLength_ != whole) writtenInPlace_ = true;
   if (fileLength_ < whole) {
     int64_t present = fileLength_ - (count_ - 1) * kRecordBytes;
     WriteAt(fd_, fileLength_, kBlankRecord.substr(static_cast<size_t>(present)), path_);
@@ -187,6 +205,7 @@ void IndexFile::Insert(int64_t position, const IndexRecord& record) {
   MakeWhole();
   std::string bytes = RecordBytes(record) + ReadRecords(position, count_);
   WriteAt(fd_, (position - 1) * kRecordBytes, bytes, path_);
+  writtenInPlace_ = true;
   ++count_;
   fileLength_ += kRecordBytes;
   cacheCount_ = 0;
@@ -217,29 +236,35 @@ void IndexFile::ReplaceAll(const std::vector<IndexRecord>& records) {
 
 void IndexFile::WriteRewrite() {
   if (!rewritePending_) return;
-  int temporary = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (temporary < 0) FatalSystemError("cannot create", temporaryPath_);
-  // Reserving the space first lets the file system place the copy at once instead of flushing
-  // it when it is renamed over the index. Only a hint: a real failure shows in the write.
-  if (!cache_.empty()) (void)posix_fallocate(temporary, 0, static_cast<off_t>(cache_.size()));
-  WriteAt(temporary, 0, cache_, temporaryPath_);
-  if (close(temporary) != 0) FatalSystemError("cannot close", temporaryPath_);
+  std::string problem =
+      ReplaceFile(path_, cache_, {.temporaryPath = temporaryPath_, .flush = flush_});
+  if (!problem.empty()) FatalError(problem);
+  rewritePending_ = false;
+  renamed_ = true;
+  writtenInPlace_ = false;
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);
   fd_ = -1;
-  if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-    FatalSystemError("cannot rename " + temporaryPath_ + " to", path_);
-  }
-  rewritePending_ = false;
   OpenIndex();
 }
 
+// The rewrite's file and folder were flushed as it was renamed; what was written in place,
+// the file's creation and its removal are flushed here, before the change is confirmed.
 void IndexFile::Close() {
   if (fd_ < 0) return;
   WriteRewrite();
+  if (flush_ && writtenInPlace_ && count_ > 0 && fdatasync(fd_) != 0) {
+    FatalSystemError("cannot flush", path_);
+  }
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);
   fd_ = -1;
-  if (count_ == 0 && unlink(path_.c_str()) != 0 && errno != ENOENT) {
-    FatalSystemError("cannot delete", path_);
+  bool removed = false;
+  if (count_ == 0) {
+    if (unlink(path_.c_str()) != 0 && errno != ENOENT) FatalSystemError("cannot delete", path_);
+    removed = true;
+  }
+  bool named = removed ? existedAtOpen_ : !existedAtOpen_ && !renamed_;
+  if (flush_ && forChange_ && named && !FlushFolderOf(path_)) {
+    FatalSystemError("cannot flush the folder of", path_);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/flush.h"
+
 namespace phonedb {
 
 // One 23-byte record: a telephone number and the key of the entry that holds it.
@@ -35,6 +37,11 @@ bool IsIndexNumber(std::string_view number);
 //   }
 //   file.Close();                                  // or let it go out of scope
 //
+// An index opened for a change is flushed to the device when it is closed (in the build that
+// flushes): what was written in place, a rewrite renamed over it, and its folder after the
+// file was created, renamed or removed. An index opened for a look-up only is opened for
+// reading and never created.
+//
 // A failing file-system call ends the program (FatalSystemError).
 class IndexFile {
  public:
@@ -42,8 +49,13 @@ class IndexFile {
   static constexpr int kNumberLength = 10;
   static constexpr int kKeyLength = 10;
 
-  // Opens the index at `path`; `temporaryPath` is where a removal builds the new file.
-  IndexFile(std::string path, std::string temporaryPath);
+  // Which use the file is opened for.
+  enum class Access { kLookup, kChange };
+
+  // Opens the index at `path`; `temporaryPath` is where a removal builds the new file. With
+  // `flush` false a change is not flushed when the file is closed: its caller flushes later.
+  IndexFile(std::string path, std::string temporaryPath, Access access = Access::kChange,
+            bool flush = kFlushByDefault);
   IndexFile(IndexFile&& other) noexcept;
   IndexFile& operator=(IndexFile&&) = delete;
   IndexFile(const IndexFile&) = delete;
@@ -116,6 +128,11 @@ class IndexFile {
   int64_t cacheCount_ = 0;
   bool wholeFileCached_ = false;
   bool rewritePending_ = false;
+  bool forChange_ = true;
+  bool flush_ = kFlushByDefault;
+  bool existedAtOpen_ = false;   // the file was there before this opening
+  bool writtenInPlace_ = false;  // bytes were written through fd_ since it was opened
+  bool renamed_ = false;         // a rewrite was renamed over the file since this opening
 };
 
 }  // namespace phonedb

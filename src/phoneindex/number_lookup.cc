@@ -32,7 +32,7 @@ int64_t PhoneIndex::ChooseRecord(IndexFile& file, const std::string& number, int
 
 NumberLookup PhoneIndex::LookUpNumber(const std::string& number) {
   NumberLookup lookup;
-  IndexFile file = Open();
+  IndexFile file = OpenForLookup();
   if (file.RecordCount() < 1) {
     lookup.status = LookupStatus::kNoNumbers;
   } else {

@@ -1,8 +1,16 @@
 #include "phoneindex/phone_index.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <utility>
+
+#include "platform/fatal.h"
 
 namespace phonedb {
 
@@ -52,11 +60,29 @@ void PhoneIndex::RemoveNumber(IndexFile& file, const std::string& number, const 
 PhoneIndex::PhoneIndex(std::string directory) : directory_(std::move(directory)) {}
 
 IndexFile PhoneIndex::Open() const {
-  return IndexFile(FilePath(), TemporaryFilePath());
+  return IndexFile(FilePath(), TemporaryFilePath(), IndexFile::Access::kChange,
+                   kFlushByDefault && !holdFlushes_);
+}
+
+void PhoneIndex::FlushHeld() {
+  if (!holdFlushes_) return;
+  holdFlushes_ = false;
+  if (!kFlushByDefault) return;
+  const std::string path = FilePath();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
+  if (fd >= 0) {
+    bool flushed = ::fdatasync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    if (!flushed) FatalSystemError("cannot flush", path);
+  }
+  if (!FlushFolderOf(path)) FatalSystemError("cannot flush the folder of", path);
 }
 
 IndexFile PhoneIndex::OpenForLookup() const {
-  return Open();
+  return IndexFile(FilePath(), TemporaryFilePath(), IndexFile::Access::kLookup);
 }
 
 void PhoneIndex::AddEntryNumbers(const std::string& key,
@@ -85,6 +111,39 @@ void PhoneIndex::RemoveEntryNumbers(const std::string& key,
     }
   }
   file.Close();
+}
+
+void PhoneIndex::ReserveRoom(bool rewrites) const {
+  constexpr int64_t kGrowth = int64_t{4} * IndexFile::kRecordLength;
+  const std::string path = FilePath();
+  // The index is created, rewritten and removed in its folder.
+  if (::access(directory_.c_str(), W_OK) != 0) {
+    FatalSystemError("cannot write into the folder", directory_);
+  }
+  int64_t needed = kGrowth;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
+  if (fd >= 0) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) FatalSystemError("cannot read the length of", path);
+    // A file system that cannot reserve is asked for its free space instead.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, kGrowth) == 0) {
+      needed = 0;
+    } else if (errno != EOPNOTSUPP) {
+      FatalSystemError("cannot reserve space for", path);
+    }
+    if (::close(fd) != 0) FatalSystemError("cannot close", path);
+    if (rewrites) needed += info.st_size + kGrowth;
+  }
+  struct statvfs space;
+  if (needed == 0 || ::statvfs(directory_.c_str(), &space) != 0) return;
+  // The blocks the program's user may take (root may take those kept back for it too), less
+  // one: every file made afresh takes whole blocks.
+  uint64_t blocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+  if (blocks * space.f_frsize < static_cast<uint64_t>(needed) + space.f_frsize) {
+    errno = ENOSPC;
+    FatalSystemError("cannot reserve space for", path);
+  }
 }
 
 void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {

@@ -57,6 +57,21 @@ class PhoneIndex {
   // index does not hold under this key change nothing.
   void RemoveEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
 
+  // Called before the store is changed, so that a full disk stops a change before anything is
+  // written rather than halfway: makes sure the index can take one entry's numbers (four
+  // records more) and, with `rewrites`, a rewrite of the whole file through "phno2key.tmp";
+  // a folder or an index the program may not write is found here too.
+  // The growth of an existing file is reserved (its length kept); the room for a new file or
+  // a rewrite is checked against the file system's free space. A full disk ends the program
+  // (FatalSystemError) with nothing written.
+  void ReserveRoom(bool rewrites) const;
+
+  // Many entry changes made as one change of the store: from HoldFlushes on, the index's
+  // changes are not flushed one by one; FlushHeld flushes the file and its folder once (in the
+  // build that flushes) and ends the holding. Nothing is held at the start.
+  void HoldFlushes() { holdFlushes_ = true; }
+  void FlushHeld();
+
   // Replaces the whole index with `records`: sorted by number, records with equal numbers in
   // the order given, each (number, key) pair once; a record whose number is not ten digits is
   // left out, keys are cut or blank-filled to 10. The new index is written whole to
@@ -85,6 +100,7 @@ class PhoneIndex {
   int64_t ChooseRecord(IndexFile& file, const std::string& number, int64_t position);
 
   std::string directory_;
+  bool holdFlushes_ = false;
 };
 
 }  // namespace phonedb

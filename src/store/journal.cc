@@ -44,6 +44,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "platform/flush.h"
 
 namespace phonedb {
 
@@ -104,18 +105,26 @@ uint64_t JournalChecksum(const unsigned char* bytes, size_t length) {
   return h;
 }
 
-void Journal::Open(const std::string& path) {
+std::string Journal::Open(const std::string& path) {
   Close();
   path_ = path;
   changeNumber_ = 0;
+  struct stat info;
+  if (::lstat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return S_ISLNK(info.st_mode) ? "database-journal is a symbolic link; the journal is only "
+                                   "ever written into a file of its own"
+                                 : "database-journal is not a plain file";
+  }
   OpenFile(false);
-  if (fd_ < 0) return;
+  if (fd_ < 0) return "";
   unsigned char header[kHeaderSize] = {};
   if (::pread(fd_, header, kHeaderSize, 0) == kHeaderSize) changeNumber_ = U32(header + 8);
+  return "";
 }
 
+// O_NOFOLLOW: a link planted under the journal's name is never written through.
 void Journal::OpenFile(bool create) {
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
   fd_ = ::open(path_.c_str(), flags, 0666);
   if (fd_ < 0 && (create || errno != ENOENT)) FatalSystemError("cannot open", path_);
   if (fd_ < 0) return;
@@ -199,7 +208,11 @@ void Journal::Stage(int block, const unsigned char* bytes) {
 
 void Journal::Flush(bool sync) {
   if (!active_ || (hot_ && staged_ == 0)) return;
-  if (fd_ < 0) OpenFile(true);
+  if (fd_ < 0) {
+    OpenFile(true);
+    // The store is about to rely on the journal: its name must survive a power cut too.
+    if (sync && !FlushFolderOf(path_)) FatalSystemError("cannot flush the folder of", path_);
+  }
   int64_t offset = hot_ ? kHeaderSize + static_cast<int64_t>(written_) * kRecordSize : 0;
   Reserve(offset + static_cast<int64_t>(pending_.size()));
   WriteAll(pending_.data(), pending_.size(), offset);
@@ -214,17 +227,21 @@ void Journal::Flush(bool sync) {
   }
 }
 
-void Journal::Finish() {
-  if (active_ && hot_) Invalidate();
+void Journal::Finish(bool sync) {
+  if (active_ && hot_) Invalidate(sync);
   active_ = false;
   hot_ = false;
   pending_.clear();
   blocks_.clear();
 }
 
-void Journal::Invalidate() {
+void Journal::Invalidate(bool sync) {
   static constexpr unsigned char kCold[sizeof kMagic] = {};
   WriteAll(kCold, sizeof kCold, 0);
+  if (sync) {
+    ++counts_.syncs;
+    if (::fdatasync(fd_) != 0) FatalSystemError("cannot flush", path_);
+  }
 }
 
 void Journal::Reserve(int64_t length) {

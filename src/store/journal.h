@@ -44,8 +44,10 @@ class Journal {
   Journal& operator=(const Journal&) = delete;
 
   // Binds the journal to `path` and opens the file when it exists (it is created by the
-  // first change that writes to it). Closes any file bound before.
-  void Open(const std::string& path);
+  // first change that writes to it). Closes any file bound before. Answers the empty text, or
+  // why the journal is refused: a symbolic link, or something else than a plain file, is never
+  // written through (nothing is opened then).
+  std::string Open(const std::string& path);
   void Close();
 
   // Whether the file holds a hot journal; if so, `oldLength` and the records of its sound
@@ -67,13 +69,17 @@ class Journal {
   void Stage(int block, const unsigned char* bytes);
   bool HasStaged() const { return staged_ > 0; }
   // Writes the header (if not yet written) and the staged records in one call, reserving the
-  // journal's space first; with `sync` then flushes the journal to the device.
+  // journal's space first; with `sync` then flushes the journal to the device, and the folder
+  // too when this created the file.
   void Flush(bool sync);
   // Ends the change: when the journal was made hot, its header is invalidated (one small
-  // write). The records stay in the file and are recognised as stale by their change number.
-  void Finish();
-  // Makes a hot journal found at opening cold, after its playback.
-  void Invalidate();
+  // write), with `sync` flushed to the device, so that a power cut after the change was
+  // confirmed cannot find it hot and undo it. The records stay in the file and are recognised
+  // as stale by their change number.
+  void Finish(bool sync);
+  // Makes a hot journal cold: after its playback, or at the end of the change that follows a
+  // playback kept hot. With `sync` the write is flushed to the device.
+  void Invalidate(bool sync);
 
   const JournalCounts& Counts() const { return counts_; }
 

@@ -35,17 +35,12 @@
 #include "store/record_store.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "platform/console.h"
 #include "platform/fatal.h"
-
-// Whether each change flushes the journal and the store to the device: the build's choice.
-#ifdef PHONEDB_SYNC
-constexpr bool kSyncByDefault = true;
-#else
-constexpr bool kSyncByDefault = false;
-#endif
+#include "platform/flush.h"
 
 namespace phonedb {
 
@@ -60,7 +55,7 @@ RecordStore::RecordStore(std::string directory, StoreDiagnostics& diagnostics)
     : diagnostics_(diagnostics),
       directory_(std::move(directory)),
       memory_(diagnostics),
-      syncChanges_(kSyncByDefault) {}
+      syncChanges_(kFlushByDefault) {}
 
 RecordStore::~RecordStore() = default;
 
@@ -73,21 +68,28 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   freeListSound_ = true;
   openProblem_.clear();
   recoveredAtOpen_ = false;
-  if (!file_.Open(directory_ + "/database", lock)) {
-    openProblem_ = "in use by another phonedb, which holds its lock";
+  readsAsBeforeChange_ = false;
+  playedJournalHot_ = false;
+  changeDepth_ = 0;
+  const std::string path = directory_ + "/database";
+  if (!file_.Open(path, lock)) {
+    openProblem_ = "in use by another phonedb or phonedb-tool, which holds its lock";
     return StoreStatus::kNotFound;
   }
-  journal_.Open(directory_ + "/database-journal");
+  // A store made here must keep its name through a power cut before anything relies on it.
+  if (file_.Created() && syncChanges_ && !FlushFolderOf(path)) {
+    FatalSystemError("cannot flush the folder of", path);
+  }
+  openProblem_ = journal_.Open(directory_ + "/database-journal");
+  if (!openProblem_.empty()) {
+    file_.Close();
+    return StoreStatus::kNotFound;
+  }
   if (lock == StoreLock::kShared) {
-    // A reader may not write, so it cannot undo a change a stopped program left half done;
-    // it leaves the store to the next program that opens it for writing.
-    if (JournalHot()) {
-      file_.Close();
-      openProblem_ =
-          "a stopped program left a change unfinished; starting phonedb, or phonedb-tool "
-          "rebuild-index, undoes it";
-      return StoreStatus::kNotFound;
-    }
+    // A reader may not write, so it cannot undo a change a stopped program left half done; it
+    // reads the store as it was before that change, the journal's old blocks laid over the
+    // file, and leaves the undoing to the next program that opens it for writing.
+    LayOverHotJournal();
   } else {
     recoveredAtOpen_ = PlayBackJournal();
   }
@@ -127,14 +129,27 @@ bool RecordStore::PlayBackJournal() {
   }
   file_.Truncate(oldLength);
   if (syncChanges_) file_.Sync();
-  if (!keepPlayedJournalHot_) journal_.Invalidate();
+  if (keepPlayedJournalHot_) {
+    playedJournalHot_ = true;
+  } else {
+    journal_.Invalidate(syncChanges_);
+  }
   return true;
 }
 
-bool RecordStore::JournalHot() {
+void RecordStore::LayOverHotJournal() {
   int64_t oldLength = 0;
   std::vector<Journal::Record> records;
-  return journal_.ReadHot(oldLength, records);
+  if (!journal_.ReadHot(oldLength, records)) return;
+  std::map<int64_t, std::array<unsigned char, kBlockSize>> blocks;
+  // As the playback would: each block once, the first record of it (the oldest bytes) wins.
+  for (const Journal::Record& record : records) {
+    if (static_cast<int64_t>(record.block) * kBlockSize < oldLength) {
+      blocks.emplace(record.block, record.bytes);
+    }
+  }
+  file_.LayOver(oldLength, std::move(blocks));
+  readsAsBeforeChange_ = true;
 }
 
 bool RecordStore::BeginOwnChange() {
@@ -148,24 +163,37 @@ void RecordStore::EndOwnChange(bool began) {
   if (began) CommitOpenChange();
 }
 
+// The store reaches the device before the journal is made cold, and the journal's cold mark
+// before the change is confirmed. A played journal kept hot goes cold with the change that
+// brought the caller's files back in step, whether or not that change wrote to the store.
 void RecordStore::CommitOpenChange() {
   if (syncChanges_ && storeChanged_) file_.Sync();
-  journal_.Finish();
+  const bool replacedPlayed = journal_.Hot();
+  journal_.Finish(syncChanges_);
+  if (playedJournalHot_ && !replacedPlayed) journal_.Invalidate(syncChanges_);
+  playedJournalHot_ = false;
   storeChanged_ = false;
 }
 
 StoreStatus RecordStore::BeginChange() {
-  if (!file_.IsOpen() || explicitChange_) return StoreStatus::kDamaged;
+  if (!file_.IsOpen()) return StoreStatus::kDamaged;
+  if (explicitChange_) {
+    ++changeDepth_;
+    return StoreStatus::kOk;
+  }
   explicitChange_ = true;
   storeChanged_ = false;
   if (!journalChanges_) return StoreStatus::kOk;
   journal_.Begin(file_.Length(), false);
-  journal_.Flush(syncChanges_);
   return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::CommitChange() {
   if (!explicitChange_) return StoreStatus::kDamaged;
+  if (changeDepth_ > 0) {
+    --changeDepth_;
+    return StoreStatus::kOk;
+  }
   explicitChange_ = false;
   CommitOpenChange();
   return StoreStatus::kOk;
@@ -195,6 +223,9 @@ void RecordStore::ReserveGrowth(int64_t blocks) {
   int64_t steps = (blocks + kGrowthBlocks - 1) / kGrowthBlocks;
   int64_t target = std::min<int64_t>(blockCount_ + steps * kGrowthBlocks, kHighestBlock + 1);
   if (target * kBlockSize <= file_.Length()) return;
+  // The room is taken before the journal goes hot: a full disk then stops the change with
+  // nothing written and the journal cold.
+  file_.ReserveAhead(target * kBlockSize);
   JournalBeforeChange(-1);
   file_.Reserve(target * kBlockSize);
 }
@@ -403,9 +434,20 @@ StoreStatus RecordStore::CloseTable() {
   return StoreStatus::kOk;
 }
 
+std::string RecordStore::FileBytes() const {
+  std::string bytes;
+  std::array<unsigned char, kBlockSize> block;
+  for (int64_t index = 0; index * kBlockSize < file_.Length(); ++index) {
+    int held = file_.Inspect(index, block);
+    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(held));
+  }
+  return bytes;
+}
+
 void RecordStore::CloseFile() {
   if (explicitChange_) {
     explicitChange_ = false;
+    changeDepth_ = 0;
     CommitOpenChange();
   }
   journal_.Close();

@@ -134,31 +134,42 @@ class RecordStore {
 
   // ---- Changes that span several operations -------------------------------------------
 
-  // Begins a change that ends with CommitChange: the journal is hot from here on, even
-  // before any block is journalled, so a stop of the program before CommitChange undoes every
-  // store write of the change at the next opening, and that opening's RecoveredAtOpen()
-  // tells the caller so (it changes files of its own, such as an index, inside the change).
-  // The operations in between join the change instead of making their own. 0; -1 when the
-  // store is not open or a change is open already.
+  // Begins a change that ends with CommitChange: the journal goes hot with the change's first
+  // write to the store, so a stop of the program before CommitChange undoes every store write
+  // of the change at the next opening, and that opening's RecoveredAtOpen() tells the caller
+  // so (it changes files of its own, such as an index, inside the change, after the store). A
+  // change that writes nothing leaves the journal cold. The operations in between join the
+  // change instead of making their own; so does a BeginChange inside it, whose CommitChange
+  // then ends nothing (many entry changes can so be made one). kOk; kDamaged when the store is
+  // not open.
   [[nodiscard]] StoreStatus BeginChange();
-  // Ends the change BeginChange began: every block it wrote stays. In the sync build the
-  // store file is flushed to the device first. 0; -1 when no change was begun.
+  // Ends the change BeginChange began: every block it wrote stays. In the build that flushes,
+  // the store file is flushed to the device first and the journal's cold mark after. kOk;
+  // kDamaged when no change was begun.
   [[nodiscard]] StoreStatus CommitChange();
   bool ChangeOpen() const { return explicitChange_; }
   // Whether the last OpenStore found a hot journal and played it back: the change that was
   // in flight when the program stopped was undone, and files kept in step with the store
   // must be brought back in step with it.
   bool RecoveredAtOpen() const { return recoveredAtOpen_; }
+  // Whether the last OpenStore (StoreLock::kShared) met a change a stopped program left
+  // unfinished: the store then reads as it was before that change (the journal's old blocks
+  // laid over the file in memory), the change left for the next writer to undo.
+  bool ReadsAsBeforeChange() const { return readsAsBeforeChange_; }
+  // The store file's bytes as this store reads them: for a reader that met an unfinished
+  // change, as they were before it.
+  std::string FileBytes() const;
   // With true, an OpenStore that plays a journal back leaves it hot (playing it again writes
   // the same old bytes, so it is harmless), for a caller that brings its own files back in
   // step inside the next change: that change's journal header replaces the played one, so a
   // stop before the change commits has the next opening recover (and tell) again. Until then
-  // every opening plays the journal again and readers (StoreLock::kShared) are refused.
+  // every opening plays the journal again and readers read the store as it was before it.
   void KeepPlayedJournalHot(bool keep) { keepPlayedJournalHot_ = keep; }
-  // Whether each change flushes the journal (before the store is first written) and the
-  // store file (before the journal is made cold) to the device with fdatasync, so a change
-  // survives a power cut whole or not at all. The build's default is PHONEDB_SYNC; tests and
-  // benchmarks set it.
+  // Whether each change flushes the journal (before the store is first written), the store
+  // file (before the journal is made cold) and the journal's cold mark to the device with
+  // fdatasync, and the folder after it created the store or the journal, so a change survives
+  // a power cut whole or not at all. The build's default is kFlushByDefault (on unless built
+  // with PHONEDB_SYNC=OFF); tests and benchmarks set it.
   void SyncChanges(bool sync) { syncChanges_ = sync; }
   // For benchmarks only: with false, changes are not journalled (a stop can then leave the
   // file damaged), to measure what the journal costs.
@@ -310,8 +321,8 @@ class RecordStore {
   void ReserveGrowth(int64_t blocks);
   // Undoes the change a hot journal describes; false when the journal is not hot.
   bool PlayBackJournal();
-  // Whether the journal describes a change still to undo; reads only.
-  bool JournalHot();
+  // For a reader: lays a hot journal's old blocks over the file (see ReadsAsBeforeChange).
+  void LayOverHotJournal();
   void CountFreeBlocks();
   // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
@@ -342,6 +353,9 @@ class RecordStore {
   bool explicitChange_ = false;
   bool recoveredAtOpen_ = false;
   bool keepPlayedJournalHot_ = false;
+  bool playedJournalHot_ = false;  // a journal played at opening was left hot
+  bool readsAsBeforeChange_ = false;
+  int changeDepth_ = 0;  // BeginChange calls inside the open change
   bool syncChanges_;
   bool journalChanges_ = true;
   bool storeChanged_ = false;  // the open change has written or grown the store file

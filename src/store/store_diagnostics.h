@@ -1,6 +1,6 @@
 // Where the store writes its diagnostic lines: a block size it does not know at opening, a
 // working-memory range outside the memory just before the program ends. The program shows
-// them on its screen (core/console_store_diagnostics.h); a store given none writes them to
+// them on its screen (form/console_store_diagnostics.h); a store given none writes them to
 // standard error.
 #pragma once
 

@@ -30,6 +30,8 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
   Close();
   const bool shared = lock == StoreLock::kShared;
   openFlags_ = shared ? O_RDONLY | O_CLOEXEC : kOpenFlags;
+  struct stat before;
+  const bool existed = ::stat(path.c_str(), &before) == 0;
   int fd = ::open(path.c_str(), openFlags_, kCreateMode);
   if (fd < 0) FatalSystemError("cannot open", path);
   if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
@@ -41,6 +43,9 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
   }
   path_ = path;
   lockFd_ = fd;
+  created_ = !existed;
+  laidOver_ = false;
+  overlay_.clear();
   OpenData();
   ReadLength();
   Map();
@@ -85,6 +90,22 @@ void StoreFile::Reserve(int64_t length) {
     errno = error;
     FatalSystemError("cannot reserve space for", path_);
   }
+  length_ = length;
+}
+
+void StoreFile::ReserveAhead(int64_t length) {
+  if (length <= length_) return;
+  if (::fallocate(dataFd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(length_),
+                  static_cast<off_t>(length - length_)) != 0 &&
+      errno != EOPNOTSUPP) {
+    FatalSystemError("cannot reserve space for", path_);
+  }
+}
+
+void StoreFile::LayOver(int64_t length,
+                        std::map<int64_t, std::array<unsigned char, kBlockSize>> blocks) {
+  laidOver_ = true;
+  overlay_ = std::move(blocks);
   length_ = length;
 }
 
@@ -144,7 +165,22 @@ bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
   return true;
 }
 
+// Laid over, a block reads from the overlay when it holds the block, else from the file, and
+// only as far as the old length reaches.
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
+  if (!laidOver_) return ReadFromFile(index, bytes);
+  int64_t held = std::clamp<int64_t>(length_ - index * kBlockSize, 0, kBlockSize);
+  auto found = overlay_.find(index);
+  if (found != overlay_.end()) {
+    std::memcpy(bytes, found->second.data(), static_cast<size_t>(kBlockSize));
+  } else if (held > 0) {
+    held = std::min<int64_t>(held, ReadFromFile(index, bytes));
+  }
+  std::memset(bytes + held, 0, static_cast<size_t>(kBlockSize - held));
+  return static_cast<int>(held);
+}
+
+int StoreFile::ReadFromFile(int64_t index, unsigned char* bytes) const {
   if (CopyFromMap(index, bytes)) return kBlockSize;
   ++counts_.preads;
   ssize_t held = ReadUpTo(dataFd_, bytes, static_cast<size_t>(kBlockSize),

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "store/block_size.h"
@@ -59,6 +60,8 @@ class StoreFile {
   // shared lock. Answers false, with nothing opened or changed, when another program holds a
   // lock that conflicts. Any other failure ends the program.
   bool Open(const std::string& path, StoreLock lock = StoreLock::kExclusive);
+  // Whether the last Open created the file.
+  bool Created() const { return created_; }
   // Closes the data descriptor and opens the file again; the lock is held throughout. The
   // mapping is then made again from the new descriptor (grown in place when it reaches the
   // same file).
@@ -73,6 +76,11 @@ class StoreFile {
   // it cannot fail for want of space; the file is at least that long afterwards. A full
   // disk or a file-size limit ends the program before anything is written.
   void Reserve(int64_t length);
+  // Reserves the space for a file of `length` bytes without changing the file's length
+  // (fallocate with FALLOC_FL_KEEP_SIZE), so that a full disk is found before a change writes
+  // anything; a file system that cannot reserve so is left to the Reserve that follows. A full
+  // disk or a file-size limit ends the program with nothing written.
+  void ReserveAhead(int64_t length);
   // Cuts the file to `length` bytes. The mapping is dropped before the cut and made again at
   // the new length after it, so that no read touches a page the cut took away.
   void Truncate(int64_t length);
@@ -91,10 +99,17 @@ class StoreFile {
   // number of bytes the file holds, the rest zero.
   int Inspect(int64_t index, std::array<unsigned char, kBlockSize>& bytes) const;
 
+  // For a reader that meets a change a stopped program left unfinished: from here on the
+  // file reads as it was before that change, `length` bytes long, with the old bytes of the
+  // blocks the change overwrote (by block number) in place of what the file holds.
+  void LayOver(int64_t length, std::map<int64_t, std::array<unsigned char, kBlockSize>> blocks);
+  bool LaidOver() const { return laidOver_; }
+
   const StoreFileCounts& Counts() const { return counts_; }
 
  private:
   int ReadAt(int64_t index, unsigned char* bytes) const;
+  int ReadFromFile(int64_t index, unsigned char* bytes) const;
   // Copies record `index` from the mapping when the mapping holds it whole, mapping the file
   // again first when it has grown past the mapped length; false (nothing copied) otherwise.
   bool CopyFromMap(int64_t index, unsigned char* bytes) const;
@@ -110,6 +125,9 @@ class StoreFile {
   int lockFd_ = -1;
   int dataFd_ = -1;
   int64_t length_ = 0;
+  bool created_ = false;
+  bool laidOver_ = false;
+  std::map<int64_t, std::array<unsigned char, kBlockSize>> overlay_;
   std::array<unsigned char, kBlockSize> buffer_{};
   // The mapping is made lazily by the reads, which are const, as is what they count.
   mutable const unsigned char* map_ = nullptr;

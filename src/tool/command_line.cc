@@ -18,11 +18,21 @@ CLI::App* AddJob(CLI::App& app, ToolRequest& request, ToolJob job, const std::st
   return command;
 }
 
+// A job that changes the files waits for another program to give up the lock.
+void AddWait(CLI::App* job, ToolRequest& request) {
+  job->add_option("--wait", request.waitSeconds,
+                  "how long to wait for another program to release database (default: 5; 0: "
+                  "refuse at once)")
+      ->type_name("SECONDS")
+      ->check(CLI::NonNegativeNumber);
+}
+
 void DescribeJobs(CLI::App& app, ToolRequest& request) {
   AddJob(app, request, ToolJob::kCheck, "check",
          "check database and phno2key.txt and report every problem");
-  AddJob(app, request, ToolJob::kRebuildIndex, "rebuild-index",
-         "write phno2key.txt afresh from the stored entries");
+  AddWait(AddJob(app, request, ToolJob::kRebuildIndex, "rebuild-index",
+                 "write phno2key.txt afresh from the stored entries"),
+          request);
 
   CLI::App* find = AddJob(app, request, ToolJob::kFind, "find",
                           "list the entries that contain every given word or number");
@@ -53,6 +63,7 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   importer->add_flag("--replace", request.replace, "replace entries whose key exists");
   importer->add_flag("--transliterate", request.transliterate,
                      "store accented letters the entries cannot hold as their base letters");
+  AddWait(importer, request);
 
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",
                             "copy database and phno2key.txt consistently");
@@ -61,11 +72,13 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
   CLI::App* remove = AddJob(app, request, ToolJob::kRemove, "remove",
                             "purge the entries of the given keys, as F4 does");
   remove->add_option("KEY", request.keys, "the keys of the entries to purge")->required();
+  AddWait(remove, request);
 
   CLI::App* sync =
       AddJob(app, request, ToolJob::kSync, "sync",
              "keep the entries and a folder of card files (a vdir) in step, both ways");
   sync->add_option("VDIR", request.vdir, "the folder of .vcf files, one card each")->required();
+  AddWait(sync, request);
 }
 
 bool IsJob(CLI::App& app, const std::string& name) {

@@ -44,8 +44,9 @@ struct ToolRequest {
   bool replace = false;                      // import --replace
   bool transliterate = false;                // import --transliterate
   std::string destination;                   // backup
-  std::vector<std::string> keys;             // remove: the keys of the entries to purge
-  std::string vdir;                          // sync: the folder of card files kept in step
+  double waitSeconds = 5;         // import, rebuild-index, remove, sync --wait: 0 refuses at once
+  std::vector<std::string> keys;  // remove: the keys of the entries to purge
+  std::string vdir;               // sync: the folder of card files kept in step
 };
 
 // The outcome of reading a command line: a request to run, or the exit status to end with

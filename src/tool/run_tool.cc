@@ -41,20 +41,38 @@ int RunJob(EntrySession& session, const ToolRequest& request, std::ostream& out,
   return kToolProblems;
 }
 
-}  // namespace
+// What a job wrote on standard output must have reached it: a job whose output was lost (a
+// full disk, a closed pipe) failed, whatever it found.
+int CheckedOutput(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << kToolMessagePrefix << "cannot write to standard output\n";
+  return status == kToolUsage ? status : kToolProblems;
+}
 
-int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock) {
+int RunOpenedJob(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock) {
   ToolSession session(request.directory, clock);
   // The import reads its file before it takes the lock and opens (or makes) the store.
   if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
   if (request.job == ToolJob::kRemove) return RunRemove(session, request, out, err);
   if (request.job == ToolJob::kSync) return RunSync(session, request, out, err);
-  CheckResult<> opened = session.Open(AccessOf(request.job));
+  const JobAccess access = AccessOf(request.job);
+  CheckResult<> opened =
+      session.Open(access, access == JobAccess::kWrite ? request.waitSeconds : 0);
   if (!opened.Passed()) {
     err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
   }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
+  }
   return RunJob(session.entries(), request, out, err);
+}
+
+}  // namespace
+
+int RunTool(const ToolRequest& request, std::ostream& out, std::ostream& err, Clock& clock) {
+  return CheckedOutput(RunOpenedJob(request, out, err, clock), out, err);
 }
 
 int RunToolCommandLine(const std::vector<std::string>& arguments, std::ostream& out,

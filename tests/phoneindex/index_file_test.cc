@@ -182,7 +182,8 @@ TEST_F(IndexFileTest, MovedFileIsClosedOnce) {
 }
 
 TEST(IndexFileDeathTest, FailingFileSystemEndsTheProgram) {
-  PhoneIndex lost("/nonexistent-directory-for-phonedb");
+  // An absent index is an empty one; a path that cannot name a file is a failure.
+  PhoneIndex lost("/dev/null");
   EXPECT_EXIT(lost.OpenForLookup(), ::testing::ExitedWithCode(2), "cannot open");
 }
 

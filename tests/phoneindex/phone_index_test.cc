@@ -1,6 +1,8 @@
 #include "phoneindex/phone_index.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -424,6 +426,33 @@ TEST_F(PhoneIndexTest, HandEditedUnsortedFileChangesWhereTheWalksStop) {
       ASSERT_EQ(Exists(), !reference.File().empty());
     }
   }
+}
+
+// The room for a change is there before it begins: the index's growth is reserved (its length
+// kept), and a folder or an index the program may not write stops the change there.
+TEST_F(PhoneIndexTest, ReservingRoomKeepsTheFileAndFindsWhatCannotBeWritten) {
+  Add("A", {"4165551234", kNone, kNone, kNone});
+  const std::string before = Contents();
+  index.ReserveRoom(true);
+  EXPECT_EQ(Contents(), before);
+  struct stat info;
+  ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+  EXPECT_GE(info.st_blocks * 512, static_cast<blkcnt_t>(before.size() + 4 * 23));
+
+  // Root may write anything: the refusals are made as a user who owns neither.
+  auto asAnotherUser = [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(9);
+  };
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
+  EXPECT_EXIT((asAnotherUser(), index.ReserveRoom(false)), ::testing::ExitedWithCode(2),
+              "cannot write into the folder " + dir.path() + ": Permission denied");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    EXPECT_EXIT((asAnotherUser(), index.ReserveRoom(false)), ::testing::ExitedWithCode(2),
+                "cannot open " + Path() + ": Permission denied");
+  }
+  EXPECT_EQ(Contents(), before);
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST_F(ReplaceRecordsTest, AStopAtAnyByteLeavesTheOldIndexOrTheNew) {
       testing::WriteFile(index.FilePath(), old);
       bool finished = ReplaceInAChildStoppedAfter(index, records, limit, ignoreSignal);
       EXPECT_EQ(finished, limit >= fresh.size());
-      // Reopened: the old index whole, or the new one; a leftover temporary file is all the
-      // stop leaves, and it is the check's to report and the next rewrite's to replace.
+      // Reopened: the old index whole, or the new one. A kill leaves the temporary file, the
+      // check's to report and the next rewrite's to replace; a failed write removes it.
       EXPECT_TRUE(Contents() == (finished ? fresh : old));
-      EXPECT_EQ(TemporaryExists(), !finished);
+      EXPECT_EQ(TemporaryExists(), !finished && !ignoreSignal);
       EXPECT_EQ(index.LookUpNumber(finished ? "2000000299" : "1000000299").status,
                 LookupStatus::kFound);
       index.ReplaceRecords(records);

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     Stores, OpenFailureTest,
     ::testing::Values(
         OpenFailure{"HeldByAnotherProgram", "", "Database file cannot be opened",
-                    "in use by another phonedb"},
+                    "in use by another phonedb or phonedb-tool"},
         OpenFailure{"BlockSize2048", DirectoryBlock(Slot(0, 0, 2048, 0), Slot(0, 0, 0, 0)),
                     "Database file cannot be opened", "not a store file of 1024-byte blocks"},
         OpenFailure{"TextFile", std::string(3000, 'x'), "Database file cannot be opened",

@@ -65,15 +65,18 @@ TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwri
   Fill(2);  // one root leaf holding two entries: the next write splits it
   std::string before = FileBytes();
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
-  std::string header = JournalBytes().substr(0, headerSize);
-  EXPECT_EQ(header.substr(0, 8), "PHDBJNL1") << "hot from BeginChange on";
+  EXPECT_EQ(JournalBytes().substr(0, 8), std::string(8, '\0')) << "cold until the first write";
+
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), StoreStatus::kOk);
+  std::string journal = JournalBytes();
+  std::string header = journal.substr(0, headerSize);
+  EXPECT_EQ(header.substr(0, 8), "PHDBJNL1") << "hot from the first write on";
   EXPECT_EQ(U32At(header, 12), 1024u);
   EXPECT_EQ(U64At(header, 16), before.size());
   EXPECT_EQ(U64At(header, 24), Checksum(header.substr(0, 24)));
   uint32_t change = U32At(header, 8);
-
-  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 0)), StoreStatus::kOk);
-  std::string journal = JournalBytes();
+  ASSERT_EQ(Write(AppKey(25), RecordFor(AppKey(25), 0)), StoreStatus::kOk);
+  journal = JournalBytes();
   EXPECT_EQ(U32At(journal, 8), change) << "one change, one header";
   // Every journalled block once, with its bytes from before the change.
   std::vector<int> blocks;
@@ -124,8 +127,9 @@ TEST_F(JournalTest, OpeningPlaysAHotJournalBackToTheStoreAsItWasBeforeTheChange)
 }
 
 // A reader holds the lock shared and opens the file read-only: it cannot undo a change, so it
-// leaves a hot journal and both files as they are and says why; the next writer undoes it.
-TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
+// reads the store as it was before the change (the journal's old blocks laid over the file in
+// memory), says so, and leaves both files as they are; the next writer undoes the change.
+TEST_F(JournalTest, AReaderReadsTheStoreAsBeforeAnUnfinishedChangeAndLeavesItToTheNextWriter) {
   Fill(3);
   std::string before = FileBytes();
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
@@ -139,9 +143,14 @@ TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
   ConsoleStoreDiagnostics readerDiagnostics(screen);
 
   RecordStore reader(copy.path(), readerDiagnostics);
-  EXPECT_EQ(reader.OpenStore(StoreLock::kShared), StoreStatus::kNotFound);
-  EXPECT_NE(reader.OpenProblem().find("left a change unfinished"), std::string::npos)
-      << reader.OpenProblem();
+  ASSERT_EQ(reader.OpenStore(StoreLock::kShared), StoreStatus::kOk);
+  EXPECT_TRUE(reader.ReadsAsBeforeChange());
+  EXPECT_EQ(reader.FileBytes(), before);
+  EXPECT_TRUE(CheckTable(reader, 1).Sound());
+  std::string key = AppKey(0);
+  std::vector<std::string> keys;
+  while (reader.ReadNextRecord(1, key) == StoreStatus::kOk) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{AppKey(10), AppKey(20), AppKey(30)}));
   reader.CloseFile();
   EXPECT_EQ(ReadFile(copy.File("database")), stoppedStore);
   EXPECT_EQ(ReadFile(copy.File("database-journal")), stoppedJournal);
@@ -156,18 +165,22 @@ TEST_F(JournalTest, AReaderRefusesAHotJournalAndLeavesItToTheNextWriter) {
   ConsoleStoreDiagnostics laterReaderDiagnostics(screen);
   RecordStore laterReader(copy.path(), laterReaderDiagnostics);
   EXPECT_EQ(laterReader.OpenStore(StoreLock::kShared), StoreStatus::kOk);
+  EXPECT_FALSE(laterReader.ReadsAsBeforeChange());
 }
 
-TEST_F(JournalTest, AChangeWithNothingWrittenYetIsStillRecognisedAtOpening) {
+// A change stopped before it wrote anything (a full disk found by the reservations) has
+// nothing to undo: the journal stays cold and readers go on as before.
+TEST_F(JournalTest, AChangeThatWroteNothingLeavesTheJournalCold) {
   Fill(3);
   std::string before = FileBytes();
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   TempDir copy;
   Snapshot(copy);
+  EXPECT_EQ(ReadFile(copy.File("database-journal")).substr(0, 8), std::string(8, '\0'));
   ConsoleStoreDiagnostics recoveredDiagnostics(screen);
   RecordStore recovered(copy.path(), recoveredDiagnostics);
   ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
-  EXPECT_TRUE(recovered.RecoveredAtOpen()) << "so the caller rebuilds what it keeps in step";
+  EXPECT_FALSE(recovered.RecoveredAtOpen());
   EXPECT_EQ(ReadFile(copy.File("database")), before);
 }
 
@@ -245,14 +258,30 @@ TEST_F(JournalTest, TheFirstStartIsOneChangeAndTheDefinitionAnother) {
   EXPECT_EQ(ReadFile(fresh.File("database-journal")).substr(0, 8), std::string(8, '\0'));
 }
 
-TEST_F(JournalTest, ChangesDoNotNestAndEndOnlyWhenBegun) {
+// A change begun inside another joins it: only the outer one ends it, and a stop before then
+// undoes both.
+TEST_F(JournalTest, AChangeBegunInsideAnotherJoinsItAndChangesEndOnlyWhenBegun) {
+  Fill(3);
+  std::string before = FileBytes();
   EXPECT_EQ(store->CommitChange(), StoreStatus::kDamaged);
   ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
   EXPECT_TRUE(store->ChangeOpen());
-  EXPECT_EQ(store->BeginChange(), StoreStatus::kDamaged);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(Write(AppKey(40), RecordFor(AppKey(40), 1)), StoreStatus::kOk);
+  EXPECT_EQ(store->CommitChange(), StoreStatus::kOk);
+  EXPECT_TRUE(store->ChangeOpen()) << "the inner one ends nothing";
+  ASSERT_EQ(Write(AppKey(50), RecordFor(AppKey(50), 1)), StoreStatus::kOk);
+  TempDir copy;
+  Snapshot(copy);
   EXPECT_EQ(store->CommitChange(), StoreStatus::kOk);
   EXPECT_FALSE(store->ChangeOpen());
   EXPECT_EQ(store->CommitChange(), StoreStatus::kDamaged);
+  EXPECT_EQ(JournalBytes().substr(0, 8), std::string(8, '\0'));
+  ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+  RecordStore recovered(copy.path(), recoveredDiagnostics);
+  ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk);
+  EXPECT_TRUE(recovered.RecoveredAtOpen());
+  EXPECT_EQ(ReadFile(copy.File("database")), before) << "both writes undone";
 }
 
 TEST_F(JournalTest, AnOperationThatChangesNothingWritesNoJournal) {
@@ -265,7 +294,9 @@ TEST_F(JournalTest, AnOperationThatChangesNothingWritesNoJournal) {
   EXPECT_EQ(store->JournalFileCounts().writes, writes);
 }
 
-TEST_F(JournalTest, TheSyncSettingFlushesTheJournalAndTheStoreOncePerChange) {
+// Per change: the journal's records before the store is overwritten, the store, then the
+// journal's cold mark, so that a power cut after the change cannot undo it.
+TEST_F(JournalTest, TheSyncSettingFlushesTheJournalTwiceAndTheStoreOncePerChange) {
   Fill(20);
   store->SyncChanges(true);
   long journalSyncs = store->JournalFileCounts().syncs;
@@ -274,7 +305,7 @@ TEST_F(JournalTest, TheSyncSettingFlushesTheJournalAndTheStoreOncePerChange) {
     ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 0)), StoreStatus::kOk);
   for (int n = 1; n <= 10; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), StoreStatus::kOk);
   EXPECT_EQ(store->FileCounts().syncs - storeSyncs, 20);
-  EXPECT_EQ(store->JournalFileCounts().syncs - journalSyncs, 20);
+  EXPECT_EQ(store->JournalFileCounts().syncs - journalSyncs, 40);
   ExpectSound();
 }
 

@@ -39,10 +39,11 @@ class ToolBinaryTest : public ::testing::Test {
               {"export", "--directory", d, "--format", "csv"},
               {"backup", "--directory", d, files.File("backup")}};
     }
-    return {{"import", "--directory", d, files.File("in.csv")},
-            {"rebuild-index", "--directory", d},
-            {"remove", "--directory", d, "SMITH"},
-            {"sync", "--directory", d, files.path()}};
+    // The writing jobs refuse at once instead of waiting for the lock.
+    return {{"import", "--wait", "0", "--directory", d, files.File("in.csv")},
+            {"rebuild-index", "--wait", "0", "--directory", d},
+            {"remove", "--wait", "0", "--directory", d, "SMITH"},
+            {"sync", "--wait", "0", "--directory", d, files.path()}};
   }
 
   TempDir dir;

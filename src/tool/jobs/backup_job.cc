@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tool/replace_file.h"
+#include "entry/index_rebuild.h"
+#include "platform/flush.h"
+#include "platform/replace_file.h"
 
 namespace phonedb {
 
 namespace {
-
-constexpr const char* kCopied[] = {"database", "phno2key.txt"};
 
 bool SameDirectory(const std::string& a, const std::string& b) {
   struct stat first;
@@ -21,11 +21,27 @@ bool SameDirectory(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Makes `path` and every folder above it that is missing, each for its owner alone (mode 700):
+// they hold a copy of personal data. Answers the empty text, or what failed.
+std::string MakeFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    std::string folder = path.substr(0, end);
+    if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return "cannot make the directory " + folder + ": " + std::strerror(errno);
+    }
+    if (end == std::string::npos) return "";
+  }
+}
+
 // Copies one file; an absent source removes the destination's file.
 std::string CopyFile(const std::string& from, const std::string& to) {
   struct stat info;
   if (::stat(from.c_str(), &info) != 0 && errno == ENOENT) {
-    if (::unlink(to.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(to.c_str()) == 0) {
+      if (kFlushByDefault && !FlushFolderOf(to)) {
+        return "cannot flush the folder of " + to + ": " + std::strerror(errno);
+      }
+    } else if (errno != ENOENT) {
       return "cannot remove " + to + ": " + std::strerror(errno);
     }
     return "";
@@ -40,9 +56,8 @@ std::string CopyFile(const std::string& from, const std::string& to) {
 int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
               std::ostream& err) {
   const std::string& destination = request.destination;
-  if (::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) {
-    err << kToolMessagePrefix << "cannot make the directory " << destination << ": "
-        << std::strerror(errno) << "\n";
+  if (std::string problem = MakeFolders(destination); !problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
   }
   if (SameDirectory(destination, session.directory)) {
@@ -50,12 +65,21 @@ int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& o
         << "\n";
     return kToolProblems;
   }
-  for (const char* name : kCopied) {
-    std::string problem = CopyFile(session.PathOf(name), destination + "/" + name);
-    if (!problem.empty()) {
-      err << kToolMessagePrefix << problem << "\n";
-      return kToolProblems;
+  // The store as the session reads it: with a change a stopped program left unfinished, as it
+  // was before that change, and the index made afresh from it to match.
+  RecordStore& store = session.store;
+  std::string problem = ReplaceFile(destination + "/database", store.FileBytes());
+  if (problem.empty() && store.ReadsAsBeforeChange()) {
+    PhoneIndex copied(destination);
+    if (RebuildIndex(store, copied, session.config.tableNumber) != StoreStatus::kOk) {
+      problem = "the entries cannot be read to make the index: run phonedb-tool check";
     }
+  } else if (problem.empty()) {
+    problem = CopyFile(session.PathOf("phno2key.txt"), destination + "/phno2key.txt");
+  }
+  if (!problem.empty()) {
+    err << kToolMessagePrefix << problem << "\n";
+    return kToolProblems;
   }
   out << "database and phno2key.txt copied to " << destination << "\n";
   return kToolSuccess;

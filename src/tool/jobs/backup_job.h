@@ -11,7 +11,8 @@ namespace phonedb {
 
 // Copies "database" and "phno2key.txt" of the program's directory, whose store is open under
 // the shared lock (so no program changes either file meanwhile), into request.destination
-// (created when absent; not the directory itself). Each copy goes to a temporary name there,
+// (created when absent, with every missing folder above it, mode 700; not the directory
+// itself). Each copy goes to a temporary name there,
 // reaches the disk and is renamed into place; an index file the destination holds is removed
 // when the directory has none, since no index means no numbers. Answers the exit status.
 [[nodiscard]] int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,

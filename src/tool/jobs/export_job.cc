@@ -1,8 +1,8 @@
 #include "tool/jobs/export_job.h"
 
 #include "entry/stored_entries.h"
+#include "platform/replace_file.h"
 #include "tool/formats/export_format.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -19,13 +19,9 @@ int RunExport(EntrySession& session, const ToolRequest& request, std::ostream& o
         << "): run phonedb-tool check\n";
     return kToolProblems;
   }
+  // Whether standard output took the bytes is checked once the job is done (RunTool).
   if (request.output.empty()) {
     out << bytes;
-    out.flush();
-    if (!out) {
-      err << kToolMessagePrefix << "cannot write to standard output\n";
-      return kToolProblems;
-    }
     return kToolSuccess;
   }
   std::string problem = ReplaceFile(request.output, bytes);

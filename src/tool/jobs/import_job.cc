@@ -4,11 +4,13 @@
 #include <set>
 #include <tuple>
 
+#include "entry/change_group.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
@@ -16,7 +18,6 @@
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
 #include "tool/jobs/progress_bar.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -168,11 +169,11 @@ std::set<std::string> StoredKeys(EntrySession& session) {
   std::set<std::string> keys;
   // A store that cannot be read all through fails the writes that follow; the keys read up
   // to there are what the check of a taken key can have.
-  std::ignore =
-      WalkStoredKeys(session.store, session.config.tableNumber, [&keys](const std::string& key) {
-        keys.insert(key);
-        return true;
-      });
+  std::ignore = WalkStoredRecords(session.store, session.config.tableNumber,
+                                  [&keys](const std::string& key, const std::string& /*record*/) {
+                                    keys.insert(key);
+                                    return true;
+                                  });
   return keys;
 }
 
@@ -194,11 +195,15 @@ ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
   std::set<std::string> keys = StoredKeys(session);
   Importer importer(session, request, keys, err, showProgress,
                     static_cast<long>(file.entries.size()));
+  // The entries go in by groups, each one change flushed once (see ChangeGroup).
+  ChangeGroup group(session.store, session.index);
   long done = 0;
   for (const IncomingEntry& incoming : file.entries) {
     std::ignore = importer.Import(incoming);  // each refusal is reported and counted
+    group.Counted();
     importer.Progress(++done);
   }
+  group.End();
   importer.Finish();
   return importer.summary;
 }
@@ -220,10 +225,13 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
   }
-  CheckResult<> opened = session.Open(JobAccess::kWrite);
+  CheckResult<> opened = session.Open(JobAccess::kWrite, request.waitSeconds);
   if (!opened.Passed()) {
     err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
+  }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
   }
   ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "

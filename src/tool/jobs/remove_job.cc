@@ -23,12 +23,16 @@ int RunRemove(ToolSession& session, const ToolRequest& request, std::ostream& ou
   std::string problem;
   if (::stat(session.entries().PathOf("database").c_str(), &info) != 0 || info.st_size == 0) {
     problem = "no database in " + request.directory;
-  } else if (CheckResult<> opened = session.Open(JobAccess::kWrite); !opened.Passed()) {
+  } else if (CheckResult<> opened = session.Open(JobAccess::kWrite, request.waitSeconds);
+             !opened.Passed()) {
     problem = opened.Reason();
   }
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";
     return kToolProblems;
+  }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
   }
   int exitStatus = kToolSuccess;
   for (const std::string& key : request.keys) {

@@ -12,6 +12,7 @@
 #include "entry/entry_image.h"
 #include "entry/text_rules.h"
 #include "platform/cp437.h"
+#include "platform/replace_file.h"
 #include "tool/formats/card_merge.h"
 #include "tool/formats/sync_cards.h"
 #include "tool/jobs/import_job.h"
@@ -19,7 +20,6 @@
 #include "tool/jobs/sync_conflict.h"
 #include "tool/jobs/sync_sides.h"
 #include "tool/jobs/sync_state.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 
@@ -399,9 +399,13 @@ int RunSync(ToolSession& session, const ToolRequest& request, std::ostream& out,
     err << kToolMessagePrefix << problem << "\n";
     return kToolUsage;
   }
-  if (CheckResult<> opened = session.Open(JobAccess::kWrite); !opened.Passed()) {
+  if (CheckResult<> opened = session.Open(JobAccess::kWrite, request.waitSeconds);
+      !opened.Passed()) {
     err << kToolMessagePrefix << opened.Reason() << "\n";
     return kToolProblems;
+  }
+  if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
+    err << kToolMessagePrefix << notice << "\n";
   }
   EntrySession& entries = session.entries();
   // The state is put on the disk at the end; the entry changes it records must be there

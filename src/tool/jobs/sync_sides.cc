@@ -11,10 +11,10 @@
 #include "entry/pack_entry.h"
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
+#include "platform/replace_file.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/sync_cards.h"
 #include "tool/jobs/sync_state.h"
-#include "tool/replace_file.h"
 
 namespace phonedb {
 

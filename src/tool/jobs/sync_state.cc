@@ -19,7 +19,7 @@
 #include <cerrno>
 #include <set>
 
-#include "tool/replace_file.h"
+#include "platform/replace_file.h"
 
 namespace phonedb {
 

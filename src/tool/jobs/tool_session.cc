@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "entry/configuration_table.h"
 #include "entry/open_session.h"
 #include "platform/fatal.h"
@@ -15,7 +18,7 @@ ToolSession::ToolSession(const std::string& directory, Clock& clock)
   if (!loaded.Passed()) FatalError("unusable configuration table: " + loaded.Reason());
 }
 
-CheckResult<> ToolSession::Open(JobAccess access) {
+CheckResult<> ToolSession::Open(JobAccess access, double waitSeconds) {
   const std::string database = entries_.PathOf("database");
   struct stat info;
   if (access == JobAccess::kRead) {
@@ -27,14 +30,35 @@ CheckResult<> ToolSession::Open(JobAccess access) {
   } else if (::stat(entries_.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     return CheckResult<>::Refuse("no directory " + entries_.directory);
   }
-  std::string problem;
-  StoreStatus status = OpenSession(
-      entries_, &problem, access == JobAccess::kRead ? StoreLock::kShared : StoreLock::kExclusive);
-  if (status == StoreStatus::kOk) return CheckResult<>::Pass();
-  if (entries_.store.FileCounts().opens == 0) {
-    return CheckResult<>::Refuse("database is in use by another program");
+  // The lock is tried without blocking, often enough to slip in between readers that follow
+  // one another.
+  constexpr auto kRetry = std::chrono::milliseconds(10);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+  const StoreLock lock = access == JobAccess::kRead ? StoreLock::kShared : StoreLock::kExclusive;
+  for (;;) {
+    std::string problem;
+    StoreStatus status = OpenSession(entries_, &problem, lock);
+    if (status == StoreStatus::kOk) return CheckResult<>::Pass();
+    if (entries_.store.FileCounts().opens != 0) {
+      return CheckResult<>::Refuse("database in " + entries_.directory +
+                                   " cannot be used: " + problem);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return CheckResult<>::Refuse("database is in use by another program");
+    }
+    std::this_thread::sleep_for(kRetry);
   }
-  return CheckResult<>::Refuse("database in " + entries_.directory + " cannot be used: " + problem);
+}
+
+std::string ToolSession::RecoveryNotice() {
+  if (entries_.store.ReadsAsBeforeChange()) {
+    return "a change that a stopped program left unfinished is not shown: the store is read as "
+           "it was before it (the next phonedb, import or rebuild-index undoes it)";
+  }
+  if (!entries_.store.RecoveredAtOpen()) return "";
+  return "a change that a stopped program left unfinished was undone: the entries it was "
+         "writing (of an import, its last group) are not stored";
 }
 
 }  // namespace phonedb

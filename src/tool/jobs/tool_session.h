@@ -28,8 +28,14 @@ class ToolSession {
 
   // Opens the store as `access` asks; or is refused with why it cannot be opened, in words
   // for a message: "database is in use by another program", "no database in DIR", or what
-  // the store found wrong. The lock is held until the session ends.
-  CheckResult<> Open(JobAccess access);
+  // the store found wrong. While another program holds a lock that conflicts, it tries again
+  // for up to `waitSeconds`. The lock is held until the session ends.
+  CheckResult<> Open(JobAccess access, double waitSeconds = 0);
+
+  // After Open: what the user must hear about a change that a stopped program left
+  // unfinished: a writing job undid it (the entries it was writing are not stored), a reading
+  // job reads the store as it was before it. Empty when there was none.
+  std::string RecoveryNotice();
 
   EntrySession& entries() { return entries_; }
 
