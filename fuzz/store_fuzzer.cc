@@ -24,6 +24,7 @@
 #include "platform/screen_buffer.h"
 #include "store/record_store.h"
 #include "store/record_store_internals.h"
+#include "store/record_walk.h"
 #include "store/store_checker.h"
 
 namespace {
@@ -64,6 +65,28 @@ bool Sound(const RecordStore& store, int table) {
   return phonedb::CheckTable(store, table).Sound();
 }
 
+// The whole-table walk: on a table the checker finds sound it visits what ReadNextRecord
+// visits, in ascending key order; on any other it may stop with kDamaged, never read outside
+// the file's blocks.
+void CheckWalk(RecordStore& store, int table) {
+  std::vector<std::string> walked;
+  StoreStatus status =
+      phonedb::WalkRecords(store, table, [&walked](std::string_view key, std::string_view) {
+        walked.emplace_back(key);
+        return true;
+      });
+  for (size_t i = 1; i < walked.size(); ++i) {
+    if (walked[i - 1] >= walked[i]) std::abort();
+  }
+  if (!Sound(store, table) || store.TableDefined(table) != StoreStatus::kOk) return;
+  if (status != StoreStatus::kOk) std::abort();
+  std::vector<std::string> read;
+  std::string key(static_cast<size_t>(StoreInternals::Slot(store, table).keyLength), '\0');
+  if (store.ReadRecord(table, key) == StoreStatus::kOk) read.push_back(key);
+  while (store.ReadNextRecord(table, key) == StoreStatus::kOk) read.push_back(key);
+  if (read != walked) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StoreInternals::TraceWrites(store, &written);
   // Whether each table was sound when last checked; only a change can alter that.
   bool sound[4] = {false, Sound(store, 1), Sound(store, 2), Sound(store, 3)};
+  for (int table = 1; table <= 3; ++table) CheckWalk(store, table);
   for (size_t at = 2 + imageLength; at + 4 <= size; at += 4) {
     int operation = data[at] % 4;
     int table = data[at] / 4 % 3 + 1;
@@ -126,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sound[other] = now;
     }
   }
+  for (int table = 1; table <= 3; ++table) CheckWalk(store, table);
   store.CloseFile();
   return 0;
 }

@@ -7,17 +7,23 @@
 //   0xFE 0xFE     the byte 0xFE itself
 //   0xFE other    that byte (0xFE is dropped)
 //
-// Besides not crashing, the decoder must keep this property: a byte that continues an escape
-// sequence never arrives as a printable key (which would land in a field). After Esc, with
-// no pause between, "[" or "O" starts a sequence whose bytes 0x20..0x7E run up to and
-// including its final byte (0x40..0x7E; the Linux console's "[[" takes one more); any other
-// printable character right after Esc, except a digit and "[" or "O", is taken as Alt with
-// it. Every one of those bytes must be consumed as part of one key or dropped.
+// Besides not crashing, the decoder must keep these properties for every key that is a
+// character a field can hold (printable ASCII and code page 437's 128..255, which would land
+// in a field):
+// - A byte that continues an escape sequence never arrives as such a key. After Esc, with
+//   no pause between, "[" or "O" starts a sequence whose bytes 0x20..0x7E run up to and
+//   including its final byte (0x40..0x7E; the Linux console's "[[" takes one more); any
+//   other printable character right after Esc, except a digit and "[" or "O", is taken as
+//   Alt with it, and so is a whole UTF-8 character right after Esc. Every one of those bytes
+//   must be consumed as part of one key or dropped.
+// - A key of 128..255 is the character the terminal sent: the bytes read last, with no
+//   pause among them, are that code page byte's character in UTF-8.
 //
 // By hand, from the repository's root:
 //   clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -D_XOPEN_SOURCE_EXTENDED \
 //     -Isrc fuzz/terminal_keys_fuzzer.cc src/platform/terminal_keys.cc \
-//     src/platform/terminal_characters.cc src/platform/cp437.cc -o terminal_keys_fuzzer
+//     src/platform/terminal_characters.cc src/platform/cp437.cc src/platform/utf8.cc \
+//     -o terminal_keys_fuzzer
 //   ./terminal_keys_fuzzer -max_total_time=600 corpus fuzz/corpus/terminal_keys
 #include <curses.h>
 
@@ -30,8 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/terminal_characters.h"
 #include "platform/terminal_keys.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -72,10 +80,27 @@ bool IsCharacter(const Event& event, int low, int high) {
          event.input.value >= low && event.input.value <= high;
 }
 
-// Marks the bytes that continue an escape sequence.
+// The length of the whole UTF-8 character of two or more bytes that starts at event `at`,
+// its bytes arriving without a pause; 0 when none starts there.
+size_t MultibyteCharacterAt(const std::vector<Event>& events, size_t at) {
+  std::string bytes;
+  for (size_t j = at; j < events.size() && j < at + 4 && IsCharacter(events[j], 0, 0xFF); ++j) {
+    bytes.push_back(static_cast<char>(events[j].input.value));
+  }
+  if (bytes.empty()) return 0;
+  phonedb::Utf8Character decoded = phonedb::DecodeUtf8(bytes, 0);
+  return decoded.length >= 2 ? decoded.length : 0;
+}
+
+// Marks the bytes that continue an escape sequence, and the characters taken as Alt with
+// them.
 void MarkTails(std::vector<Event>& events) {
   for (size_t i = 0; i + 1 < events.size(); ++i) {
     if (!IsCharacter(events[i], kEscape, kEscape)) continue;
+    if (size_t length = MultibyteCharacterAt(events, i + 1); length > 0) {
+      for (size_t j = i + 1; j <= i + length; ++j) events[j].tail = true;
+      continue;
+    }
     Event& next = events[i + 1];
     if (!IsCharacter(next, 0x20, 0x7E) || (next.input.value >= '0' && next.input.value <= '9')) {
       continue;
@@ -123,20 +148,36 @@ class FuzzInput : public phonedb::TerminalInputSource {
   std::abort();
 }
 
-// A printable key comes from the character unit read last. That unit must not continue a
-// sequence, unless it ends one and the key is the sequence's own (the application keypad's
+// A key of 128..255 must be the UTF-8 character of its byte, its bytes the events that end at
+// `at`, with no pause among them.
+void CheckCharacterBytes(uint8_t byte, const std::vector<Event>& events, size_t at) {
+  std::string expected;
+  phonedb::AppendUtf8(expected, phonedb::Cp437ToUnicode(byte));
+  if (expected.size() > at + 1) Fail("character key from fewer bytes than its character", at);
+  size_t first = at + 1 - expected.size();
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const Event& event = events[first + k];
+    if (!IsCharacter(event, 0, 0xFF) || event.input.value != static_cast<uint8_t>(expected[k])) {
+      Fail("character key that is not the character typed", first + k);
+    }
+  }
+}
+
+// A key a field can hold comes from the character unit read last. That unit must not continue
+// a sequence, unless it ends one and the key is the sequence's own (the application keypad's
 // SS3 sequences type characters), not the byte itself.
 void CheckKey(const std::string& key, const std::vector<Event>& events, const FuzzInput& input) {
   if (key.empty() || key.size() > 2) Fail("key of impossible length", 0);
   if (key.size() == 2 && key[0] != '\0') Fail("two-character key without the zero", 0);
   if (key.size() != 1) return;
-  auto byte = static_cast<unsigned char>(key[0]);
-  if (byte < 0x20 || byte > 0x7E) return;
+  auto byte = static_cast<uint8_t>(key[0]);
+  if (!phonedb::IsTextByte(byte)) return;
   if (!input.Last()) Fail("key before any input", 0);
   size_t at = *input.Last();
   const Event& event = events[at];
   bool sequenceKey = event.sequenceEnd && event.input.value != byte;
-  if (event.tail && !sequenceKey) Fail("escape sequence tail arrived as a printable key", at);
+  if (event.tail && !sequenceKey) Fail("escape sequence tail arrived as a typed character", at);
+  if (byte >= 0x80) CheckCharacterBytes(byte, events, at);
 }
 
 }  // namespace

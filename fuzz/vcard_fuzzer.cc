@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the vCard reader; every card it reads must be written and read
-// back with the same properties.
+// back with the same properties, and reading the bytes a slice of cards at a time must give
+// the same cards and problems.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/formats/form_text.h"
+#include "platform/form_text.h"
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
+#include "tool/formats/vcard_slices.h"
 
 namespace {
 
@@ -34,11 +36,35 @@ void CheckValues(const phonedb::VCard& card) {
   }
 }
 
+// The slices of the import against the whole file.
+void CheckSlices(std::string_view text, const phonedb::VCardFile& whole) {
+  std::vector<phonedb::VCard> cards;
+  std::vector<phonedb::VCardError> errors;
+  phonedb::ReadVCardSlices(text, 1, [&](phonedb::VCardFile& slice) {
+    cards.insert(cards.end(), slice.cards.begin(), slice.cards.end());
+    errors.insert(errors.end(), slice.errors.begin(), slice.errors.end());
+  });
+  if (cards.size() != whole.cards.size() || errors.size() != whole.errors.size()) abort();
+  for (size_t c = 0; c < cards.size(); ++c) {
+    if (cards[c].number != whole.cards[c].number || cards[c].line != whole.cards[c].line ||
+        cards[c].properties.size() != whole.cards[c].properties.size()) {
+      abort();
+    }
+  }
+  for (size_t e = 0; e < errors.size(); ++e) {
+    if (errors[e].card != whole.errors[e].card || errors[e].line != whole.errors[e].line ||
+        errors[e].message != whole.errors[e].message) {
+      abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   phonedb::VCardFile file = phonedb::ReadVCards(text);
+  CheckSlices(text, file);
   std::string written;
   for (const phonedb::VCard& card : file.cards) {
     CheckValues(card);

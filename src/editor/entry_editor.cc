@@ -7,6 +7,7 @@
 #include "editor/key_table.h"
 #include "entry/text_rules.h"
 #include "form/entry_form.h"
+#include "platform/cp437.h"
 
 namespace phonedb {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
-constexpr int kFirstPrintable = 32;
-constexpr int kLastPrintable = 126;
 
 // A key as the editor sees it: its length (1 for an ordinary key, 2 for the zero character
 // and a scan code) and its code, the value of its last character. An empty text (length 0)
@@ -30,10 +29,10 @@ EditorKey DecodeKey(const std::string& key) {
   return {static_cast<int>(key.size()), static_cast<unsigned char>(key.back())};
 }
 
-// F1..F7 and F10 are the function keys the editor acts on; F8 and F9 never do anything.
+// F1..F8 and F10 are the function keys the editor acts on; F9 never does anything.
 bool IsCommandKey(EditorKey key) {
   return key.length == 2 &&
-         ((key.code >= scan::kF1 && key.code <= scan::kF1 + 6) || key.code == scan::kF10);
+         ((key.code >= scan::kF1 && key.code <= scan::kF1 + 7) || key.code == scan::kF10);
 }
 
 int FunctionKeyNumber(EditorKey key) {
@@ -82,7 +81,7 @@ void HandleKey(ScreenSession& screen, EditorKey key) {
     MoveToNextField(screen);
   } else if (key.length == 2 && key.code == scan::kDelete) {
     DeleteCharacter(screen);
-  } else if (key.length == 1 && key.code >= kFirstPrintable && key.code <= kLastPrintable) {
+  } else if (key.length == 1 && IsTextByte(static_cast<uint8_t>(key.code))) {
     TypeCharacter(screen, static_cast<char>(key.code));
   } else if (IsCommandKey(key)) {
     RunFunctionKey(screen, key);

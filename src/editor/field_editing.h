@@ -42,8 +42,9 @@ void MoveRight(ScreenSession& screen);
 // Enter: the next field at position 1; after lastField comes field 1 (not the key).
 void MoveToNextField(ScreenSession& screen);
 
-// A printable key: inserts `c` at the cursor, shows the field and moves one place on (not
-// past width + 1). The editor never moves on to the next field by itself.
+// A key of a character a value can hold (IsTextByte): inserts `c` at the cursor, shows the field
+// and moves one place on (not past width + 1). The editor never moves on to the next field by
+// itself.
 void TypeCharacter(ScreenSession& screen, char c);
 // Backspace: removes the character left of the cursor and moves one place back.
 void Backspace(ScreenSession& screen);

@@ -20,7 +20,7 @@ struct AppConfig {
   std::string presetKey;      // only read when presetKeyOn
   int firstEditableField = 0;
   std::array<bool, 11> softKeyLive{};  // index k is Fk; index 0 is never set
-  std::string helpLine;
+  std::string helpLine;  // the labels of the live keys that have one, joined by blanks
   int lastField = 33;
   int tableNumber = 1;
   int recordLength = 393;

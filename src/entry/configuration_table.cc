@@ -20,7 +20,7 @@ const std::vector<std::string>& ShippedConfigurationItems() {
   static const std::vector<std::string> items = {
       "3", "10", "1", "0",
       // live function keys
-      "8", "1", "2", "3", "4", "5", "6", "7", "10",
+      "9", "1", "2", "3", "4", "5", "6", "7", "8", "10",
       // labels of F1 to F10
       "F1=R", "F2=W", "F3=CLEAR FIELDS", "F4=PURGE", "F5=READNEXT", "F6=RD#", "F7=TXT O/P", "", "",
       "F10=MAIN MENU",
@@ -92,7 +92,8 @@ bool ReadSoftKeys(ConfigReader& reader, AppConfig& config) {
   for (int k = 1; k <= 10; ++k) {
     std::string label;
     if (!reader.NextText(label)) return false;
-    if (config.softKeyLive[k]) help += label + " ";
+    // A live key without a label (F8 as shipped) works but is not listed.
+    if (config.softKeyLive[k] && !label.empty()) help += label + " ";
   }
   if (!help.empty()) help.pop_back();
   config.helpLine = help;

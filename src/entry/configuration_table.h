@@ -34,7 +34,8 @@ class ConfigReader {
 
 // Items 1 and 2: the two colours.
 [[nodiscard]] bool ReadColours(ConfigReader& reader, AppConfig& config);
-// Items 3 to 9: editor switch, preset key, live keys and help line, the field table. Checks
+// Items 3 to 9: editor switch, preset key, live keys and help line (the labels of the live
+// keys, those with an empty label left out), the field table. Checks
 // that field and key numbers are in range and every value fits on the screen.
 [[nodiscard]] bool ReadFieldLayout(ConfigReader& reader, AppConfig& config, FieldTable& fields);
 // Items 10 and 11: the store's table number (1 to 20) and record length (room for the whole

@@ -4,44 +4,45 @@
 #include <utility>
 
 #include "entry/entry_image.h"
-#include "entry/stored_entries.h"
+#include "store/record_walk.h"
 
 namespace phonedb {
-
-namespace {
-
-StoredPhoneAreas AreasOfRecord(const std::string& key, const std::string& record) {
-  StoredPhoneAreas entry{key, {}};
-  for (size_t i = 0; i < entry.areas.size(); ++i) {
-    entry.areas[i] = record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength);
-  }
-  return entry;
-}
-
-}  // namespace
 
 StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                  std::vector<StoredPhoneAreas>& entries) {
   entries.clear();
-  StoredWalkEnd end =
-      WalkStoredRecords(store, tableNumber, [&](const std::string& key, const std::string& record) {
-        entries.push_back(AreasOfRecord(key, record));
+  StoreStatus status =
+      WalkRecords(store, tableNumber, [&entries](std::string_view key, std::string_view record) {
+        StoredPhoneAreas entry{std::string(key), {}};
+        for (size_t i = 0; i < entry.areas.size(); ++i) {
+          entry.areas[i] = std::string(
+              record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength));
+        }
+        entries.push_back(std::move(entry));
         return true;
       });
-  return end.status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
+  return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
+}
+
+StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
+                             std::vector<IndexRecord>& records) {
+  records.clear();
+  StoreStatus status =
+      WalkRecords(store, tableNumber, [&records](std::string_view key, std::string_view record) {
+        for (int offset : kPhoneAreaOffsets) {
+          std::string number =
+              PhoneAreaNumber(record.substr(static_cast<size_t>(offset), kPhoneAreaLength));
+          if (!number.empty()) records.push_back({std::move(number), std::string(key)});
+        }
+        return true;
+      });
+  return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
-  std::vector<StoredPhoneAreas> entries;
-  if (ReadStoredPhoneAreas(store, tableNumber, entries) != StoreStatus::kOk) {
-    return StoreStatus::kDamaged;
-  }
   std::vector<IndexRecord> records;
-  for (const StoredPhoneAreas& entry : entries) {
-    for (const std::string& area : entry.areas) {
-      std::string number = PhoneAreaNumber(area);
-      if (!number.empty()) records.push_back({number, entry.key});
-    }
+  if (ReadIndexRecords(store, tableNumber, records) != StoreStatus::kOk) {
+    return StoreStatus::kDamaged;
   }
   index.ReplaceRecords(std::move(records));
   return StoreStatus::kOk;

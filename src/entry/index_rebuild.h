@@ -20,11 +20,17 @@ struct StoredPhoneAreas {
 };
 
 // Reads every stored entry of table `tableNumber` in key order (an entry under the null key
-// first, when there is one) into `entries`. 0; -1 when the store answers a software error (a
-// table not defined, a damaged tree) or the keys it gives do not ascend, with `entries` holding
-// what was read before. The store's record area is left holding the last entry read.
+// first, when there is one) into `entries`, each block of the table once (WalkRecords). 0; -1
+// when the table is not defined or the walk meets a damaged tree, with `entries` holding what
+// was read before. Neither the working memory nor the journal is touched.
 [[nodiscard]] StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                                std::vector<StoredPhoneAreas>& entries);
+
+// The index records of every stored entry of table `tableNumber`: each entry's numbers in the
+// order phone line 1, 2, 3, fax, entries in key order, read as ReadStoredPhoneAreas reads them.
+// 0 or -1 as for it.
+[[nodiscard]] StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
+                                           std::vector<IndexRecord>& records);
 
 // Replaces the whole index with what writing the stored entries one by one in key order would
 // have given: each entry's numbers in the order phone line 1, 2, 3, fax; entries that share a

@@ -4,6 +4,7 @@
 
 #include "entry/entry_image.h"
 #include "entry/index_rebuild.h"
+#include "entry/packed_replace.h"
 
 namespace phonedb {
 
@@ -35,10 +36,12 @@ StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   RecordStore& store = session.store;
   int table = session.config.tableNumber;
   bool defined = store.TableDefined(table) == StoreStatus::kOk;
+  // The entries are read once, before the change, so that the blocks read are not held for
+  // its journal.
+  std::vector<IndexRecord> records;
   if (defined) {
     if (CheckTableShape(session, problem) != StoreStatus::kOk) return StoreStatus::kDamaged;
-    std::vector<StoredPhoneAreas> entries;
-    if (ReadStoredPhoneAreas(store, table, entries) != StoreStatus::kOk) {
+    if (ReadIndexRecords(store, table, records) != StoreStatus::kOk) {
       if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";
       return StoreStatus::kDamaged;
     }
@@ -47,9 +50,7 @@ StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   if (status == StoreStatus::kOk && !defined) {
     status = store.DefineTable(table, kEntryKeyLength, session.config.recordLength);
   }
-  if (status == StoreStatus::kOk && RebuildIndex(store, session.index, table) != StoreStatus::kOk) {
-    status = StoreStatus::kDamaged;
-  }
+  if (status == StoreStatus::kOk) session.index.ReplaceRecords(std::move(records));
   if (status != StoreStatus::kOk) {
     if (problem != nullptr) *problem = "the store answered " + std::to_string(StatusNumber(status));
     return status;
@@ -64,6 +65,16 @@ StoreStatus OpenSession(EntrySession& session, std::string* problem, StoreLock l
   int table = session.config.tableNumber;
   store.KeepPlayedJournalHot(lock == StoreLock::kExclusive);
   StoreStatus status = store.OpenStore(lock);
+  if (status == StoreStatus::kOk && lock == StoreLock::kExclusive) FinishStoppedReplace(session);
+  if (status == StoreStatus::kOk && lock == StoreLock::kShared && StoppedReplacePending(session)) {
+    if (problem != nullptr) {
+      *problem =
+          "a stopped program left a change unfinished; starting phonedb, or phonedb-tool "
+          "rebuild-index, finishes it";
+    }
+    store.CloseFile();
+    return StoreStatus::kNotFound;
+  }
   if (status == StoreStatus::kOk && store.RecoveredAtOpen()) {
     return RecoverIndex(session, problem);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "entry/configuration.h"
@@ -23,15 +24,19 @@ struct StoredWalkEnd {
 
 // Visits each entry of table `tableNumber` in key order with its key and its record's bytes,
 // an entry under the null key first when there is one; `visit` answers false to stop. A table
-// not defined fails the first read.
+// not defined fails the first read. With `after`, the walk starts at the first key above it
+// instead (the null key's entry is not visited then).
 using StoredRecordVisit = std::function<bool(const std::string& key, const std::string& record)>;
-[[nodiscard]] StoredWalkEnd WalkStoredRecords(RecordStore& store, int tableNumber,
-                                              const StoredRecordVisit& visit);
+[[nodiscard]] StoredWalkEnd WalkStoredRecords(
+    RecordStore& store, int tableNumber, const StoredRecordVisit& visit,
+    const std::optional<std::string>& after = std::nullopt);
 
-// WalkStoredRecords over the session's table with each entry unpacked into an entry of the walk's
-// own (FetchEntry's fields, field 0 holding the key). A table not defined holds no entries
-// here: the walk then ends at once with kOk.
+// Every entry of the session's table in key order, unpacked into an entry of the walk's own
+// (FetchEntry's fields, field 0 holding the key), read block by block with WalkRecords (each
+// block once; the record area is not used). A damaged tree ends the walk with kDamaged. A
+// table not defined holds no entries here: the walk then ends at once with kOk.
 [[nodiscard]] StoredWalkEnd VisitStoredEntries(
-    EntrySession& session, const std::function<bool(const EntryFields&)>& visit);
+    EntrySession& session, const std::function<bool(const EntryFields&)>& visit,
+    const std::optional<std::string>& after = std::nullopt);
 
 }  // namespace phonedb

@@ -4,7 +4,18 @@
 // and cursorColumn to put the cursor back.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace phonedb {
+
+// The last search by words (F8) that found an entry: the words and the key of the entry it
+// showed. F8 with the same words goes on after that key; other words start afresh.
+struct WordSearchMemory {
+  std::vector<std::string> words;
+  std::string key;
+};
 
 struct EditorState {
   int currentField = 0;  // 0..lastField
@@ -14,6 +25,7 @@ struct EditorState {
   int lineLength = 72;    // 80 - valueColumn of the current field
   bool firstPass = true;  // until the preset key has been loaded
   bool leaving = false;   // set by F10; the loop then ends
+  std::optional<WordSearchMemory> lastWordSearch;
 };
 
 }  // namespace phonedb

@@ -75,6 +75,18 @@ bool IsIndexNumber(std::string_view number) {
          std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+void FitIndexKey(std::string& key) {
+  if (key.size() != static_cast<size_t>(IndexFile::kKeyLength)) {
+    key.resize(IndexFile::kKeyLength, ' ');
+  }
+}
+
+std::string IndexKey(std::string_view key) {
+  std::string fitted(key.substr(0, IndexFile::kKeyLength));
+  FitIndexKey(fitted);
+  return fitted;
+}
+
 IndexFile::IndexFile(std::string path, std::string temporaryPath, Access access, bool flush)
     : path_(std::move(path)),
       temporaryPath_(std::move(temporaryPath)),

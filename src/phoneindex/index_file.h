@@ -24,6 +24,10 @@ struct IndexRecord {
 // Whether `number` is what a record's number must be: ten ASCII digits "0" to "9".
 bool IsIndexNumber(std::string_view number);
 
+// A key as a record holds it: cut or blank-filled to ten bytes (IndexFile::kKeyLength).
+void FitIndexKey(std::string& key);
+std::string IndexKey(std::string_view key);
+
 // The index file while one operation works on it. Opening creates an absent file empty; closing
 // deletes the file when it then holds no records, so an absent file and an empty index are the
 // same. Records are numbered from 1. Numbers and keys compare byte by byte.

@@ -7,23 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/fatal.h"
+#include "platform/flush.h"
 
 namespace phonedb {
-
-namespace {
-
-// The key as the index holds it: cut or blank-filled to its width.
-std::string IndexKey(const std::string& key) {
-  std::string fitted = key.substr(0, IndexFile::kKeyLength);
-  fitted.resize(IndexFile::kKeyLength, ' ');
-  return fitted;
-}
-
-}  // namespace
 
 void PhoneIndex::AddNumber(IndexFile& file, const std::string& number, const std::string& key) {
   int64_t n = file.RecordCount();
@@ -146,22 +139,118 @@ void PhoneIndex::ReserveRoom(bool rewrites) const {
   }
 }
 
-void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
-  std::stable_sort(records.begin(), records.end(),
-                   [](const IndexRecord& a, const IndexRecord& b) { return a.number < b.number; });
-  std::set<std::pair<std::string, std::string>> seen;
-  std::vector<IndexRecord> kept;
-  for (IndexRecord& record : records) {
-    record.key = IndexKey(record.key);
-    if (IsIndexNumber(record.number) && seen.emplace(record.number, record.key).second) {
-      kept.push_back(std::move(record));
-    }
+std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
+  std::vector<IndexRecord> records;
+  // An absent index is read without opening it, which would create it for a moment.
+  struct stat info;
+  if (::stat(FilePath().c_str(), &info) != 0) return records;
+  IndexFile file = OpenForLookup();
+  file.LoadAll();
+  records.reserve(static_cast<size_t>(file.RecordCount()));
+  for (int64_t position = 1; position <= file.RecordCount(); ++position) {
+    file.Read(position);
+    records.push_back(file.Current());
   }
+  file.Close();
+  return records;
+}
+
+std::vector<IndexRecord> PhoneIndex::InIndexOrder(std::vector<IndexRecord> records) {
+  // Ten digits read as a number sort as the digits do, and a record's place in `records`
+  // breaks the ties, so that records of one number keep the order given.
+  std::vector<std::pair<uint64_t, uint32_t>> order;
+  order.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::string& number = records[i].number;
+    if (!IsIndexNumber(number)) continue;
+    uint64_t value = 0;
+    for (char digit : number) value = value * 10 + static_cast<uint64_t>(digit - '0');
+    order.emplace_back(value, static_cast<uint32_t>(i));
+  }
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  // A pair is held twice only inside its number's run, so the keys are told apart run by run:
+  // by looking back over a short run, with a set over a long one.
+  constexpr size_t kShortRun = 16;
+  std::vector<IndexRecord> kept;
+  kept.reserve(order.size());
+  std::unordered_set<std::string> runKeys;
+  size_t runStart = 0;
+  for (const auto& [value, place] : order) {
+    IndexRecord& record = records[place];
+    FitIndexKey(record.key);
+    if (runStart == kept.size() || kept[runStart].number != record.number) {
+      runStart = kept.size();
+      runKeys.clear();
+    }
+    const size_t run = kept.size() - runStart;
+    bool held = false;
+    if (run < kShortRun) {
+      for (size_t j = runStart; j < kept.size() && !held; ++j) held = kept[j].key == record.key;
+    } else {
+      if (runKeys.empty()) {
+        for (size_t j = runStart; j < kept.size(); ++j) runKeys.insert(kept[j].key);
+      }
+      held = !runKeys.insert(record.key).second;
+    }
+    if (!held) kept.push_back(std::move(record));
+  }
+  return kept;
+}
+
+void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
   lastLookupNumber.clear();
   lastLookupPosition = 0;
   IndexFile file = Open();
+  file.ReplaceAll(InIndexOrder(std::move(records)));
+  file.Close();
+}
+
+void PhoneIndex::StageRecords(std::vector<IndexRecord> records) {
+  const std::string staged = StagedFilePath();
+  std::vector<IndexRecord> kept = InIndexOrder(std::move(records));
+  if (kept.empty()) {
+    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::close(fd) != 0) FatalSystemError("cannot create", staged);
+    if (kFlushByDefault && !FlushFolderOf(staged)) {
+      FatalSystemError("cannot flush the folder of", staged);
+    }
+    return;
+  }
+  IndexFile file(staged, staged + ".tmp", IndexFile::Access::kChange, kFlushByDefault);
   file.ReplaceAll(kept);
   file.Close();
+}
+
+bool PhoneIndex::StagedPresent() const {
+  struct stat info;
+  return ::stat(StagedFilePath().c_str(), &info) == 0;
+}
+
+void PhoneIndex::CommitStaged() {
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  const std::string staged = StagedFilePath();
+  struct stat info;
+  if (::stat(staged.c_str(), &info) != 0) return;
+  if (info.st_size == 0) {
+    if (::unlink(FilePath().c_str()) != 0 && errno != ENOENT) {
+      FatalSystemError("cannot delete", FilePath());
+    }
+    if (::unlink(staged.c_str()) != 0) FatalSystemError("cannot delete", staged);
+    return;
+  }
+  if (std::rename(staged.c_str(), FilePath().c_str()) != 0) {
+    FatalSystemError("cannot rename " + staged + " to", FilePath());
+  }
+  if (kFlushByDefault && !FlushFolderOf(FilePath())) {
+    FatalSystemError("cannot flush the folder of", FilePath());
+  }
+}
+
+void PhoneIndex::DropStaged() {
+  for (const std::string& path : {StagedFilePath(), StagedFilePath() + ".tmp"}) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) FatalSystemError("cannot delete", path);
+  }
 }
 
 }  // namespace phonedb

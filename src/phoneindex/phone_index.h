@@ -80,6 +80,20 @@ class PhoneIndex {
   // memory.
   void ReplaceRecords(std::vector<IndexRecord> records);
 
+  // Replacing the index in two steps, for a change that replaces the store file as well: the
+  // new records go whole to "phno2key.new" first (StageRecords: sorted and kept as
+  // ReplaceRecords keeps them; an empty file for none), and CommitStaged then puts that file
+  // in the index's place (or deletes both when it holds no records). DropStaged removes a
+  // staged file without using it. Between the steps the index is the old one.
+  std::string StagedFilePath() const { return directory_ + "/phno2key.new"; }
+  void StageRecords(std::vector<IndexRecord> records);
+  bool StagedPresent() const;
+  void CommitStaged();
+  void DropStaged();
+
+  // Every record of the index in file order, read in one go (none for an absent file).
+  std::vector<IndexRecord> ReadAllRecords() const;
+
   // The look-up by number: for `number` (ten digits), the key of the entry to show. A number
   // other than the one looked up last gives the record the search stops on; the number looked up
   // last gives the record after the one shown then, and after the last of the number's records
@@ -93,6 +107,9 @@ class PhoneIndex {
 
  private:
   IndexFile Open() const;
+  // The records as the index holds them: sorted by number (equal numbers in the order given),
+  // each pair once, ten-digit numbers only, keys fitted to 10.
+  static std::vector<IndexRecord> InIndexOrder(std::vector<IndexRecord> records);
   // One number of AddEntryNumbers / RemoveEntryNumbers, on the open file.
   static void AddNumber(IndexFile& file, const std::string& number, const std::string& key);
   static void RemoveNumber(IndexFile& file, const std::string& number, const std::string& key);

@@ -59,6 +59,15 @@ int UnicodeToCp437(char32_t character) {
   return -1;
 }
 
+bool IsTextByte(uint8_t byte) {
+  return (byte >= 32 && byte <= 126) || byte >= 128;
+}
+
+int TextByteOf(char32_t character) {
+  int byte = UnicodeToCp437(character);
+  return byte >= 0 && IsTextByte(static_cast<uint8_t>(byte)) ? byte : -1;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(b)));

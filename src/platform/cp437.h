@@ -16,6 +16,15 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // the characters of bytes 128..255 as those bytes; -1 for a character the code page lacks.
 int UnicodeToCp437(char32_t character);
 
+// Whether a text (an entry's value, a typed key) can hold the byte as a character: the
+// printable ASCII range 32..126 and the page's letters, signs and drawing characters
+// 128..255. Bytes 0..31 and 127 are control codes, whatever glyph the console shows for them.
+bool IsTextByte(uint8_t byte);
+
+// The byte of `character` in such a text, or -1 when the text cannot hold it (a control
+// character, or a character the code page lacks).
+int TextByteOf(char32_t character);
+
 // The bytes as UTF-8 text, each through Cp437ToUnicode, so no byte reaches a terminal as a
 // control character.
 std::string Cp437ToUtf8(std::string_view bytes);

@@ -136,6 +136,11 @@ std::string ReadWholeFile(const std::string& path, std::string& bytes) {
   int fd = path == "-" ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failure("cannot open", path);
   bytes.clear();
+  // A file's length is known ahead, so its bytes are held once, not in a buffer grown twice.
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.reserve(static_cast<size_t>(info.st_size));
+  }
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);

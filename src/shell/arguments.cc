@@ -23,6 +23,7 @@ constexpr char kUsage[] =
     "Entry form: F1 read the entry whose KEY is typed, F2 write it (adds or replaces),\n"
     "F3 clear the fields (the key stays), F4 purge the entry, F5 read the next entry,\n"
     "F6 find by the telephone number typed into KEY, F7 append the address to ADDRESS.TXT,\n"
+    "F8 find by the words typed into KEY (again: the next entry holding them),\n"
     "F10 back to the menu. Arrows, Enter, Backspace and Delete edit. Where the\n"
     "terminal keeps a function key, Esc or Alt with a digit gives F1 to F9 (0: F10).\n"
     "\n"

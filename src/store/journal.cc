@@ -181,7 +181,7 @@ void Journal::Begin(int64_t oldLength, bool hotNow) {
   ++changeNumber_;
   oldLength_ = oldLength;
   oldBlocks_ = (oldLength + kBlockSize - 1) / kBlockSize;
-  blocks_.clear();
+  journalled_.assign(static_cast<size_t>(oldBlocks_), false);
   written_ = 0;
   staged_ = 0;
   pending_.resize(kHeaderSize);
@@ -191,11 +191,11 @@ void Journal::Begin(int64_t oldLength, bool hotNow) {
 
 bool Journal::Needs(int block) const {
   if (!active_ || block < 0 || block >= oldBlocks_) return false;
-  return std::find(blocks_.begin(), blocks_.end(), block) == blocks_.end();
+  return !journalled_[static_cast<size_t>(block)];
 }
 
 void Journal::Stage(int block, const unsigned char* bytes) {
-  blocks_.push_back(block);
+  if (block >= 0 && block < oldBlocks_) journalled_[static_cast<size_t>(block)] = true;
   size_t at = pending_.size();
   pending_.resize(at + kRecordSize);
   unsigned char* record = pending_.data() + at;
@@ -232,7 +232,7 @@ void Journal::Finish(bool sync) {
   active_ = false;
   hot_ = false;
   pending_.clear();
-  blocks_.clear();
+  journalled_.clear();
 }
 
 void Journal::Invalidate(bool sync) {

@@ -97,9 +97,10 @@ class Journal {
   bool hot_ = false;
   int64_t oldLength_ = 0;
   int64_t oldBlocks_ = 0;
-  // Blocks journalled in this change (written or staged), and the staged records' bytes,
-  // laid out as they go into the file (the header first when it is still to be written).
-  std::vector<int> blocks_;
+  // By block inside the old length: whether this change has journalled it (written or
+  // staged); and the staged records' bytes, laid out as they go into the file (the header
+  // first when it is still to be written).
+  std::vector<bool> journalled_;
   std::vector<unsigned char> pending_;
   int written_ = 0;  // records of this change already in the file
   int staged_ = 0;

@@ -68,6 +68,7 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
   freeListSound_ = true;
   openProblem_.clear();
   recoveredAtOpen_ = false;
+  openExclusive_ = false;
   readsAsBeforeChange_ = false;
   playedJournalHot_ = false;
   changeDepth_ = 0;
@@ -91,12 +92,16 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
     // file, and leaves the undoing to the next program that opens it for writing.
     LayOverHotJournal();
   } else {
+    openExclusive_ = true;
     recoveredAtOpen_ = PlayBackJournal();
   }
   int64_t length = file_.Length();
   blockCount_ = (length + kBlockSize - 1) / kBlockSize;
   if (blockCount_ == 0) {
     slots_[0].recordLength = kBlockSize;
+    // A reader writes nothing: an empty store (read as it was before its first change) has
+    // no tables.
+    if (lock == StoreLock::kShared) return StoreStatus::kOk;
     bool own = BeginOwnChange();
     SaveDirectory();
     EndOwnChange(own);
@@ -428,6 +433,16 @@ std::string RecordStore::ExtractString(int address, int length) {
 
 void RecordStore::InsertString(const std::string& text, int address) {
   memory_.InsertString(text, address);
+}
+
+StoreStatus RecordStore::TakeBuiltFile() {
+  if (!file_.IsOpen() || !openExclusive_ || explicitChange_) return StoreStatus::kDamaged;
+  file_.ReplaceWith(BuildPath(), syncChanges_);
+  path_ = DescentPath{};
+  blockCount_ = (file_.Length() + kBlockSize - 1) / kBlockSize;
+  LoadDirectory();
+  CountFreeBlocks();
+  return StoreStatus::kOk;
 }
 
 StoreStatus RecordStore::CloseTable() {

@@ -132,6 +132,17 @@ class RecordStore {
   // by another phonedb, which holds its lock"); empty after they succeed.
   const std::string& OpenProblem() const { return openProblem_; }
 
+  // ---- Replacing the whole file ----------------------------------------------------------
+
+  // Where a new store file for this directory is built before it replaces "database"
+  // (PackedBuild); a file left there by a stopped program is never the store.
+  std::string BuildPath() const { return directory_ + "/database-packed"; }
+  // Makes the finished store file at BuildPath() the store: renamed over "database" under the
+  // exclusive lock (flushed as SyncChanges asks), then read as a fresh opening would (its
+  // directory and free-block list), while the lock is held throughout. 0; -1 with nothing
+  // done when the store is not open for writing or a change is open.
+  [[nodiscard]] StoreStatus TakeBuiltFile();
+
   // ---- Changes that span several operations -------------------------------------------
 
   // Begins a change that ends with CommitChange: the journal goes hot with the change's first
@@ -171,6 +182,7 @@ class RecordStore {
   // a power cut whole or not at all. The build's default is kFlushByDefault (on unless built
   // with PHONEDB_SYNC=OFF); tests and benchmarks set it.
   void SyncChanges(bool sync) { syncChanges_ = sync; }
+  bool SyncsChanges() const { return syncChanges_; }
   // For benchmarks only: with false, changes are not journalled (a stop can then leave the
   // file damaged), to measure what the journal costs.
   void JournalChanges(bool journal) { journalChanges_ = journal; }
@@ -357,6 +369,7 @@ class RecordStore {
   bool readsAsBeforeChange_ = false;
   int changeDepth_ = 0;  // BeginChange calls inside the open change
   bool syncChanges_;
+  bool openExclusive_ = false;
   bool journalChanges_ = true;
   bool storeChanged_ = false;  // the open change has written or grown the store file
   // The directory block's bytes as last read or written: the journal's copy of its old bytes.

@@ -66,6 +66,30 @@ void StoreFile::Reopen() {
   Map();
 }
 
+void StoreFile::ReplaceWith(const std::string& newPath, bool sync) {
+  int fd = ::open(newPath.c_str(), openFlags_);
+  if (fd < 0) FatalSystemError("cannot open", newPath);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) FatalSystemError("cannot lock", newPath);
+  if (::rename(newPath.c_str(), path_.c_str()) != 0) {
+    FatalSystemError("cannot rename " + newPath + " to", path_);
+  }
+  if (sync) {
+    size_t slash = path_.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::fsync(folderFd) != 0) FatalSystemError("cannot flush", folder);
+    ::close(folderFd);
+  }
+  Unmap();
+  int dataResult = ::close(dataFd_);
+  int lockResult = ::close(lockFd_);
+  if (dataResult != 0 || lockResult != 0) FatalSystemError("cannot close", path_);
+  lockFd_ = fd;
+  OpenData();
+  ReadLength();
+  Map();
+}
+
 void StoreFile::Close() {
   if (lockFd_ < 0) return;
   Unmap();
@@ -166,7 +190,8 @@ bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
 }
 
 // Laid over, a block reads from the overlay when it holds the block, else from the file, and
-// only as far as the old length reaches.
+// as far as the old length reaches, as the file reads once the journal is played back and the
+// file cut (or grown with zeros) to that length.
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
   if (!laidOver_) return ReadFromFile(index, bytes);
   int64_t held = std::clamp<int64_t>(length_ - index * kBlockSize, 0, kBlockSize);
@@ -174,7 +199,7 @@ int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
   if (found != overlay_.end()) {
     std::memcpy(bytes, found->second.data(), static_cast<size_t>(kBlockSize));
   } else if (held > 0) {
-    held = std::min<int64_t>(held, ReadFromFile(index, bytes));
+    ReadFromFile(index, bytes);
   }
   std::memset(bytes + held, 0, static_cast<size_t>(kBlockSize - held));
   return static_cast<int>(held);

@@ -66,6 +66,12 @@ class StoreFile {
   // mapping is then made again from the new descriptor (grown in place when it reaches the
   // same file).
   void Reopen();
+  // Puts the file at `newPath` (beside this one) in this file's place and goes on with it as
+  // the open file: takes the new file's lock, renames it over this file's path, flushes the
+  // folder when `sync`, then closes the old file's descriptors (giving up the old lock). A
+  // program opening the store meanwhile finds the one or the other locked throughout. Must be
+  // open under the exclusive lock.
+  void ReplaceWith(const std::string& newPath, bool sync);
   // Closes the file and releases the lock; nothing happens when it is not open.
   void Close();
   bool IsOpen() const { return lockFd_ >= 0; }

@@ -69,6 +69,9 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
                             "copy database and phno2key.txt consistently");
   backup->add_option("DEST_DIR", request.destination, "the directory to copy them to")->required();
 
+  AddJob(app, request, ToolJob::kCompact, "compact",
+         "rebuild database with every block full, to make room");
+
   CLI::App* remove = AddJob(app, request, ToolJob::kRemove, "remove",
                             "purge the entries of the given keys, as F4 does");
   remove->add_option("KEY", request.keys, "the keys of the entries to purge")->required();

@@ -27,6 +27,7 @@ enum class ToolJob {
   kExport,
   kImport,
   kBackup,
+  kCompact,
   kRemove,
   kSync
 };

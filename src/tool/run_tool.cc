@@ -2,6 +2,7 @@
 
 #include "tool/jobs/backup_job.h"
 #include "tool/jobs/check_job.h"
+#include "tool/jobs/compact_job.h"
 #include "tool/jobs/export_job.h"
 #include "tool/jobs/find_job.h"
 #include "tool/jobs/import_job.h"
@@ -14,8 +15,9 @@ namespace phonedb {
 namespace {
 
 JobAccess AccessOf(ToolJob job) {
-  return job == ToolJob::kImport || job == ToolJob::kRebuildIndex ? JobAccess::kWrite
-                                                                  : JobAccess::kRead;
+  return job == ToolJob::kImport || job == ToolJob::kRebuildIndex || job == ToolJob::kCompact
+             ? JobAccess::kWrite
+             : JobAccess::kRead;
 }
 
 int RunJob(EntrySession& session, const ToolRequest& request, std::ostream& out,
@@ -33,6 +35,8 @@ int RunJob(EntrySession& session, const ToolRequest& request, std::ostream& out,
       return RunCheck(session, out);
     case ToolJob::kRebuildIndex:
       return RunRebuildIndex(session, out, err);
+    case ToolJob::kCompact:
+      return RunCompact(session, out, err);
     case ToolJob::kImport:
     case ToolJob::kRemove:
     case ToolJob::kSync:

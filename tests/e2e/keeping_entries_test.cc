@@ -49,16 +49,6 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-// Moves from KEY down `fields` fields and types `text` there.
-void TypeInto(TmuxSession& session, int fields, const std::string& text) {
-  if (text.empty()) return;
-  std::vector<std::string> downs(static_cast<size_t>(fields), "Down");
-  session.Press(downs);
-  session.Type(text);
-  std::vector<std::string> ups(static_cast<size_t>(fields), "Up");
-  session.Press(ups);
-}
-
 void WriteEntry(TmuxSession& session, const Typed& entry) {
   session.Press({"F3"});
   ASSERT_TRUE(session.WaitForTextAt(3, 55, "Fields cleared")) << session.Capture().Dump();

@@ -1,5 +1,5 @@
 // Steps every end-to-end test of the program takes: starting it up to the menu or the form,
-// and typing a fresh key into the KEY field.
+// typing a fresh key into the KEY field and a value into another field.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +33,15 @@ inline void RetypeKey(TmuxSession& session, const std::string& key) {
   session.Press({"Up"});
   session.Press(std::vector<std::string>(10, "DC"));
   session.Type(key);
+}
+
+// With the cursor in KEY: moves down `fields` fields, types `text` there (nothing when it is
+// empty) and goes back up to KEY.
+inline void TypeInto(TmuxSession& session, int fields, const std::string& text) {
+  if (text.empty()) return;
+  session.Press(std::vector<std::string>(static_cast<size_t>(fields), "Down"));
+  session.Type(text);
+  session.Press(std::vector<std::string>(static_cast<size_t>(fields), "Up"));
 }
 
 }  // namespace phonedb::e2e

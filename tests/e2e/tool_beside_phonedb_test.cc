@@ -4,36 +4,12 @@
 
 #include <fstream>
 
-#include "e2e/process_runner.h"
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "e2e/tool_run.h"
 
 namespace phonedb::e2e {
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(TmuxSession& session, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), PHONEDB_TOOL_BINARY);
-  arguments.insert(arguments.begin() + 2, {"--directory", session.WorkDir()});
-  const std::string errors = session.File("tool-errors");
-  std::remove(errors.c_str());
-  ToolRun run;
-  run.status = RunCommand(arguments, errors, &run.out);
-  std::ifstream in(errors);
-  std::getline(in, run.err, '\0');
-  return run;
-}
-
-void TypeInto(TmuxSession& session, int field, const std::string& text) {
-  session.Press(std::vector<std::string>(static_cast<size_t>(field), "Down"));
-  session.Type(text);
-  session.Press(std::vector<std::string>(static_cast<size_t>(field), "Up"));
-}
 
 TEST(ToolBesidePhonedbEndToEndTest, RefusedWhilePhonedbRunsAndReadsWhatItWrote) {
   TmuxSession session;

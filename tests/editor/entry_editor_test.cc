@@ -7,6 +7,7 @@
 #include "editor/entry_commands.h"
 #include "editor/key_table.h"
 #include "editor/read_by_number_command.h"
+#include "editor/read_by_words_command.h"
 #include "form/entry_form.h"
 #include "shell/application.h"
 #include "support/named_case.h"
@@ -70,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         Stands("LeftStopsAtOne", {kRight, kLeft, kLeft}, 0, 1, 3, 8),
         Stands("LeftFromPastTheEnd", Seq({Times(11, kRight), {kLeft}}), 0, 10, 3, 17),
         Stands("TypingMovesOn", Typed("smith"), 0, 6, 3, 13, 0, "smith     "),
+        // Code page 437 bytes: u with diaeresis, e acute, sharp s, the pound sign, a box corner
+        // and the no-break space; each takes one place.
+        Stands("TypingCodePageCharacters", Typed("M\x81\x82\xE1\x9C\xC8\xFF"), 0, 8, 3, 15, 0,
+               "M\x81\x82\xE1\x9C\xC8\xFF   "),
         Stands("TypingIntoAFullFieldDropsItsLast",
                Seq({Typed("ABCDEFGHIJ"), Times(10, kLeft), {"Z"}}), 0, 2, 3, 9, 0, "ZABCDEFGHI"),
         Stands("TypingPastTheEndChangesNothing", Seq({Typed("ABCDEFGHIJ"), {"K"}}), 0, 11, 3, 18, 0,
@@ -122,8 +127,8 @@ TEST(EntryEditorTest, OpeningShowsTheEntryAndNewRecord) {
 }
 
 TEST(EntryEditorTest, FirstKeyOfAnyKindBlanksNewRecord) {
-  for (const std::string& key : Keys{"a", kUp, kHome, kEscape, FunctionKey(8), FunctionKey(9),
-                                     kBackspace, kDelete, kEnter}) {
+  for (const std::string& key :
+       Keys{"a", "\x82", kUp, kHome, kEscape, FunctionKey(9), kBackspace, kDelete, kEnter}) {
     EditorFixture form;
     std::vector<Moment> moments = form.Run({key});
     ASSERT_EQ(moments.size(), 2u);
@@ -133,8 +138,8 @@ TEST(EntryEditorTest, FirstKeyOfAnyKindBlanksNewRecord) {
 }
 
 // A message put on the status line after `key`: the key that follows blanks it only when
-// `key` was a live F1..F7 or F10. `flippedKey` turns that function key's live flag round;
-// F8 made live still does nothing.
+// `key` was a live F1..F8 or F10. `flippedKey` turns that function key's live flag round;
+// F9 made live still does nothing.
 TEST(EntryEditorTest, OnlyALiveFunctionKeyLetsTheNextKeyBlankTheStatusLine) {
   struct Case {
     std::string key;
@@ -142,13 +147,11 @@ TEST(EntryEditorTest, OnlyALiveFunctionKeyLetsTheNextKeyBlankTheStatusLine) {
     bool blanked;
   };
   const Case cases[] = {
-      {FunctionKey(8), 0, false}, {FunctionKey(8), 8, false},
-      {FunctionKey(9), 0, false}, {FunctionKey(5), 5, false},
-      {FunctionKey(2), 2, false}, {kHome, 0, false},
-      {kEscape, 0, false},        {"a", 0, false},
-      {kRight, 0, false},         {FunctionKey(1), 0, true},
-      {FunctionKey(3), 0, true},  {FunctionKey(7), 0, true},
-      {FunctionKey(6), 0, true},
+      {FunctionKey(8), 0, true},  {FunctionKey(8), 8, false}, {FunctionKey(9), 0, false},
+      {FunctionKey(9), 9, false}, {FunctionKey(5), 5, false}, {FunctionKey(2), 2, false},
+      {kHome, 0, false},          {kEscape, 0, false},        {"a", 0, false},
+      {kRight, 0, false},         {FunctionKey(1), 0, true},  {FunctionKey(3), 0, true},
+      {FunctionKey(7), 0, true},  {FunctionKey(6), 0, true},
   };
   for (const Case& c : cases) {
     EditorFixture form;
@@ -174,9 +177,9 @@ TEST(EntryEditorTest, OnlyALiveFunctionKeyLetsTheNextKeyBlankTheStatusLine) {
 
 TEST(EntryEditorTest, KeysWithoutMeaningDoNothingButBlankACommandMessage) {
   for (const std::string& key :
-       Keys{kHome, kEscape, "\t", "\x7F", "\xC8", "\x01", ExtendedKey(scan::kEnd),
+       Keys{kHome, kEscape, "\t", "\x7F", "\x01", "\x1F", ExtendedKey(scan::kEnd),
             ExtendedKey(scan::kPageUp), ExtendedKey(scan::kPageDown), ExtendedKey(scan::kInsert),
-            FunctionKey(8), FunctionKey(9), ExtendedKey(71 + 60)}) {
+            FunctionKey(9), ExtendedKey(71 + 60)}) {
     EditorFixture form;
     std::vector<Moment> moments =
         form.Run(Seq({Typed("ab"), {kDown}, Typed("cd"), {FunctionKey(3), kLeft, key}}));
@@ -251,10 +254,10 @@ TEST(EntryEditorTest, DeadClearFieldsKeyDoesNothing) {
 
 TEST(EntryEditorTest, FunctionKeysRunTheirCommands) {
   const EditorCommand expected[] = {
-      nullptr,      ReadCommand,     WriteCommand,        ClearFieldsCommand,
-      PurgeCommand, ReadNextCommand, ReadByNumberCommand, AddressExportCommand};
-  for (int n = 0; n <= 7; ++n) EXPECT_EQ(FunctionKeyCommand(n), expected[n]) << n;
-  for (int n : {8, 9, 10, 11, -1}) EXPECT_EQ(FunctionKeyCommand(n), nullptr) << n;
+      nullptr,         ReadCommand,         WriteCommand,         ClearFieldsCommand, PurgeCommand,
+      ReadNextCommand, ReadByNumberCommand, AddressExportCommand, ReadByWordsCommand};
+  for (int n = 0; n <= 8; ++n) EXPECT_EQ(FunctionKeyCommand(n), expected[n]) << n;
+  for (int n : {9, 10, 11, -1}) EXPECT_EQ(FunctionKeyCommand(n), nullptr) << n;
 }
 
 TEST(EntryEditorTest, ValuesAndMessagesInHighlightAfterNewRecord) {

@@ -47,7 +47,7 @@ TEST(ConfigurationTest, ShippedTableGivesShippedSettings) {
             "F1=R F2=W F3=CLEAR FIELDS F4=PURGE F5=READNEXT F6=RD# F7=TXT O/P F10=MAIN MENU");
   EXPECT_EQ(c.helpLine.size(), 78u);
   for (int k = 0; k <= 10; ++k) {
-    bool live = k >= 1 && k != 8 && k != 9;
+    bool live = k >= 1 && k != 9;
     EXPECT_EQ(c.softKeyLive[k], live) << "F" << k;
   }
 }
@@ -89,12 +89,55 @@ TEST(ConfigurationTest, PresetKeyOptionReadsOneMoreItem) {
   EXPECT_EQ(table.config.title, "PHONE DATABASE");
 }
 
-TEST(ConfigurationTest, LiveKeyWithEmptyLabelGivesTwoBlanks) {
-  // Nine live keys: F8 as well, whose label is empty.
-  ReadTable table = ReadAll(ShippedWith(4, {"9", "8"}));
-  ASSERT_TRUE(table.ok) << table.error;
-  EXPECT_TRUE(table.config.softKeyLive[8]);
-  EXPECT_NE(table.config.helpLine.find("F7=TXT O/P  F10=MAIN MENU"), std::string::npos);
+// Items 5 and 6: the count of live keys and their numbers (nine as shipped); the ten labels
+// of item 7 follow.
+constexpr size_t kLiveCountItem = 4;
+constexpr size_t kFirstLabelItem = kLiveCountItem + 1 + 9;
+
+// The shipped items with `keys` as the live keys and `labels` replacing the first labels.
+std::vector<std::string> WithLiveKeys(const std::vector<std::string>& keys,
+                                      const std::vector<std::string>& labels = {}) {
+  std::vector<std::string> items = ShippedConfigurationItems();
+  std::vector<std::string> replacement = {std::to_string(keys.size())};
+  replacement.insert(replacement.end(), keys.begin(), keys.end());
+  replacement.insert(replacement.end(), labels.begin(), labels.end());
+  items.erase(items.begin() + static_cast<long>(kLiveCountItem),
+              items.begin() + static_cast<long>(kFirstLabelItem + labels.size()));
+  items.insert(items.begin() + static_cast<long>(kLiveCountItem), replacement.begin(),
+               replacement.end());
+  return items;
+}
+
+const std::string kShippedHelpLine =
+    "F1=R F2=W F3=CLEAR FIELDS F4=PURGE F5=READNEXT F6=RD# F7=TXT O/P F10=MAIN MENU";
+
+TEST(ConfigurationTest, HelpLineListsTheLabelsOfTheLiveKeysThatHaveOne) {
+  const std::vector<std::string> shippedLabels = {
+      "F1=R", "F2=W", "F3=CLEAR FIELDS", "F4=PURGE", "F5=READNEXT", "F6=RD#", "F7=TXT O/P"};
+  std::vector<std::string> named = shippedLabels;
+  named.push_back("F8=FIND");
+  struct Case {
+    const char* what;
+    std::vector<std::string> items;
+    bool f8Live;
+    std::string helpLine;
+  } cases[] = {
+      {"as shipped: F8 live, its label empty", ShippedConfigurationItems(), true, kShippedHelpLine},
+      {"F9 live as well, its label empty too",
+       WithLiveKeys({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), true, kShippedHelpLine},
+      {"a label named for F8", WithLiveKeys({"1", "2", "3", "4", "5", "6", "7", "8", "10"}, named),
+       true,
+       "F1=R F2=W F3=CLEAR FIELDS F4=PURGE F5=READNEXT F6=RD# F7=TXT O/P F8=FIND F10=MAIN MENU"},
+      {"F8 named but not live", WithLiveKeys({"1", "2", "3", "4", "5", "6", "7", "10"}, named),
+       false, kShippedHelpLine},
+  };
+  for (const Case& c : cases) {
+    ReadTable table = ReadAll(c.items);
+    ASSERT_TRUE(table.ok) << c.what << ": " << table.error;
+    EXPECT_EQ(table.config.softKeyLive[8], c.f8Live) << c.what;
+    EXPECT_EQ(table.config.helpLine, c.helpLine) << c.what;
+    EXPECT_EQ(table.config.title, "PHONE DATABASE") << c.what;  // every later item read
+  }
 }
 
 TEST(ConfigurationTest, MalformedTablesAreRefusedWithAReason) {
@@ -107,8 +150,8 @@ TEST(ConfigurationTest, MalformedTablesAreRefusedWithAReason) {
       {"too few items", tooShort},
       {"non-number colour", ShippedWith(0, {"cyan"})},
       {"live key out of range", ShippedWith(5, {"11"})},
-      {"last field out of range", ShippedWith(23, {"34"})},
-      {"value past column 79", ShippedWith(27, {"77"})},
+      {"last field out of range", ShippedWith(kFirstLabelItem + 10, {"34"})},
+      {"value past column 79", ShippedWith(kFirstLabelItem + 14, {"77"})},
   };
   for (const Case& c : cases) {
     ReadTable table = ReadAll(c.items);
@@ -171,7 +214,7 @@ TEST(ConfigurationTest, LoadingReadsTheWholeTableOrAnswersWhyNot) {
   EXPECT_EQ(ended.Reason(), "configuration table ends early");
 
   std::vector<std::string> wideKey = ShippedConfigurationItems();
-  wideKey[25] = "12";  // the key field's width
+  wideKey[kFirstLabelItem + 12] = "12";  // the key field's width
   CheckResult<> wide = LoadConfiguration(wideKey, config, fields);
   ASSERT_FALSE(wide.Passed());
   EXPECT_EQ(wide.Reason(), "the key field must be 10 characters wide");

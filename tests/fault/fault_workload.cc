@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fault/bulk_workload.h"
 #include "fault/entry_workload.h"
 #include "fault/store_workload.h"
 #include "fault/sync_workload.h"
@@ -21,7 +22,7 @@ void Progress::Line(char what, int step) {
 const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
       {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
-      {"entry-open", RunEntryOpen}, {"sync", RunSyncWorkload},
+      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},    {"sync", RunSyncWorkload},
   };
   return workloads;
 }

@@ -1,10 +1,10 @@
 // A full disk never locks the user out of their data. The real phonedb-tool imports into a
 // directory of entries under the fault shim, with every file-changing call from the N-th on
-// failing with ENOSPC, for every N the import makes. After each: the import said so (exit 2
-// and the message), a change refused before it wrote anything left the journal cold, and,
-// on the same full disk, export and backup (to another disk) still give every entry as it was
-// before the import or with its last group whole, check runs, and the next writer undoes
-// whatever was left half done.
+// failing with ENOSPC (or stopped there, as a kill would), for every N the import makes.
+// After each: the import said so (exit 2 and the message), a change stopped before it wrote
+// anything left the journal cold, and, on the same full disk, export and backup (to another
+// disk) still give every entry as it was before the import or with its last group whole,
+// check runs, and the next writer undoes whatever was left half done and says so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,16 +13,26 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/named_case.h"
 #include "tool/command_runner.h"
 
 namespace phonedb::testing {
 namespace {
 
-CommandResult Tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// The shim is loaded ahead of a sanitizer build's runtime, which must be told it may be.
+CommandResult Tool(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
   std::vector<std::string> argv = {PHONEDB_TOOL_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
+  if (!env.empty()) env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
   return RunCommand(argv, "", "", env);
 }
+
+// Every call of the import is cut; a sanitizer build, many times slower, every third.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kCallStride = 3;
+#else
+constexpr long kCallStride = 1;
+#endif
 
 std::string Csv(int first, int count) {
   std::string csv = "KEY,LAST NAME,PHONE LINE 1\r\n";
@@ -39,7 +49,15 @@ void CopyFiles(const std::string& from, const std::string& to) {
   }
 }
 
-TEST(FullDiskSweep, AnImportOnAFullDiskIsReportedAndEveryReaderStillWorks) {
+struct ImportFault : NamedCase {
+  int exitStatus;       // of the stopped import
+  const char* message;  // what it says, or empty
+};
+
+class FullDiskSweep : public ::testing::TestWithParam<ImportFault> {};
+
+TEST_P(FullDiskSweep, AnImportCutShortIsReportedAndEveryReaderStillWorks) {
+  const ImportFault& fault = GetParam();
   TempDir base;
   TempDir files;
   WriteFile(files.File("old.csv"), Csv(0, 20));
@@ -64,16 +82,16 @@ TEST(FullDiskSweep, AnImportOnAFullDiskIsReportedAndEveryReaderStillWorks) {
     return Tool({"export", "--directory", whole.path(), "--format", "csv"}).out;
   }();
   long cold = 0;
-  for (long at = 1; at <= calls; ++at) {
-    SCOPED_TRACE("ENOSPC from call " + std::to_string(at));
+  for (long at = 1; at <= calls; at += kCallStride) {
+    SCOPED_TRACE(std::string(fault.name) + " at call " + std::to_string(at));
     TempDir dir;
     CopyFiles(base.path(), dir.path());
     CommandResult run =
         Tool({"import", "--directory", dir.path(), files.File("new.csv")},
              {"LD_PRELOAD=" PHONEDB_FAULT_SHIM, "PHONEDB_FAULT_AT=" + std::to_string(at),
-              "PHONEDB_FAULT_MODE=enospc"});
-    EXPECT_EQ(run.exitStatus, 2) << run.err;
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+              std::string("PHONEDB_FAULT_MODE=") + fault.name});
+    EXPECT_EQ(run.exitStatus, fault.exitStatus) << run.err;
+    EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.err;
     bool hot = ReadFile(dir.File("database-journal")).substr(0, 8) == "PHDBJNL1";
     cold += !hot;
     if (at == 1) {
@@ -100,12 +118,19 @@ TEST(FullDiskSweep, AnImportOnAFullDiskIsReportedAndEveryReaderStillWorks) {
     // Room again: the next writer undoes what was left half done.
     CommandResult rebuilt = Tool({"rebuild-index", "--directory", dir.path()});
     EXPECT_EQ(rebuilt.exitStatus, 0) << rebuilt.err;
+    EXPECT_EQ(rebuilt.err.find("was undone") != std::string::npos, hot) << rebuilt.err;
     EXPECT_EQ(Tool({"check", "--directory", dir.path()}).exitStatus, 0);
     EXPECT_EQ(Tool({"export", "--directory", dir.path(), "--format", "csv"}).out, exported.out);
     if (HasFailure()) return;
   }
-  std::printf("full-disk sweep: %ld calls, %ld left the journal cold\n", calls, cold);
+  std::printf("%s sweep of an import: %ld calls, %ld left the journal cold\n", fault.name, calls,
+              cold);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FullDiskSweep,
+                         ::testing::Values(ImportFault{{"enospc"}, 2, "No space left on device"},
+                                           ImportFault{{"stop"}, 128 + 9, ""}),
+                         CaseName());
 
 }  // namespace
 }  // namespace phonedb::testing

@@ -1,6 +1,6 @@
-// A damaged tree under the listing and under F5: the damage is reported as a software
-// failure where it is met, never taken as the end of the entries and followed by a success
-// message over a partial store.
+// A damaged tree under the listing, F5 and F8: the damage is reported as a software failure
+// where it is met, never taken as the end of the entries and followed by a success message
+// over a partial store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/entry_commands.h"
+#include "editor/read_by_words_command.h"
 #include "output/print_entries.h"
 #include "support/named_case.h"
 #include "support/program_fixture.h"
@@ -119,6 +120,16 @@ TEST_P(DamagedTreeTest, ReadNextEndsWithTheSoftwareError) {
   }
   EXPECT_LT(read, entryCount) << "every entry was read over the damage";
   EXPECT_EQ(Status(), "READNEXT SOFTWARE ERROR") << "after " << read << " entries";
+}
+
+TEST_P(DamagedTreeTest, ReadByWordsEndsWithTheSoftwareErrorAndLeavesTheForm) {
+  f.program.screen.entry = BlankEntry(f.program.entries.fields);
+  f.SetField(0, "nobody");  // held by no entry: the search walks every leaf
+  f.SetField(1, "kept");
+  ReadByWordsCommand(f.program.screen);
+  EXPECT_EQ(Status(), "READ SOFTWARE ERROR");
+  EXPECT_EQ(f.Field(1), "kept");
+  EXPECT_EQ(f.Field(0), "nobody");
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTreeTest, ::testing::ValuesIn(damages),

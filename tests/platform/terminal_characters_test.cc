@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/scripted_terminal_input.h"
+#include "platform/terminal_keys.h"
 #include "support/named_case.h"
 
 namespace phonedb {
@@ -82,6 +84,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "Zo\xC3\xAB"
                   "e\xE9",
                   {'Z', 'o', 'e'}}),
+    testing::CaseName());
+
+// The keys of UTF-8 input, the decoder reading through the reader as the terminal keyboard
+// does.
+struct TypedCase : testing::NamedCase {
+  std::string bytes;
+  std::vector<std::string> keys;
+};
+
+class TypedKeysTest : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedKeysTest, AreTheCodePageBytesOfWhatWasTyped) {
+  LocaleScope locale("C.UTF-8");
+  if (!locale.Usable()) GTEST_SKIP() << "no locale C.UTF-8";
+  ScriptedInput input;
+  input.Bytes(GetParam().bytes);
+  CharacterReader reader(input);
+  KeyDecoder decoder;
+  std::vector<std::string> keys;
+  while (std::optional<std::string> key = decoder.NextKey(reader)) keys.push_back(*key);
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedKeysTest,
+    ::testing::Values(
+        TypedCase{"LettersWithAccents",
+                  "M\u00FCller \u00D1and\u00FA",
+                  {"M", "\x81", "l", "l", "e", "r", " ", "\xA5", "a", "n", "d", "\xA3"}},
+        TypedCase{"SignsAndLigatures",
+                  "\u00A3\u00DF\u00E6\u00C6\u00B5",
+                  {"\x9C", "\xE1", "\x91", "\x92", "\xE6"}},
+        TypedCase{"CharactersThePageLacksAreDropped", "\u20AC\u0142x\u201C\u263A", {"x"}},
+        TypedCase{"AltWithACharacterIsDropped", "\x1B\u00E9x", {"x"}},
+        TypedCase{"EscDigitAfterACharacterIsStillAFunctionKey",
+                  "\u00E9\x1B"
+                  "8",
+                  {"\x82", FunctionKey(8)}},
+        TypedCase{"CharacterAfterACutSequenceCounts", "\x1B[\u00E9", {"\x82"}}),
     testing::CaseName());
 
 TEST(CharacterReaderTimingTest, WaitsBrieflyForTheRestOfACharacterAndKeepsWhatCutsItShort) {

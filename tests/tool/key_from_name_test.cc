@@ -40,5 +40,29 @@ TEST(KeyFromNameTest, MakesAKeyFromTheNameAndMakesItUnique) {
   }
 }
 
+// Many cards of one name: the keys are those KeyFromName gives one card after the other, and
+// each costs the same few look-ups however many came before it.
+TEST(NameKeysTest, GivesKeyFromNamesKeysAtTheSameCostForEveryCardOfAName) {
+  std::set<std::string> takenByOne = {"SMITH4    "};
+  std::set<std::string> takenByMany = takenByOne;
+  NameKeys keys;
+  long lookUps = 0;
+  for (int card = 0; card < 3000; ++card) {
+    const char* name = card % 3 == 0 ? "Jones" : "Smith";
+    std::string one =
+        KeyFromName(name, "", [&](const std::string& k) { return takenByOne.count(k) > 0; });
+    long before = lookUps;
+    std::string many = keys.Make(name, "", [&](const std::string& k) {
+      ++lookUps;
+      return takenByMany.count(k) > 0;
+    });
+    ASSERT_EQ(many, one) << card;
+    EXPECT_LE(lookUps - before, 3) << card;
+    takenByOne.insert(one);
+    takenByMany.insert(many);
+  }
+  EXPECT_EQ(keys.Make("Smith", "", [](const std::string&) { return false; }), "SMITH2001 ");
+}
+
 }  // namespace
 }  // namespace phonedb

@@ -3,8 +3,8 @@
 #include "entry/entry_image.h"
 #include "entry/text_rules.h"
 #include "platform/cp437.h"
+#include "platform/form_text.h"
 #include "platform/utf8.h"
-#include "tool/formats/form_text.h"
 
 namespace phonedb {
 

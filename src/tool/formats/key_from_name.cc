@@ -1,7 +1,7 @@
 #include "tool/formats/key_from_name.h"
 
+#include "platform/form_text.h"
 #include "platform/utf8.h"
-#include "tool/formats/form_text.h"
 
 namespace phonedb {
 
@@ -47,20 +47,47 @@ std::string Padded(std::string text) {
   return text;
 }
 
-}  // namespace
-
-std::string KeyFromName(std::string_view lastName, std::string_view firstName,
-                        const std::function<bool(const std::string&)>& taken) {
+// The letters a key made from this name starts with.
+std::string KeyBase(std::string_view lastName, std::string_view firstName) {
   std::string base = KeyLetters(lastName);
   if (base.empty()) base = KeyLetters(firstName);
   if (base.empty()) base = "ENTRY";
   base.resize(std::min(base.size(), kKeyLength));
-  std::string key = Padded(base);
-  for (unsigned long number = 2; taken(key); ++number) {
-    std::string suffix = std::to_string(number);
-    key = Padded(base.substr(0, std::min(base.size(), kKeyLength - suffix.size())) + suffix);
+  return base;
+}
+
+// The key of `base` with `number` (0 or 1: none), the number replacing the end of the name.
+std::string NumberedKey(const std::string& base, unsigned long number) {
+  if (number < 2) return Padded(base);
+  std::string suffix = std::to_string(number);
+  return Padded(base.substr(0, std::min(base.size(), kKeyLength - suffix.size())) + suffix);
+}
+
+// The first key of `base` from `number` on that is not taken; `number` is left at its number.
+std::string FirstFreeKey(const std::string& base, unsigned long& number,
+                         const std::function<bool(const std::string&)>& taken) {
+  if (number == 1) number = 2;
+  std::string key = NumberedKey(base, number);
+  while (taken(key)) {
+    number = number < 2 ? 2 : number + 1;
+    key = NumberedKey(base, number);
   }
   return key;
+}
+
+}  // namespace
+
+std::string KeyFromName(std::string_view lastName, std::string_view firstName,
+                        const std::function<bool(const std::string&)>& taken) {
+  unsigned long number = 0;
+  return FirstFreeKey(KeyBase(lastName, firstName), number, taken);
+}
+
+std::string NameKeys::Make(std::string_view lastName, std::string_view firstName,
+                           const std::function<bool(const std::string&)>& taken) {
+  std::string base = KeyBase(lastName, firstName);
+  unsigned long& number = next_[base];
+  return FirstFreeKey(base, number, taken);
 }
 
 }  // namespace phonedb

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace phonedb {
 
@@ -16,5 +17,20 @@ namespace phonedb {
 // the first key not taken is the answer.
 std::string KeyFromName(std::string_view lastName, std::string_view firstName,
                         const std::function<bool(const std::string&)>& taken);
+
+// KeyFromName for many cards in a row whose keys, once made, stay taken (an import): for each
+// name it remembers the number it got to, and goes on from there next time, so that the cards
+// that share a name cost the same each, however many they are. Gives the keys KeyFromName
+// gives as long as no key is freed in between.
+class NameKeys {
+ public:
+  std::string Make(std::string_view lastName, std::string_view firstName,
+                   const std::function<bool(const std::string&)>& taken);
+
+ private:
+  // By the name's letters as the key starts with them: the number to try first (0: the
+  // name alone).
+  std::unordered_map<std::string, unsigned long> next_;
+};
 
 }  // namespace phonedb

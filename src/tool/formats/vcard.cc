@@ -32,10 +32,10 @@ std::string UpperCase(std::string_view text) {
 
 bool EndsInSoftBreak(const std::string& line);
 
-std::vector<LogicalLine> UnfoldLines(std::string_view text) {
+std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
   std::vector<LogicalLine> lines;
   size_t position = 0;
-  int line = 0;
+  int line = linesBefore;
   while (position < text.size()) {
     const size_t begin = position;
     size_t end = text.find_first_of("\r\n", position);
@@ -255,10 +255,12 @@ bool IsFrame(const VCardProperty& property, std::string_view name) {
 // Reads the logical lines card by card.
 class CardReader {
  public:
+  explicit CardReader(int cardsBefore) : cardsBefore_(cardsBefore), cardCount_(cardsBefore) {}
+
   VCardFile Read(const std::vector<LogicalLine>& lines) {
     for (const LogicalLine& line : lines) Take(line);
     if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
-    if (cardCount_ == 0 && file_.errors.empty())
+    if (cardCount_ == cardsBefore_ && file_.errors.empty())
       file_.errors.push_back({0, 1, "no card in the file"});
     return std::move(file_);
   }
@@ -318,7 +320,8 @@ class CardReader {
   VCardFile file_;
   std::optional<VCard> open_;
   bool broken_ = false;  // the open card already had a problem
-  int cardCount_ = 0;
+  int cardsBefore_;
+  int cardCount_;
 };
 
 std::string ParameterValue(std::string_view value) {
@@ -357,13 +360,13 @@ std::string ContentLine(const VCardProperty& property) {
 
 }  // namespace
 
-VCardFile ReadVCards(std::string_view text) {
-  return CardReader().Read(UnfoldLines(text));
+VCardFile ReadVCards(std::string_view text, int linesBefore, int cardsBefore) {
+  return CardReader(cardsBefore).Read(UnfoldLines(text, linesBefore));
 }
 
 std::vector<VCardLine> SplitVCardLines(std::string_view text) {
   std::vector<VCardLine> lines;
-  for (LogicalLine& line : UnfoldLines(text)) {
+  for (LogicalLine& line : UnfoldLines(text, 0)) {
     lines.push_back({std::move(line.text), line.begin, line.end});
   }
   return lines;

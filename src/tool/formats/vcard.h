@@ -60,7 +60,11 @@ struct VCardFile {
 // ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, from
 // ISO-8859-1 when its CHARSET says so, and then stands, with its line breaks as "\n", without
 // ENCODING and CHARSET.
-VCardFile ReadVCards(std::string_view text);
+//
+// `text` may be a part of a file that starts at a card: `linesBefore` and `cardsBefore` are
+// the lines and the BEGIN:VCARD lines of the file before it, and the numbers given count on
+// from them.
+VCardFile ReadVCards(std::string_view text, int linesBefore = 0, int cardsBefore = 0);
 
 // One content line of a text as ReadVCards unfolds it (continuation lines joined, and 2.1's
 // quoted-printable soft line breaks), and where its bytes are: from `begin` to `end`, its

@@ -1,13 +1,17 @@
 #include "tool/jobs/find_job.h"
 
+#include <array>
+#include <string_view>
+
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "entry/stored_entries.h"
 #include "entry/text_rules.h"
+#include "entry/word_match.h"
+#include "platform/form_text.h"
+#include "store/record_walk.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/export_format.h"
-#include "tool/formats/form_text.h"
-#include "tool/jobs/word_match.h"
 
 namespace phonedb {
 
@@ -30,21 +34,59 @@ std::string FirstGiven(const EntryTexts& texts, std::initializer_list<int> field
   return "";
 }
 
-SearchableEntry Searchable(const EntryFields& entry) {
-  SearchableEntry searchable;
-  for (int field = kKeyField; field <= kMiscField; ++field) {
-    if (field == kBuildingField || field == kStreetTypeField || field == kApartmentField ||
-        field == kOwnKeyField) {
-      continue;
+std::string_view Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The values find searches, taken from a stored record as views, as the entry read from it
+// holds them (blanks around them trimmed): the key, the names, the street name, the places,
+// the associated keys and the remark, and the telephone numbers' digits.
+class StoredValues {
+ public:
+  explicit StoredValues(const FieldTable& fields) : fields_(fields) {}
+
+  void Take(std::string_view key, std::string_view record) {
+    texts.clear();
+    phoneDigits.clear();
+    texts.push_back(Trimmed(key));
+    Split(record.substr(kNamesAreaOffset, kNamesAreaLength), kLastNameField, kThirdNameField);
+    texts.push_back(Trimmed(record.substr(kStreetNameOffset, kStreetNameLength)
+                                .substr(0, static_cast<size_t>(fields_[kStreetNameField].width))));
+    Split(record.substr(kPlaceAreaOffset, kPlaceAreaLength), kCityField, kPostalCodeField);
+    for (size_t i = 0; i < kPhoneAreaOffsets.size(); ++i) {
+      numbers_[i] = PhoneAreaNumber(
+          record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength));
+      phoneDigits.push_back(numbers_[i]);
     }
-    if (field >= kPhoneFields.front() && field <= kPhoneFields.back()) {
-      searchable.phoneDigits.push_back(NormalizePhoneNumber(entry[field]).digits);
-    } else {
-      searchable.texts.push_back(TrimBlanks(entry[field]));
+    Split(record.substr(kReferencesAreaOffset, kReferencesAreaLength), kFirstAssociatedKeyField,
+          kMiscField);
+  }
+
+  std::vector<std::string_view> texts;
+  std::vector<std::string_view> phoneDigits;
+
+ private:
+  // A text area's fields, each as the entry's field holds it: cut to the field's width.
+  void Split(std::string_view area, int first, int last) {
+    size_t scan = 0;
+    for (int field = first; field <= last; ++field) {
+      size_t end = scan < area.size() ? area.find('\0', scan) : std::string_view::npos;
+      if (end == std::string_view::npos) {
+        texts.emplace_back();
+        scan = area.size();
+        continue;
+      }
+      texts.push_back(Trimmed(
+          area.substr(scan, end - scan).substr(0, static_cast<size_t>(fields_[field].width))));
+      scan = end + 1;
     }
   }
-  return searchable;
-}
+
+  const FieldTable& fields_;
+  std::array<std::string, 4> numbers_;
+};
 
 }  // namespace
 
@@ -63,16 +105,32 @@ std::string FoundLine(const FieldTable& fields, const EntryFields& entry) {
 
 int RunFind(EntrySession& session, const ToolRequest& request, std::ostream& out,
             std::ostream& err) {
+  // One pass over the stored records, matched as they lie in the file: an entry is decoded
+  // only when it holds every word, to be shown.
   long found = 0;
-  StoredWalkEnd walk = VisitStoredEntries(session, [&](const EntryFields& entry) {
-    if (!HoldsEveryWord(Searchable(entry), request.words)) return true;
-    ++found;
-    out << (request.longListing ? ListingText(session.fields, entry)
-                                : FoundLine(session.fields, entry) + "\n");
-    return true;
-  });
-  if (walk.status != StoreStatus::kOk) {
-    err << kToolMessagePrefix << "the store cannot be read (status " << walk.status
+  WordMatcher matcher(request.words);
+  StoredValues values(session.fields);
+  StoreStatus status = StoreStatus::kOk;
+  if (session.store.TableDefined(session.config.tableNumber) == StoreStatus::kOk) {
+    EntryFields entry = BlankEntry(session.fields);
+    status = WalkRecords(session.store, session.config.tableNumber,
+                         [&](std::string_view key, std::string_view record) {
+                           values.Take(key, record);
+                           if (!matcher.HoldsEveryWord(values.texts, values.phoneDigits)) {
+                             return true;
+                           }
+                           ++found;
+                           entry[kKeyField].assign(key);
+                           entry[kOwnKeyField].assign(key);
+                           UnpackEntry(entry, session.fields, record.substr(0, kEntryImageLength));
+                           out << (request.longListing ? ListingText(session.fields, entry)
+                                                       : FoundLine(session.fields, entry) + "\n");
+                           return true;
+                         });
+    if (IsRefusal(status)) status = StoreStatus::kOk;
+  }
+  if (status != StoreStatus::kOk) {
+    err << kToolMessagePrefix << "the store cannot be read (status " << status
         << "): run phonedb-tool check\n";
     return kToolProblems;
   }

@@ -1,22 +1,24 @@
 #include "tool/jobs/import_job.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
-#include <tuple>
 
-#include "entry/change_group.h"
+#include "entry/bulk_write.h"
+#include "entry/entry_date.h"
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
-#include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
+#include "store/record_walk.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
+#include "tool/formats/vcard_slices.h"
 #include "tool/jobs/progress_bar.h"
 
 namespace phonedb {
@@ -33,18 +35,20 @@ bool IsVCardFile(std::string_view text) {
   return head == "BEGIN:VCARD";
 }
 
+std::string ErrorText(const VCardError& error) {
+  return (error.card > 0
+              ? "card " + std::to_string(error.card) + " (line " + std::to_string(error.line) + ")"
+              : "line " + std::to_string(error.line)) +
+         ": " + error.message;
+}
+
 }  // namespace
 
 ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
   ImportFile read;
   if (IsVCardFile(text)) {
     VCardFile file = ReadVCards(text);
-    for (const VCardError& error : file.errors) {
-      read.errors.push_back((error.card > 0 ? "card " + std::to_string(error.card) + " (line " +
-                                                  std::to_string(error.line) + ")"
-                                            : "line " + std::to_string(error.line)) +
-                            ": " + error.message);
-    }
+    for (const VCardError& error : file.errors) read.errors.push_back(ErrorText(error));
     for (const VCard& card : file.cards)
       read.entries.push_back(EntryOfCard(card, fields.rows.size()));
     return read;
@@ -78,16 +82,29 @@ std::string Listed(const std::vector<std::string>& items) {
 
 class Importer {
  public:
-  Importer(EntrySession& session, const ToolRequest& request, std::set<std::string>& keys,
-           std::ostream& err, bool showProgress, long total)
+  Importer(EntrySession& session, const ToolRequest& request, std::ostream& err, bool showProgress,
+           long total)
       : session_(session),
         request_(request),
         err_(err),
         bar_(err, showProgress, total),
-        keys_(keys) {}
+        bulk_(session) {
+    // The stored keys once, in one pass over the store, so that finding out whether a key is
+    // taken costs no reading of the store per entry; they come in key order.
+    // A store that cannot be read whole refuses the writes too, so the walk's own status
+    // adds nothing.
+    (void)WalkRecords(session.store, session.config.tableNumber,
+                      [this](std::string_view key, std::string_view) {
+                        storedKeys_.emplace_back(key);
+                        return true;
+                      });
+    begun_ = bulk_.Begin();
+  }
 
-  // Answers the key the entry was written under, or nothing when it was skipped or refused.
-  std::optional<std::string> Import(const IncomingEntry& incoming) {
+  // Whether the store has stopped taking entries (it is full, or could not be changed).
+  bool Stopped() const { return begun_ != StoreStatus::kOk || full_; }
+
+  void Import(const IncomingEntry& incoming) {
     EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
     if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
     if (!made.unheld.empty()) {
@@ -98,55 +115,83 @@ class Importer {
                  (request_.transliterate ? ""
                                          : " (--transliterate puts accented letters as their base "
                                            "letters and line breaks as blanks)"));
-      return std::nullopt;
+      return;
     }
     if (!made.overlong.empty()) {
       Refuse(incoming, Listed(made.overlong));
-      return std::nullopt;
+      return;
     }
     EntryFields& entry = made.entry;
     std::string key = EntryKey(entry[kKeyField]);
     if (TrimBlanks(key).empty()) {
-      key = KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
-                        [this](const std::string& k) { return Exists(k); });
+      key = nameKeys_.Make(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
+                           [this](const std::string& k) { return Exists(k); });
     } else if (Exists(key) && !request_.replace) {
       Say(incoming,
           "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
       ++summary.skipped;
-      return std::nullopt;
+      return;
     }
     entry[kKeyField] = key;
-    // The checks of the write, read as text before anything is written.
+    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
     EntryFields checked = entry;
     PackedEntry packed;
     if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
         !check.Passed()) {
       Refuse(incoming, check.Reason().text);
-      return std::nullopt;
+      return;
     }
-    EntryOutcome written = WriteEntry(session_, entry);
-    if (written.status != EntryStatus::kDone) {
-      Refuse(incoming, "the store did not take it (status " +
-                           std::to_string(StatusNumber(written.storeAnswer)) + ")");
-      return std::nullopt;
+    // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
+    std::string record = packed.image + StampEntryDate(checked, session_.fields, session_.clock);
+    record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
+    StoreStatus status = bulk_.Write(key, record, packed.numbers);
+    if (status == StoreStatus::kStoreFull) {
+      full_ = true;
+      return;
+    }
+    if (status != StoreStatus::kOk) {
+      Refuse(incoming,
+             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
+      return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
     keys_.insert(key);
     ++summary.written;
-    return key;
   }
 
   void Progress(long done) { bar_.Update(done); }
-  void Finish() { bar_.Finish(); }
+  // Ends the import's change; `notWritten` entries were left when the store stopped taking
+  // them.
+  void Finish(long notWritten) {
+    StoreStatus finished = bulk_.Finish();
+    if (begun_ != StoreStatus::kOk) {
+      Problem("not imported: the store could not be changed (status " +
+              std::to_string(StatusNumber(begun_)) + ")");
+    } else if (finished != StoreStatus::kOk) {
+      Problem("not imported: the new store could not take the place of the old one (status " +
+              std::to_string(StatusNumber(finished)) + ")");
+      summary.refused += summary.written;
+      summary.written = 0;
+    } else if (full_) {
+      Problem("the store is full (32,767 blocks): " + std::to_string(notWritten) +
+              (notWritten == 1 ? " entry was" : " entries were") + " not written");
+    }
+    summary.refused += notWritten;
+    bar_.Finish();
+  }
   void Problem(const std::string& message) {
     bar_.Finish();
-    err_ << kToolMessagePrefix << Source() << message << "\n";
+    // One write a message: standard error is not buffered, and an import can say something
+    // of every entry.
+    err_ << std::string(kToolMessagePrefix) + Source() + message + "\n";
   }
 
   ImportSummary summary;
 
  private:
-  bool Exists(const std::string& key) const { return keys_.count(key) > 0; }
+  bool Exists(const std::string& key) const {
+    return keys_.count(key) > 0 || std::binary_search(storedKeys_.begin(), storedKeys_.end(), key);
+  }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
   void Say(const IncomingEntry& incoming, const std::string& message) {
     Problem(incoming.where + ": " + message);
@@ -160,53 +205,121 @@ class Importer {
   const ToolRequest& request_;
   std::ostream& err_;
   ProgressBar bar_;
-  std::set<std::string>& keys_;  // every key the store holds
+  std::vector<std::string> storedKeys_;  // the keys the store held before, ascending
+  std::set<std::string> keys_;           // the keys written since
+  NameKeys nameKeys_;
+  BulkWrite bulk_;
+  StoreStatus begun_ = StoreStatus::kOk;
+  bool full_ = false;
 };
 
 }  // namespace
 
 std::set<std::string> StoredKeys(EntrySession& session) {
   std::set<std::string> keys;
-  // A store that cannot be read all through fails the writes that follow; the keys read up
-  // to there are what the check of a taken key can have.
-  std::ignore = WalkStoredRecords(session.store, session.config.tableNumber,
-                                  [&keys](const std::string& key, const std::string& /*record*/) {
-                                    keys.insert(key);
-                                    return true;
-                                  });
+  // A store that cannot be read whole refuses the writes too, so the walk's own status adds
+  // nothing.
+  (void)WalkRecords(session.store, session.config.tableNumber,
+                    [&keys](std::string_view key, std::string_view) {
+                      keys.emplace(key);
+                      return true;
+                    });
   return keys;
 }
 
+// The checks and messages of Importer::Import, with the entry written by WriteEntry in a
+// change of its own instead of the bulk write.
 std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest& request,
                                        const IncomingEntry& incoming, std::set<std::string>& keys,
                                        ImportSummary& summary, std::ostream& err) {
-  Importer importer(session, request, keys, err, false, 1);
-  std::optional<std::string> key = importer.Import(incoming);
-  summary.written += importer.summary.written;
-  summary.skipped += importer.summary.skipped;
-  summary.refused += importer.summary.refused;
+  const std::string source = (request.input == "-" ? "stdin" : request.input) + ": ";
+  auto say = [&](const std::string& message) {
+    err << std::string(kToolMessagePrefix) + source + incoming.where + ": " + message + "\n";
+  };
+  auto refuse = [&](const std::string& why) {
+    say("refused: " + why);
+    ++summary.refused;
+    return std::nullopt;
+  };
+  EntryFromTexts made = EntryOfTexts(incoming.texts, session.fields, request.transliterate);
+  if (!incoming.leftOut.empty()) say("left out: " + Listed(incoming.leftOut));
+  if (!made.unheld.empty()) {
+    std::vector<std::string> named;
+    for (const std::string& c : made.unheld) named.push_back(Named(c));
+    return refuse("holds what an entry cannot: " + Listed(named));
+  }
+  if (!made.overlong.empty()) return refuse(Listed(made.overlong));
+  EntryFields& entry = made.entry;
+  std::string key = EntryKey(entry[kKeyField]);
+  auto taken = [&keys](const std::string& k) { return keys.count(k) > 0; };
+  if (TrimBlanks(key).empty()) {
+    key = KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], taken);
+  } else if (taken(key) && !request.replace) {
+    say("skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
+    ++summary.skipped;
+    return std::nullopt;
+  }
+  entry[kKeyField] = key;
+  EntryFields checked = entry;
+  PackedEntry packed;
+  if (CheckResult<EntryCheck> check = PackEntry(checked, session.fields, packed); !check.Passed()) {
+    return refuse(check.Reason().text);
+  }
+  EntryOutcome written = WriteEntry(session, entry);
+  if (written.status != EntryStatus::kDone) {
+    return refuse("the store did not take it (status " +
+                  std::to_string(StatusNumber(written.storeAnswer)) + ")");
+  }
+  if (packed.warning) say("written without its street type: " + packed.warning->text);
+  keys.insert(key);
+  ++summary.written;
   return key;
+}
+
+ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& request, long total,
+                                const EntrySource& source, std::ostream& err, bool showProgress) {
+  // A file without entries changes nothing: the store is not even read.
+  if (total == 0) return ImportSummary{};
+  Importer importer(session, request, err, showProgress, total);
+  long done = 0;
+  source([&](const IncomingEntry& incoming) {
+    if (importer.Stopped()) return;
+    importer.Import(incoming);
+    if (importer.Stopped()) return;
+    importer.Progress(++done);
+  });
+  importer.Finish(total - done);
+  return importer.summary;
 }
 
 ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
                             const ImportFile& file, std::ostream& err, bool showProgress) {
-  // The stored keys once, so that finding out whether a key is taken costs no reading of
-  // the store per entry.
-  std::set<std::string> keys = StoredKeys(session);
-  Importer importer(session, request, keys, err, showProgress,
-                    static_cast<long>(file.entries.size()));
-  // The entries go in by groups, each one change flushed once (see ChangeGroup).
-  ChangeGroup group(session.store, session.index);
-  long done = 0;
-  for (const IncomingEntry& incoming : file.entries) {
-    std::ignore = importer.Import(incoming);  // each refusal is reported and counted
-    group.Counted();
-    importer.Progress(++done);
-  }
-  group.End();
-  importer.Finish();
-  return importer.summary;
+  return ImportEntriesFrom(
+      session, request, static_cast<long>(file.entries.size()),
+      [&file](const EntryTaker& take) {
+        for (const IncomingEntry& incoming : file.entries) take(incoming);
+      },
+      err, showProgress);
 }
+
+namespace {
+
+// Cards read at a time from a vCard file: the import holds one slice of cards in memory.
+constexpr size_t kCardsPerSlice = 256;
+
+// The problems of a vCard file, read a slice at a time, as ReadImportFile words them, and
+// the number of cards read without one.
+std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
+  std::vector<std::string> errors;
+  cards = 0;
+  ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
+    for (const VCardError& error : slice.errors) errors.push_back(ErrorText(error));
+    cards += static_cast<long>(slice.cards.size());
+  });
+  return errors;
+}
+
+}  // namespace
 
 int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
               std::ostream& err) {
@@ -217,7 +330,16 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  ImportFile file = ReadImportFile(text, session.entries().fields);
+  // A vCard file is read twice a slice at a time, for its problems and then for its entries,
+  // so that its cards are never all in memory at once; a CSV file is read whole.
+  const bool vcards = IsVCardFile(text);
+  ImportFile file;
+  long cards = 0;
+  if (vcards) {
+    file.errors = VCardFileErrors(text, cards);
+  } else {
+    file = ReadImportFile(text, session.entries().fields);
+  }
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
       err << kToolMessagePrefix << source << ": " << error << "\n";
@@ -233,7 +355,19 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
   if (std::string notice = session.RecoveryNotice(); !notice.empty()) {
     err << kToolMessagePrefix << notice << "\n";
   }
-  ImportSummary summary = ImportEntries(session.entries(), request, file, err, IsTerminal(2));
+  EntrySession& entries = session.entries();
+  ImportSummary summary = vcards
+                              ? ImportEntriesFrom(
+                                    entries, request, cards,
+                                    [&](const EntryTaker& take) {
+                                      ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
+                                        for (const VCard& card : slice.cards) {
+                                          take(EntryOfCard(card, entries.fields.rows.size()));
+                                        }
+                                      });
+                                    },
+                                    err, IsTerminal(2))
+                              : ImportEntries(entries, request, file, err, IsTerminal(2));
   out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
       << summary.refused << "\n";
   return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;

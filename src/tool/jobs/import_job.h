@@ -1,6 +1,7 @@
 // import: the entries of a CSV or vCard file written as F2 writes them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -43,13 +44,22 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
                                           const ImportFile& file, std::ostream& err,
                                           bool showProgress);
 
+// ImportEntries over `total` entries that `source` gives one at a time, each to `take`, in
+// file order; `take` may be called with entries after the store has stopped taking them.
+using EntryTaker = std::function<void(const IncomingEntry& entry)>;
+using EntrySource = std::function<void(const EntryTaker& take)>;
+[[nodiscard]] ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& request,
+                                              long total, const EntrySource& source,
+                                              std::ostream& err, bool showProgress);
+
 // The key of every stored entry, as ImportEntry keeps them.
 [[nodiscard]] std::set<std::string> StoredKeys(EntrySession& session);
 
-// One entry of a file written as ImportEntries writes each (messages naming request.input),
-// for a job that writes entries one by one: `keys` holds every stored key (StoredKeys) and
-// gets the key written; `summary` counts the entry. Answers the key it was written under, or
-// nothing when it was skipped or refused.
+// One entry written with the checks and messages of ImportEntries (naming request.input), but
+// through WriteEntry, in a change of its own: for a job that writes entries one by one among
+// other changes. `keys` holds every stored key (StoredKeys) and gets the key written;
+// `summary` counts the entry. Answers the key it was written under, or nothing when it was
+// skipped or refused.
 [[nodiscard]] std::optional<std::string> ImportEntry(EntrySession& session,
                                                      const ToolRequest& request,
                                                      const IncomingEntry& incoming,

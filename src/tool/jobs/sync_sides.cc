@@ -9,9 +9,9 @@
 #include "entry/entry_image.h"
 #include "entry/entry_operations.h"
 #include "entry/pack_entry.h"
-#include "entry/stored_entries.h"
 #include "entry/text_rules.h"
 #include "platform/replace_file.h"
+#include "store/record_walk.h"
 #include "tool/formats/entry_texts.h"
 #include "tool/formats/sync_cards.h"
 #include "tool/jobs/sync_state.h"
@@ -19,10 +19,6 @@
 namespace phonedb {
 
 namespace {
-
-std::string StoredImage(EntrySession& session) {
-  return session.store.ExtractString(RecordStore::kRecordAreaAddress, kEntryImageLength);
-}
 
 std::string Digits(const std::string& text) {
   std::string digits;
@@ -48,23 +44,30 @@ std::string Folded(const std::string& text) {
 
 StoreStatus ReadStoredSide(EntrySession& session, StoredSide& side) {
   side.clear();
-  return VisitStoredEntries(session,
-                            [&](const EntryFields& entry) {
-                              std::string image = StoredImage(session);
-                              std::string hash = SyncHash(image);
-                              side.emplace(entry[kKeyField],
-                                           StoredEntry{entry, std::move(image), std::move(hash)});
-                              return true;
-                            })
-      .status;
+  const int table = session.config.tableNumber;
+  if (session.store.TableDefined(table) != StoreStatus::kOk) return StoreStatus::kOk;
+  return WalkRecords(session.store, table, [&](std::string_view key, std::string_view record) {
+    const std::string stored(key);
+    StoredEntry entry{BlankEntry(session.fields), std::string(record.substr(0, kEntryImageLength)),
+                      ""};
+    TakeStoredEntry(session.fields, entry.entry, stored, std::string(record));
+    entry.entry[kKeyField] = stored;
+    entry.hash = SyncHash(entry.image);
+    side.emplace(stored, std::move(entry));
+    return true;
+  });
 }
 
 bool ReadStoredEntry(EntrySession& session, const std::string& key, StoredEntry& stored) {
-  EntryFields entry = BlankEntry(session.fields);
-  if (FetchEntry(session, entry, ReadMode::kByKey, key) != StoreStatus::kOk) return false;
-  entry[kKeyField] = key;
-  stored.entry = std::move(entry);
-  stored.image = StoredImage(session);
+  std::string found = key;
+  std::string record;
+  if (session.store.ReadRecordInto(session.config.tableNumber, found, record) != StoreStatus::kOk) {
+    return false;
+  }
+  stored.entry = BlankEntry(session.fields);
+  TakeStoredEntry(session.fields, stored.entry, key, record);
+  stored.entry[kKeyField] = key;
+  stored.image = record.substr(0, kEntryImageLength);
   stored.hash = SyncHash(stored.image);
   return true;
 }

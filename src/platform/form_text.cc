@@ -1,4 +1,4 @@
-#include "tool/formats/form_text.h"
+#include "platform/form_text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -115,13 +115,6 @@ bool IsLineBreakOrTab(char32_t c) {
   return c == '\r' || c == '\n' || c == '\t';
 }
 
-// The byte of `c` in a value, or -1 when a value cannot hold it.
-int FormByte(char32_t c) {
-  if (c >= 32 && c <= 126) return static_cast<int>(c);
-  if (c < 128) return -1;
-  return UnicodeToCp437(c);
-}
-
 void NoteUnheld(FormText& text, char32_t c) {
   text.bytes.push_back('?');
   if (text.unheld.find(c) == std::u32string::npos) text.unheld.push_back(c);
@@ -149,7 +142,7 @@ FormText Utf8ToFormText(std::string_view utf8, bool transliterate) {
     }
     position += decoded.length;
     const char32_t c = decoded.character;
-    if (int byte = FormByte(c); byte >= 0) {
+    if (int byte = TextByteOf(c); byte >= 0) {
       text.bytes.push_back(static_cast<char>(byte));
     } else if (transliterate && IsLineBreakOrTab(c)) {
       // CR LF is one line break.

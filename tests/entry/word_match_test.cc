@@ -1,4 +1,4 @@
-#include "tool/jobs/word_match.h"
+#include "entry/word_match.h"
 
 #include <gtest/gtest.h>
 

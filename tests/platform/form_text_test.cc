@@ -1,4 +1,4 @@
-#include "tool/formats/form_text.h"
+#include "platform/form_text.h"
 
 #include <gtest/gtest.h>
 

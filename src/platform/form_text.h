@@ -1,8 +1,8 @@
 // Text between the outside world (UTF-8) and an entry's values (bytes).
 //
-// What a value can hold: the printable ASCII characters (32..126), which are what the entry
-// form lets a user type, and the characters of code page 437's bytes 128..255 (accented
-// letters such as é, ü, ñ, ß, some Greek letters, signs, box drawing), which the form shows
+// What a value can hold (IsTextByte of platform/cp437.h): the printable ASCII characters
+// (32..126) and the characters of code page 437's bytes 128..255 (accented letters such as
+// é, ü, ñ, ß, some Greek letters, signs, box drawing), which the form lets a user type, shows
 // and keeps unchanged and the listing prints as they are. It cannot hold line breaks, tabs
 // or other control characters (a zero byte would end a value inside the stored entry), nor
 // any character outside code page 437 (ł, ő, Š, €, quotation marks like “ ”).

@@ -1,0 +1,56 @@
+// Writing many entries in one go, for the tool's import: each entry is stored as WriteEntry
+// stores it (the same record, the same index records), but all of them inside one change of
+// the store, with the phone-number index changed in memory and written once, sorted, at the
+// end (PhoneIndex::ReplaceRecords). A stop of the program before Finish has ended leaves the
+// journal hot: the next opening (OpenSession) undoes every write of the change and rebuilds
+// the index from the store, so the store is as before the import and the index in step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "entry/entry_session.h"
+#include "phoneindex/index_changes.h"
+
+namespace phonedb {
+
+class BulkWrite {
+ public:
+  // `session`'s store must be open for writing, with no change open.
+  explicit BulkWrite(EntrySession& session);
+  BulkWrite(const BulkWrite&) = delete;
+  BulkWrite& operator=(const BulkWrite&) = delete;
+  // Ends the change as Finish does when Finish has not been called.
+  ~BulkWrite();
+
+  // Begins the change (or, into a store without entries, the gathering) and reads the index.
+  // kOk, or the store's status (nothing begun).
+  [[nodiscard]] StoreStatus Begin();
+  // Stores `record` (the configuration's record length) under `key` (an entry key, upper
+  // case), replacing the entry with that key, and changes the index as WriteEntry would: the
+  // old entry's numbers out, `numbers` (ten digits or ten blanks each) in. kOk; or the store's
+  // status (kStoreFull when the file cannot grow), with nothing changed.
+  [[nodiscard]] StoreStatus Write(const std::string& key, const std::string& record,
+                                  const std::array<std::string, 4>& numbers);
+  // Writes the index and ends the change, or builds the packed store and index; 0, or the
+  // status of ReplacePacked.
+  [[nodiscard]] StoreStatus Finish();
+
+ private:
+  StoreStatus WriteGathered(const std::string& key, const std::string& record,
+                            const std::array<std::string, 4>& numbers);
+
+  EntrySession& session_;
+  std::optional<IndexChanges> index_;
+  bool open_ = false;
+  bool written_ = false;  // a write into the store went through
+  // Whether the entries are gathered for a packed build, and those gathered, by key.
+  bool packed_ = false;
+  std::map<std::string, std::string> gathered_;
+  int64_t mostEntries_ = 0;  // what a packed store can hold
+};
+
+}  // namespace phonedb

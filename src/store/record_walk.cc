@@ -1,0 +1,116 @@
+#include "store/record_walk.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "store/key_order.h"
+#include "store/record_store_internals.h"
+
+namespace phonedb {
+
+namespace {
+
+constexpr int kHeader = RecordStore::kNodeHeaderSize;
+
+int Int16(const unsigned char* at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+}
+
+class Walk {
+ public:
+  Walk(const RecordStore& store, const TableSlot& slot, const RecordVisit& visit)
+      : store_(store),
+        keyLength_(slot.keyLength),
+        recordLength_(slot.recordLength),
+        visit_(visit),
+        seen_(static_cast<size_t>(std::min<int64_t>(store.BlockCount(), 32768))),
+        height_(slot.height) {
+    leafSize_ = keyLength_ + recordLength_;
+    indexSize_ = keyLength_ + 2;
+  }
+
+  // kDamaged for a damaged tree, kOk otherwise (also when the visit stopped the walk).
+  StoreStatus Node(int block, int level, const KeyRange& range) {
+    if (block < 1 || block >= store_.BlockCount() || seen_[static_cast<size_t>(block)]) {
+      return StoreStatus::kDamaged;
+    }
+    seen_[static_cast<size_t>(block)] = true;
+    std::array<unsigned char, kBlockSize> bytes;
+    if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize)
+      return StoreStatus::kDamaged;
+    const int entrySize = level == 0 ? leafSize_ : indexSize_;
+    const int capacity = (kBlockSize - kHeader) / entrySize;
+    const int count = Int16(bytes.data());
+    if (count < 0 || count > capacity) return StoreStatus::kDamaged;
+    if (count == 0) return level == 0 && height_ == 0 ? StoreStatus::kOk : StoreStatus::kDamaged;
+    const unsigned char* entries = bytes.data() + kHeader;
+    if (!KeysAscend(entries, count, entrySize, keyLength_)) return StoreStatus::kDamaged;
+    // Where entry j starts among the node's entries.
+    auto at = [&](int j) {
+      return reinterpret_cast<const char*>(entries) +
+             static_cast<size_t>(j) * static_cast<size_t>(entrySize);
+    };
+    auto key = [&](int j) { return std::string_view(at(j), static_cast<size_t>(keyLength_)); };
+    if (!range.Holds(key(0), key(count - 1))) return StoreStatus::kDamaged;
+    if (level == 0) {
+      for (int j = 0; j < count && !stopped_; ++j) {
+        std::string_view record(at(j) + keyLength_, static_cast<size_t>(recordLength_));
+        stopped_ = !visit_(key(j), record);
+      }
+      return StoreStatus::kOk;
+    }
+    // The children's ranges, as the descent gives them: above the key before, up to their own.
+    std::vector<std::string> keys;
+    std::vector<int> children;
+    for (int j = 0; j < count; ++j) {
+      keys.emplace_back(key(j));
+      children.push_back(Int16(reinterpret_cast<const unsigned char*>(at(j)) + keyLength_));
+    }
+    for (int j = 0; j < count && !stopped_; ++j) {
+      KeyRange child;
+      child.hasLow = j > 0 || range.hasLow;
+      if (j > 0) {
+        child.low = keys[static_cast<size_t>(j - 1)];
+      } else if (range.hasLow) {
+        child.low = range.low;
+      }
+      child.hasHigh = true;
+      child.high = keys[static_cast<size_t>(j)];
+      if (Node(children[static_cast<size_t>(j)], level - 1, child) != StoreStatus::kOk) {
+        return StoreStatus::kDamaged;
+      }
+    }
+    return StoreStatus::kOk;
+  }
+
+ private:
+  const RecordStore& store_;
+  int keyLength_;
+  int recordLength_;
+  int leafSize_ = 0;
+  int indexSize_ = 0;
+  const RecordVisit& visit_;
+  std::vector<bool> seen_;
+  int height_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit) {
+  if (tableNumber < 1 || tableNumber > RecordStore::kTableLimit) return StoreStatus::kNotFound;
+  const TableSlot& slot = StoreInternals::Slot(store, tableNumber);
+  if (slot.root == 0) return StoreStatus::kNotFound;
+  if (slot.keyLength < 0 || slot.recordLength < 0 ||
+      kHeader + slot.keyLength + slot.recordLength > kBlockSize ||
+      kHeader + 2 * (slot.keyLength + 2) > kBlockSize) {
+    return StoreStatus::kDamaged;
+  }
+  if (slot.keyLength == 0 && slot.recordLength == 0) return StoreStatus::kNotFound;
+  if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
+  Walk walk(store, slot, visit);
+  return walk.Node(slot.root, slot.height, KeyRange{});
+}
+
+}  // namespace phonedb

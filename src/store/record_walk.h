@@ -1,0 +1,26 @@
+// Every entry of a table in key order, read block by block from the file: each node once,
+// leaves left to right, without the working memory, the descent path or the journal, so that
+// a job that reads a whole table (rebuilding the index, exporting, finding, compacting) costs
+// one read of each block and changes nothing a following operation sees.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "store/record_store.h"
+
+namespace phonedb {
+
+// Calls `visit` with the key and the record of each entry of table `tableNumber` (1 to 20) in
+// ascending key order; `visit` answers false to stop the walk. kOk when the walk ended (every
+// entry visited, or `visit` stopped it); kNotFound when the table is not defined; kDamaged
+// when the walk
+// meets what a sound tree never holds (the checks of the descent: a node outside the file or
+// held only in part, reached twice, with a count beyond its capacity, an empty node that is
+// not the root leaf, keys that do not ascend or fall outside the range the parent gives), with
+// the entries before it visited. The views are valid during the call only.
+using RecordVisit = std::function<bool(std::string_view key, std::string_view record)>;
+[[nodiscard]] StoreStatus WalkRecords(const RecordStore& store, int tableNumber,
+                                      const RecordVisit& visit);
+
+}  // namespace phonedb

@@ -1,0 +1,82 @@
+// The stop-point sweeps of the bulk jobs: an import built packed into the empty store, an
+// import of many entries into a store with entries, a compaction, and a write into the packed
+// tree, each stopped (SIGKILL) or failed (ENOSPC, EIO) at every file-changing call. After
+// each run the session is opened again as the program opens it (OpenSession undoes or
+// finishes what the stop left): the store checker must find the table sound, the index must
+// hold exactly the stored entries' numbers, and the entries must be those before the step in
+// flight or those after it, never a mixture; no file of the build may be left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entry/index_check.h"
+#include "entry/open_session.h"
+#include "fault/bulk_workload.h"
+#include "fault/fault_run.h"
+#include "fault/fault_sweep.h"
+#include "store/store_checker.h"
+#include "support/fakes.h"
+
+namespace phonedb::testing {
+namespace {
+
+class BulkSweep : public FaultSweep {
+ protected:
+  BulkSweep()
+      : FaultSweep("bulk", "entry-open", static_cast<int>(BulkWorkloadSteps().size()),
+                   {"database", "database-journal", "phno2key.txt", "database-packed",
+                    "phno2key.new", "phno2key.new.tmp", "phno2key.tmp"}) {}
+
+  EntryModel ModelAfter(int stepCount) const {
+    EntryModel model;
+    for (int i = 0; i < stepCount; ++i) ApplyBulkStep(steps[static_cast<size_t>(i)], model);
+    return model;
+  }
+
+  void ExpectSound(const std::string& directory, const DriverRun& run,
+                   const std::string& where) override {
+    SCOPED_TRACE(where);
+    int finished = run.ended + 1;
+    EntryModel before = ModelAfter(finished);
+    EntryModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
+    EntryProgram reopened(directory);
+    EntrySession& session = reopened.session();
+    std::string problem;
+    ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
+    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
+    EXPECT_TRUE(report.Sound()) << report.Text();
+    std::vector<std::string> problems;
+    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems),
+              StoreStatus::kOk);
+    EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
+    EntryModel stored = StoredEntries(session);
+    EXPECT_TRUE(stored == before || stored == after)
+        << "steps finished: " << finished << ", in flight: " << run.InFlight() << ", stored "
+        << stored.size() << ", before " << before.size() << ", after " << after.size();
+    for (const char* name : {"database-packed", "phno2key.new", "phno2key.new.tmp"}) {
+      EXPECT_FALSE(FileExists(directory + "/" + name)) << name << " was left behind";
+    }
+    session.store.CloseFile();
+  }
+
+  std::vector<BulkStep> steps = BulkWorkloadSteps();
+};
+
+TEST_F(BulkSweep, AStopAtAnyCallLeavesTheOldStoreOrTheNewOneWholeWithItsIndex) {
+  SweepStops();
+}
+
+class BulkFailureSweep : public BulkSweep, public ::testing::WithParamInterface<FailureMode> {};
+
+TEST_P(BulkFailureSweep, AFailingCallEndsTheRunWithTheFileSystemMessageAndTheReopeningIsSound) {
+  SweepFailures(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BulkFailureSweep,
+                         ::testing::Values(FailureMode{{"enospc"}, ENOSPC},
+                                           FailureMode{{"eio"}, EIO}),
+                         CaseName());
+
+}  // namespace
+}  // namespace phonedb::testing
