@@ -59,9 +59,8 @@ StoreStatus ReadStoredSide(EntrySession& session, StoredSide& side) {
 }
 
 bool ReadStoredEntry(EntrySession& session, const std::string& key, StoredEntry& stored) {
-  std::string found = key;
   std::string record;
-  if (session.store.ReadRecordInto(session.config.tableNumber, found, record) != StoreStatus::kOk) {
+  if (session.store.ReadRecordInto(session.config.tableNumber, key, record) != StoreStatus::kOk) {
     return false;
   }
   stored.entry = BlankEntry(session.fields);
