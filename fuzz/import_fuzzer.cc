@@ -1,15 +1,21 @@
-// Feeds arbitrary bytes to the import's reading: the file taken as CSV or vCards, each entry's
-// texts put into an entry's fields and packed as the write packs them. Every value must come
-// out at its field's width and hold no control character.
+// Feeds arbitrary bytes to the import's reading: the file taken as CSV or vCards, each entry
+// fitted into an entry's fields and packed as the write packs them. Every value must come
+// out at its field's width and hold no control character; without --strict the fitting
+// must leave nothing the write's checks refuse, and with it a refusal must be said; the card
+// the export makes of the entry must read back without a problem.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "entry/configuration_table.h"
 #include "entry/pack_entry.h"
 #include "entry/text_rules.h"
 #include "tool/formats/entry_texts.h"
+#include "tool/formats/fit_entry.h"
+#include "tool/formats/vcard.h"
+#include "tool/formats/vcard_entries.h"
 #include "tool/jobs/import_job.h"
 
 namespace {
@@ -35,18 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   phonedb::ImportFile file = phonedb::ReadImportFile(text, fields);
   for (const phonedb::IncomingEntry& incoming : file.entries) {
     if (incoming.texts.size() != fields.rows.size()) abort();
-    for (bool transliterate : {false, true}) {
-      phonedb::EntryFromTexts made = phonedb::EntryOfTexts(incoming.texts, fields, transliterate);
+    for (bool strict : {false, true}) {
+      phonedb::FittedEntry fitted = phonedb::FitEntry(incoming, fields, strict);
+      if (!strict && !fitted.refusals.empty()) abort();
       for (int field = 0; field <= fields.LastField(); ++field) {
-        const std::string& value = made.entry[field];
+        const std::string& value = fitted.entry[field];
         if (value.size() != static_cast<size_t>(fields[field].width)) abort();
         for (char c : value) {
           if (static_cast<unsigned char>(c) < 32 || c == 127) abort();
         }
       }
       phonedb::PackedEntry packed;
-      if (phonedb::PackEntry(made.entry, fields, packed).Passed() &&
-          packed.image.size() + 5 != 383) {
+      const bool passed = phonedb::PackEntry(fitted.entry, fields, packed).Passed();
+      if (!strict && !passed) abort();
+      if (passed && packed.image.size() + 5 != 383) abort();
+      // The card the export makes of it reads back whole.
+      phonedb::VCard card = phonedb::CardOfEntry(phonedb::TextsOfEntry(fitted.entry, fields));
+      phonedb::VCardFile read = phonedb::ReadVCards(phonedb::WriteVCard(card));
+      if (!read.errors.empty() || read.cards.size() != 1 || !read.cards[0].problems.empty()) {
         abort();
       }
     }

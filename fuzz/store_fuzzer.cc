@@ -4,7 +4,9 @@
 // keep the table it changed sound when the checker found it sound; an answer of -1 (or 1 from
 // a read or purge) must come with nothing written. Other tables are checked but may turn
 // unsound: the checker looks at one table and the free-block list, so it cannot see two
-// tables that share a block, and a change of one then changes the other.
+// tables that share a block, and a change of one then changes the other. A walk of a table in
+// key order (after the opening and after the operations) may end at the table's end only when
+// the checker finds its tree sound.
 //
 // Input: bytes 0 and 1, the length n of the file image (least significant byte first, cut
 // to what follows); then the n bytes of "database"; then operations of 4 bytes each: the
@@ -65,6 +67,31 @@ bool Sound(const RecordStore& store, int table) {
   return phonedb::CheckTable(store, table).Sound();
 }
 
+// Walks the table in key order as every listing does; aborts when the walk reaches its end
+// (no greater key) over a tree the checker does not pass: a read that answers success over
+// damage would report part of the entries as all of them.
+void WalkAndCompare(RecordStore& store, int table) {
+  if (store.TableDefined(table) != StoreStatus::kOk) return;
+  phonedb::StoreCheckReport report = phonedb::CheckTable(store, table);
+  int keyLength = StoreInternals::Slot(store, table).keyLength;
+  if (keyLength < 0 || keyLength > 1024) return;
+  std::string key(static_cast<size_t>(keyLength), '\0');
+  StoreStatus status = store.ReadRecord(table, key);
+  if (phonedb::IsSoftwareError(status)) return;
+  int64_t walked = status == StoreStatus::kOk ? 1 : 0;
+  for (;;) {
+    std::string previous = key;
+    status = store.ReadNextRecord(table, key);
+    if (status != StoreStatus::kOk) break;
+    if (key <= previous || ++walked > report.entries) return;  // the walk's own check fails
+  }
+  if (status == StoreStatus::kNotFound && !report.TreeSound()) {
+    std::fprintf(stderr, "a walk of table %d ended after %lld entries over:\n%s", table,
+                 static_cast<long long>(walked), report.Text().c_str());
+    std::abort();
+  }
+}
+
 // The whole-table walk: on a table the checker finds sound it visits what ReadNextRecord
 // visits, in ascending key order; on any other it may stop with kDamaged, never read outside
 // the file's blocks.
@@ -101,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordStore store(Directory(), storeDiagnostics);
   if (store.OpenStore() != StoreStatus::kOk) return 0;
   std::vector<int> written;
+  for (int table = 1; table <= 3; ++table) WalkAndCompare(store, table);
   StoreInternals::TraceWrites(store, &written);
   // Whether each table was sound when last checked; only a change can alter that.
   bool sound[4] = {false, Sound(store, 1), Sound(store, 2), Sound(store, 3)};
@@ -150,7 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sound[other] = now;
     }
   }
-  for (int table = 1; table <= 3; ++table) CheckWalk(store, table);
+  StoreInternals::TraceWrites(store, nullptr);
+  for (int table = 1; table <= 3; ++table) {
+    WalkAndCompare(store, table);
+    CheckWalk(store, table);
+  }
   store.CloseFile();
   return 0;
 }

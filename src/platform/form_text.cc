@@ -130,6 +130,23 @@ std::string_view TransliterationOf(char32_t character) {
   return found->replacement;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  size_t position = 0;
+  while (position < text.size()) {
+    Utf8Character decoded = DecodeUtf8(text, position);
+    const char32_t c = decoded.character;
+    if (decoded.length == 0 || c < 32 || (c >= 127 && c < 160)) {
+      AppendUtf8(shown, kReplacementCharacter);
+      position += decoded.length == 0 ? 1 : decoded.length;
+      continue;
+    }
+    shown.append(text.substr(position, decoded.length));
+    position += decoded.length;
+  }
+  return shown;
+}
+
 FormText Utf8ToFormText(std::string_view utf8, bool transliterate) {
   FormText text;
   size_t position = 0;

@@ -32,6 +32,11 @@ struct FormText {
 // are in either case: é is stored as é.
 FormText Utf8ToFormText(std::string_view utf8, bool transliterate);
 
+// `text` made safe to show on a terminal in a message: each byte that is not UTF-8 and each
+// control character (C0, DEL, C1: an escape sequence of a file would drive the terminal)
+// stands as U+FFFD; the rest is unchanged.
+std::string ShownText(std::string_view text);
+
 // The ASCII replacement of `character` that transliteration uses, or empty when it has none.
 std::string_view TransliterationOf(char32_t character);
 

@@ -7,7 +7,8 @@
 //
 // A file is input like any other: a node whose count is negative or above its capacity, a
 // node without entries that is not the root leaf, keys that do not ascend inside a node, a
-// child whose keys fall outside the range its parent's entries give it, a root or child
+// child whose keys fall outside the range its parent's entries give it or whose last key is
+// not its parent's entry key, a root or child
 // outside the file or already on the path, a block the file holds only in part, or a height
 // above the path's highest level all make the descent answer -1 before anything outside the
 // node's 1024 bytes is touched, and before anything is written.
@@ -49,7 +50,11 @@ bool RecordStore::NodeSound(const unsigned char* node, int level, const KeyRange
         reinterpret_cast<const char*>(entries) + static_cast<std::ptrdiff_t>(j) * entrySize,
         static_cast<size_t>(keyLength));
   };
-  return range->Holds(key(0), key(count - 1));
+  if (!range->Holds(key(0), key(count - 1))) return false;
+  // The parent's entry for a node is its last key exactly: a key above it that still lies
+  // below the next entry's would send a search for the keys between them to this node, find
+  // none there and end the walk of the table early.
+  return !range->hasHigh || key(count - 1) == range->high;
 }
 
 bool RecordStore::ReadPathNode(int pathIndex, int level, const KeyRange* range) {
@@ -166,7 +171,14 @@ StoreStatus RecordStore::SearchKey(const std::string& key, int searchMode) {
     path_.left[below] = p > 0 ? memory_.Int16At(child + (p - 1) * entrySize) : 0;
     path_.right[below] = p < count - 1 ? memory_.Int16At(child + (p + 1) * entrySize) : 0;
   }
-  if (path_.position[0] >= path_.count[0]) return StoreStatus::kNotFound;
+  if (path_.position[0] >= path_.count[0]) {
+    // Every key past a leaf's last one lies in a leaf to its right, so only the table's last
+    // leaf can end a search there.
+    for (int level = 0; level < height; ++level) {
+      if (path_.right[static_cast<size_t>(level)] != 0) return StoreStatus::kDamaged;
+    }
+    return StoreStatus::kNotFound;
+  }
   int compared = CompareKeys(path_.key[0], key);
   bool found = searchMode == 0 ? compared == 0 : compared > 0;
   return found ? StoreStatus::kOk : StoreStatus::kNotFound;

@@ -2,19 +2,31 @@
 //
 // File format. All integers are unsigned and least significant byte first.
 //
-// Header, bytes 0 to 31:
+// Header, bytes 0 to 63:
 //   0   8 bytes   "PHDBJNL1" while the journal is hot; 8 zero bytes once the change ended
 //   8   uint32    change number: one more than the change before it in this file
-//   12  uint32    block size of the store file: 1024
+//   12  uint16    block size of the store file: 1024
+//   14  uint16    format: 2
 //   16  int64     length in bytes of the store file when the change began
-//   24  uint64    checksum of bytes 0 to 23
+//   24  uint64    device number of the store file (recorded for whoever reads a journal set
+//                 aside; not compared, since a copy of both files is the same store)
+//   32  uint64    inode number of the store file (likewise)
+//   40  uint64    checksum of the store's directory block (block 0) when the change began; 0
+//                 when the store file was empty
+//   48  8 bytes   zero
+//   56  uint64    checksum of bytes 0 to 55
 //
-// Records, back to back from byte 32, 1040 bytes each, one per block the change overwrote
+// Records, back to back from byte 64, 1040 bytes each, one per block the change overwrote
 // that lay (wholly or partly) inside the old length:
 //   0   uint32    change number, as in the header
 //   4   uint32    block number
 //   8   1024      the block's bytes before the change (past the old length: zero)
 //   1032 uint64   checksum of bytes 0 to 1031
+//
+// The first format, still read: bytes 0 to 23 as above with format 0 (bytes 12 to 15 the
+// uint32 1024), the checksum of bytes 0 to 23 at 24, the records from byte 32. It records no
+// store file, so only the checks of its old length and block numbers tie it to the store it
+// lies beside.
 //
 // Checksum of n bytes (n a multiple of 8), in four lanes so that it runs at memory speed:
 // lanes a0 to a3 start at 0x9E3779B97F4A7C15 xor n xor lane number; the 8-byte words w(k) of
@@ -22,7 +34,7 @@
 // a = (a xor w) * 0xFF51AFD7ED558CCD (mod 2^64), then a = a xor (a >> 29). The result is h,
 // made from h = a0 by the same step with the words a1, a2 and a3 in turn.
 //
-// The journal is hot when its header holds the magic text and a sound checksum. Playback
+// The journal is hot when its header holds a magic text and a sound checksum. Playback
 // takes the records from byte 32 on up to the first one that is short, has another change
 // number or a wrong checksum (the tail a stop tore, or records of an earlier change), writes
 // their old bytes back and cuts the store file to the old length. A block is journalled once
@@ -51,6 +63,7 @@ namespace phonedb {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'H', 'D', 'B', 'J', 'N', 'L', '1'};
+constexpr uint32_t kFormat = 2;
 constexpr int kReserveStep = 16;
 
 void PutU32(unsigned char* at, uint32_t value) {
@@ -118,7 +131,7 @@ std::string Journal::Open(const std::string& path) {
   OpenFile(false);
   if (fd_ < 0) return "";
   unsigned char header[kHeaderSize] = {};
-  if (::pread(fd_, header, kHeaderSize, 0) == kHeaderSize) changeNumber_ = U32(header + 8);
+  if (::pread(fd_, header, kHeaderSize, 0) >= kFirstHeaderSize) changeNumber_ = U32(header + 8);
   return "";
 }
 
@@ -142,44 +155,70 @@ void Journal::Close() {
   if (result != 0) FatalSystemError("cannot close", path_);
 }
 
-bool Journal::ReadHot(int64_t& oldLength, std::vector<Record>& records) {
-  records.clear();
+bool Journal::ReadHot(HotJournal& hot) {
+  hot = HotJournal{};
   if (fd_ < 0) return false;
   unsigned char header[kHeaderSize];
-  if (::pread(fd_, header, kHeaderSize, 0) != kHeaderSize) return false;
+  ssize_t got = ::pread(fd_, header, kHeaderSize, 0);
+  if (got < kFirstHeaderSize) return false;
   if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return false;
-  if (U64(header + 24) != JournalChecksum(header, 24)) return false;
-  if (U32(header + 12) != kBlockSize) return false;
+  int recordsFrom = 0;
+  if (U32(header + 12) == (kFormat << 16 | kBlockSize)) {
+    if (got != kHeaderSize || U64(header + 56) != JournalChecksum(header, 56)) return false;
+    hot.hasIdentity = true;
+    hot.identity = {U64(header + 24), U64(header + 32), U64(header + 40)};
+    recordsFrom = kHeaderSize;
+  } else if (U32(header + 12) == kBlockSize) {
+    if (U64(header + 24) != JournalChecksum(header, 24)) return false;
+    recordsFrom = kFirstHeaderSize;
+  } else {
+    return false;
+  }
   uint32_t number = U32(header + 8);
-  oldLength = static_cast<int64_t>(U64(header + 16));
-  if (oldLength < 0) return false;
+  hot.oldLength = static_cast<int64_t>(U64(header + 16));
+  if (hot.oldLength < 0) return false;
   std::array<unsigned char, kRecordSize> record;
-  for (int64_t at = kHeaderSize;; at += kRecordSize) {
-    ssize_t got = ::pread(fd_, record.data(), kRecordSize, static_cast<off_t>(at));
-    if (got < 0) FatalSystemError("cannot read", path_);
-    if (got != kRecordSize) break;
+  for (int64_t at = recordsFrom;; at += kRecordSize) {
+    ssize_t read = ::pread(fd_, record.data(), kRecordSize, static_cast<off_t>(at));
+    if (read < 0) FatalSystemError("cannot read", path_);
+    if (read != kRecordSize) break;
     if (U32(record.data()) != number) break;
     if (U64(record.data() + 1032) != JournalChecksum(record.data(), 1032)) break;
-    Record& kept = records.emplace_back();
-    kept.block = static_cast<int>(U32(record.data() + 4));
+    Record& kept = hot.records.emplace_back();
+    kept.block = U32(record.data() + 4);
     std::copy_n(record.data() + 8, kBlockSize, kept.bytes.data());
   }
   return true;
 }
 
-void Journal::PutHeader(unsigned char* at) const {
-  std::memcpy(at, kMagic, sizeof kMagic);
-  PutU32(at + 8, changeNumber_);
-  PutU32(at + 12, kBlockSize);
-  PutU64(at + 16, static_cast<uint64_t>(oldLength_));
-  PutU64(at + 24, JournalChecksum(at, 24));
+std::string Journal::SetAside() {
+  Close();
+  std::string name = path_ + ".not-played";
+  for (int n = 2; ::access(name.c_str(), F_OK) == 0; ++n) {
+    name = path_ + ".not-played." + std::to_string(n);
+  }
+  if (::rename(path_.c_str(), name.c_str()) != 0) FatalSystemError("cannot rename", path_);
+  return name.substr(name.rfind('/') + 1);
 }
 
-void Journal::Begin(int64_t oldLength, bool hotNow) {
+void Journal::PutHeader(unsigned char* at) const {
+  std::memset(at, 0, kHeaderSize);
+  std::memcpy(at, kMagic, sizeof kMagic);
+  PutU32(at + 8, changeNumber_);
+  PutU32(at + 12, kFormat << 16 | kBlockSize);
+  PutU64(at + 16, static_cast<uint64_t>(oldLength_));
+  PutU64(at + 24, identity_.device);
+  PutU64(at + 32, identity_.inode);
+  PutU64(at + 40, identity_.directoryHash);
+  PutU64(at + 56, JournalChecksum(at, 56));
+}
+
+void Journal::Begin(int64_t oldLength, const StoreIdentity& identity, bool hotNow) {
   active_ = true;
   hot_ = false;
   ++changeNumber_;
   oldLength_ = oldLength;
+  identity_ = identity;
   oldBlocks_ = (oldLength + kBlockSize - 1) / kBlockSize;
   journalled_.assign(static_cast<size_t>(oldBlocks_), false);
   written_ = 0;

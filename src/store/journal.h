@@ -27,15 +27,36 @@ struct JournalCounts {
   long syncs = 0;
 };
 
+// What a journal records of the store file it was made for, when the change began: the file
+// (device and inode, for whoever reads a journal set aside) and the hash of its directory
+// block then (0 for a file still empty), which ties the journal to the store's state.
+struct StoreIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t directoryHash = 0;
+};
+
 class Journal {
  public:
-  static constexpr int kHeaderSize = 32;
+  static constexpr int kHeaderSize = 64;
+  // The header of journals written before the identity was recorded.
+  static constexpr int kFirstHeaderSize = 32;
   static constexpr int kRecordSize = 1040;
 
   // One journalled block: its number and its bytes from before the change.
   struct Record {
-    int block = 0;
+    int64_t block = 0;
     std::array<unsigned char, kBlockSize> bytes{};
+  };
+
+  // A hot journal as read: the records of its sound prefix (up to the first record that is
+  // torn, or of another change) in journal order. A journal of the first format has no
+  // identity.
+  struct HotJournal {
+    bool hasIdentity = false;
+    StoreIdentity identity;
+    int64_t oldLength = 0;
+    std::vector<Record> records;
   };
 
   Journal() = default;
@@ -50,14 +71,16 @@ class Journal {
   std::string Open(const std::string& path);
   void Close();
 
-  // Whether the file holds a hot journal; if so, `oldLength` and the records of its sound
-  // prefix (up to the first record that is torn, or of another change) in journal order.
-  bool ReadHot(int64_t& oldLength, std::vector<Record>& records);
+  // Whether the file holds a hot journal; if so, fills `hot`.
+  bool ReadHot(HotJournal& hot);
+  // Renames the journal file out of the way, to "<path>.not-played" (or ".not-played.2",
+  // ... when that is taken), and answers the new name's last part. The journal is closed.
+  std::string SetAside();
 
-  // Starts a change of a store file `oldLength` bytes long. With `hotNow` the header is
-  // written at once; otherwise with the first records (a change that writes nothing leaves
-  // the journal untouched).
-  void Begin(int64_t oldLength, bool hotNow);
+  // Starts a change of the store file `identity` names, `oldLength` bytes long. With `hotNow`
+  // the header is written at once; otherwise with the first records (a change that writes
+  // nothing leaves the journal untouched).
+  void Begin(int64_t oldLength, const StoreIdentity& identity, bool hotNow);
   bool Active() const { return active_; }
   // Whether the header of this change is in the file.
   bool Hot() const { return hot_; }
@@ -96,6 +119,7 @@ class Journal {
   bool active_ = false;
   bool hot_ = false;
   int64_t oldLength_ = 0;
+  StoreIdentity identity_;
   int64_t oldBlocks_ = 0;
   // By block inside the old length: whether this change has journalled it (written or
   // staged); and the staged records' bytes, laid out as they go into the file (the header

@@ -86,14 +86,21 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
     file_.Close();
     return StoreStatus::kNotFound;
   }
-  if (lock == StoreLock::kShared) {
-    // A reader may not write, so it cannot undo a change a stopped program left half done; it
-    // reads the store as it was before that change, the journal's old blocks laid over the
-    // file, and leaves the undoing to the next program that opens it for writing.
-    LayOverHotJournal();
-  } else {
-    openExclusive_ = true;
-    recoveredAtOpen_ = PlayBackJournal();
+  fileIdentity_ = file_.Identity();
+  openExclusive_ = lock == StoreLock::kExclusive;
+  Journal::HotJournal hot;
+  if (journal_.ReadHot(hot)) {
+    std::string foreign = JournalMismatch(hot);
+    if (!foreign.empty()) return RefuseForeignJournal(foreign, lock);
+    if (lock == StoreLock::kShared) {
+      // A reader may not write, so it cannot undo a change a stopped program left half done;
+      // it reads the store as it was before that change, the journal's old blocks laid over
+      // the file, and leaves the undoing to the next program that opens it for writing.
+      LayOverHotJournal(hot);
+    } else {
+      PlayBackJournal(hot);
+      recoveredAtOpen_ = true;
+    }
   }
   int64_t length = file_.Length();
   blockCount_ = (length + kBlockSize - 1) / kBlockSize;
@@ -117,49 +124,113 @@ StoreStatus RecordStore::OpenStore(StoreLock lock) {
                    std::to_string(storedBlockSize) + ")";
     return StoreStatus::kNotFound;
   }
+  openProblem_ = DamageAtOpening();
+  if (!openProblem_.empty()) return StoreStatus::kDamaged;
   CountFreeBlocks();
   return StoreStatus::kOk;
 }
 
 // The journal's records are in the order the blocks were first overwritten; each block is
 // there once, but the playback runs backwards so that the oldest bytes would win anyway.
-bool RecordStore::PlayBackJournal() {
-  int64_t oldLength = 0;
-  std::vector<Journal::Record> records;
-  if (!journal_.ReadHot(oldLength, records)) return false;
-  for (auto record = records.rbegin(); record != records.rend(); ++record) {
-    if (static_cast<int64_t>(record->block) * kBlockSize >= oldLength) continue;
+void RecordStore::PlayBackJournal(const Journal::HotJournal& hot) {
+  for (auto record = hot.records.rbegin(); record != hot.records.rend(); ++record) {
     file_.Buffer() = record->bytes;
     file_.WriteRecord(record->block);
   }
-  file_.Truncate(oldLength);
+  file_.Truncate(hot.oldLength);
   if (syncChanges_) file_.Sync();
   if (keepPlayedJournalHot_) {
     playedJournalHot_ = true;
   } else {
     journal_.Invalidate(syncChanges_);
   }
-  return true;
 }
 
-void RecordStore::LayOverHotJournal() {
-  int64_t oldLength = 0;
-  std::vector<Journal::Record> records;
-  if (!journal_.ReadHot(oldLength, records)) return;
+void RecordStore::LayOverHotJournal(const Journal::HotJournal& hot) {
   std::map<int64_t, std::array<unsigned char, kBlockSize>> blocks;
   // As the playback would: each block once, the first record of it (the oldest bytes) wins.
-  for (const Journal::Record& record : records) {
-    if (static_cast<int64_t>(record.block) * kBlockSize < oldLength) {
-      blocks.emplace(record.block, record.bytes);
-    }
-  }
-  file_.LayOver(oldLength, std::move(blocks));
+  for (const Journal::Record& record : hot.records) blocks.emplace(record.block, record.bytes);
+  file_.LayOver(hot.oldLength, std::move(blocks));
   readsAsBeforeChange_ = true;
+}
+
+// A change only ever grows the store file and journals only blocks inside its old length, and
+// the journal records the directory block as it was when the change began: the store still
+// holds it, unless the change overwrote it, and then the journal holds its old bytes.
+std::string RecordStore::JournalMismatch(const Journal::HotJournal& hot) const {
+  int64_t length = file_.Length();
+  int64_t oldLength = hot.oldLength;
+  if (oldLength % kBlockSize != 0) {
+    return "its old length, " + std::to_string(oldLength) +
+           " bytes, is not a whole number of blocks";
+  }
+  if (oldLength > length) {
+    return "it would grow the store from " + std::to_string(length) + " to " +
+           std::to_string(oldLength) + " bytes";
+  }
+  // A change that began with the file empty made the directory block and nothing more: its
+  // playback cuts that block off, whatever file it was made for.
+  if (oldLength == 0) {
+    return length > kBlockSize ? "it would empty a store of " + std::to_string(length) + " bytes"
+                               : "";
+  }
+  const std::array<unsigned char, kBlockSize>* oldDirectory = nullptr;
+  for (const Journal::Record& record : hot.records) {
+    if (record.block < 0 || record.block * kBlockSize >= oldLength) {
+      return "it holds block " + std::to_string(record.block) + ", outside the store's old " +
+             std::to_string(oldLength / kBlockSize) + " blocks";
+    }
+    if (record.block == 0) oldDirectory = &record.bytes;
+  }
+  std::array<unsigned char, kBlockSize> directory{};
+  if (oldDirectory == nullptr && oldLength > 0) {
+    if (file_.Inspect(0, directory) != kBlockSize) return "the store has no directory block";
+    oldDirectory = &directory;
+  }
+  if (!hot.hasIdentity) {
+    bool blank =
+        oldDirectory != nullptr && std::all_of(oldDirectory->begin(), oldDirectory->end(),
+                                               [](unsigned char byte) { return byte == 0; });
+    return blank ? "it would blank the directory block" : "";
+  }
+  // The file's device and inode are not compared: a copy of both files, or the files as a
+  // power cut leaves them after a rebuild, are the same store in another file. The state is:
+  // the directory block the change began with, which the store still holds unless the change
+  // rewrote it (and then the journal holds it).
+  uint64_t directoryHash =
+      oldDirectory == nullptr ? 0 : JournalChecksum(oldDirectory->data(), kBlockSize);
+  if (directoryHash != hot.identity.directoryHash) {
+    return "it was made for another state of the store (its directory block differs)";
+  }
+  return "";
+}
+
+// A journal that does not belong to the store is neither played nor left where the next
+// opening would find it again: a writer moves it aside (it may still be wanted, by hand, for
+// the store it was made for) and this opening is refused, so the user learns of it; the next
+// one opens the store as it is. A reader may not rename it and only says so.
+StoreStatus RecordStore::RefuseForeignJournal(const std::string& why, StoreLock lock) {
+  std::string what = "the journal beside it, database-journal, does not belong to it (" + why +
+                     "): nothing was played back";
+  if (lock == StoreLock::kShared) {
+    openProblem_ = what + "; starting phonedb, or phonedb-tool rebuild-index, sets it aside";
+  } else {
+    openProblem_ = what + "; it was set aside as " + journal_.SetAside() +
+                   ", and the next opening uses the store as it is";
+  }
+  file_.Close();
+  return StoreStatus::kNotFound;
+}
+
+StoreIdentity RecordStore::ChangeIdentity() const {
+  uint64_t directoryHash =
+      file_.Length() == 0 ? 0 : JournalChecksum(directoryBytes_.data(), kBlockSize);
+  return {fileIdentity_.device, fileIdentity_.inode, directoryHash};
 }
 
 bool RecordStore::BeginOwnChange() {
   if (explicitChange_ || !journalChanges_) return false;
-  journal_.Begin(file_.Length(), false);
+  journal_.Begin(file_.Length(), ChangeIdentity(), false);
   storeChanged_ = false;
   return true;
 }
@@ -189,7 +260,7 @@ StoreStatus RecordStore::BeginChange() {
   explicitChange_ = true;
   storeChanged_ = false;
   if (!journalChanges_) return StoreStatus::kOk;
-  journal_.Begin(file_.Length(), false);
+  journal_.Begin(file_.Length(), ChangeIdentity(), false);
   return StoreStatus::kOk;
 }
 

@@ -331,10 +331,27 @@ class RecordStore {
   // Reserves the space of `blocks` blocks more than the file's length, as ExtendFile will
   // take them (16 at a time, up to kHighestBlock).
   void ReserveGrowth(int64_t blocks);
-  // Undoes the change a hot journal describes; false when the journal is not hot.
-  bool PlayBackJournal();
-  // For a reader: lays a hot journal's old blocks over the file (see ReadsAsBeforeChange).
-  void LayOverHotJournal();
+  // Undoes the change the hot journal describes: its blocks written back, the file cut to
+  // its old length.
+  void PlayBackJournal(const Journal::HotJournal& hot);
+  // For a reader: lays the hot journal's old blocks over the file (see ReadsAsBeforeChange).
+  void LayOverHotJournal(const Journal::HotJournal& hot);
+  // Why the hot journal does not belong to the store file: its old length or a block number
+  // no change of this file can have left, another directory block; empty when
+  // it belongs.
+  std::string JournalMismatch(const Journal::HotJournal& hot) const;
+  // Sets a journal that does not belong aside (a writer) and refuses the opening.
+  [[nodiscard]] StoreStatus RefuseForeignJournal(const std::string& why, StoreLock lock);
+  // What the journal of a change beginning now records of the store file.
+  StoreIdentity ChangeIdentity() const;
+  // ---- Opening checks (opening_checks.cc) ----
+  // Why the file just opened (its directory loaded) is not a store to use: a length that is
+  // not a whole number of blocks, no table where the file is more than a new directory, a slot
+  // with lengths but no root, a root or an index child past the file's end. Empty when none.
+  std::string DamageAtOpening() const;
+  // The first index entry of the table's tree that names a block past the file's end, in
+  // words; empty when there is none.
+  std::string IndexChildPastTheEnd(const TableSlot& slot) const;
   void CountFreeBlocks();
   // Sets the selected table's height and saves the directory.
   void SetHeight(int height);
@@ -362,6 +379,7 @@ class RecordStore {
   std::vector<int>* writeLog_ = nullptr;
   std::string openProblem_;
   Journal journal_;
+  FileIdentity fileIdentity_;
   bool explicitChange_ = false;
   bool recoveredAtOpen_ = false;
   bool keepPlayedJournalHot_ = false;

@@ -53,6 +53,8 @@ class Walk {
     };
     auto key = [&](int j) { return std::string_view(at(j), static_cast<size_t>(keyLength_)); };
     if (!range.Holds(key(0), key(count - 1))) return StoreStatus::kDamaged;
+    // As the descent: the parent's entry for a node is its last key exactly.
+    if (range.hasHigh && key(count - 1) != range.high) return StoreStatus::kDamaged;
     if (level == 0) {
       for (int j = 0; j < count && !stopped_; ++j) {
         std::string_view record(at(j) + keyLength_, static_cast<size_t>(recordLength_));

@@ -17,7 +17,8 @@ namespace phonedb {
 // when the walk
 // meets what a sound tree never holds (the checks of the descent: a node outside the file or
 // held only in part, reached twice, with a count beyond its capacity, an empty node that is
-// not the root leaf, keys that do not ascend or fall outside the range the parent gives), with
+// not the root leaf, keys that do not ascend or fall outside the range the parent gives, a
+// last key that is not the parent's entry key), with
 // the entries before it visited. The views are valid during the call only.
 using RecordVisit = std::function<bool(std::string_view key, std::string_view record)>;
 [[nodiscard]] StoreStatus WalkRecords(const RecordStore& store, int tableNumber,

@@ -60,6 +60,8 @@ class TableChecker {
   void CheckLeafKeys(const Block& bytes, int block, int count);
   std::optional<std::string> VisitChildren(const Block& bytes, int block, int level, int count);
   void CheckFreeList();
+  void ReportUnreachable();
+  size_t ProblemsSoFar() const { return report_.problems.size() + unreported_; }
   bool InFile(int block) const { return block >= 1 && block < store_.BlockCount(); }
   std::string Key(const Block& bytes, int offset) const {
     return std::string(reinterpret_cast<const char*>(bytes.data()) + offset,
@@ -82,6 +84,10 @@ class TableChecker {
   int indexCapacity_ = 0;
   std::vector<char> seen_;
   std::optional<std::string> previousKey_;
+  // The leaf keys reached, in walk order, and whether a search for each gets through: not
+  // when a node on its way is one the store's descent refuses.
+  std::vector<std::string> leafKeys_;
+  std::vector<bool> searchable_;
   StoreCheckReport report_;
   int64_t unreported_ = 0;
 };
@@ -91,7 +97,9 @@ StoreCheckReport TableChecker::Run() {
     const TableSlot& slot = StoreInternals::Slot(store_, table_);
     report_.height = slot.height;
     Visit(slot.root, slot.height, Reference{0, 0, 0});
+    ReportUnreachable();
   }
+  report_.treeProblems = static_cast<int64_t>(ProblemsSoFar());
   CheckFreeList();
   if (unreported_ > 0) {
     report_.problems.push_back("and " + std::to_string(unreported_) + " more problems");
@@ -164,8 +172,13 @@ std::optional<std::string> TableChecker::Visit(int block, int level, const Refer
     return std::nullopt;
   }
   if (level > 0) return VisitChildren(bytes, block, level, count);
+  size_t problems = ProblemsSoFar();
   CheckLeafKeys(bytes, block, count);
   report_.entries += count;
+  for (int j = 0; j < count; ++j) {
+    leafKeys_.push_back(Key(bytes, RecordStore::kNodeHeaderSize + j * leafEntrySize_));
+    searchable_.push_back(ProblemsSoFar() == problems);
+  }
   return Key(bytes, RecordStore::kNodeHeaderSize + (count - 1) * leafEntrySize_);
 }
 
@@ -189,14 +202,38 @@ std::optional<std::string> TableChecker::VisitChildren(const Block& bytes, int b
     std::string key = Key(bytes, entry);
     int child = Int16(bytes, entry + keyLength_);
     Reference from{block, level, j};
+    size_t firstKey = leafKeys_.size();
+    size_t problems = ProblemsSoFar();
     std::optional<std::string> childLast = Visit(child, level - 1, from);
     if (childLast && *childLast != key) {
       Problem(from.Text(table_) + " has key " + Printable(key) + " but its child, block " +
               std::to_string(child) + ", ends with " + Printable(*childLast));
     }
+    // The descent refuses a child with any fault, so nothing below it can be found.
+    if (ProblemsSoFar() != problems) {
+      std::fill(searchable_.begin() + static_cast<std::ptrdiff_t>(firstKey), searchable_.end(),
+                false);
+    }
     last = key;
   }
   return last;
+}
+
+// Names the entries the walk reached that no read, write or purge can get to, so that the
+// user knows what a repair has to bring back.
+void TableChecker::ReportUnreachable() {
+  constexpr size_t kNamed = 20;
+  std::string named;
+  size_t unreachable = 0;
+  for (size_t i = 0; i < leafKeys_.size(); ++i) {
+    if (searchable_[i]) continue;
+    if (++unreachable <= kNamed) named += (named.empty() ? "" : ", ") + Printable(leafKeys_[i]);
+  }
+  if (unreachable == 0) return;
+  std::string more =
+      unreachable > kNamed ? " and " + std::to_string(unreachable - kNamed) + " more" : "";
+  Problem(std::to_string(unreachable) + (unreachable == 1 ? " entry" : " entries") +
+          " cannot be reached through the tree: " + named + more);
 }
 
 void TableChecker::CheckFreeList() {

@@ -14,12 +14,15 @@ namespace phonedb {
 struct StoreCheckReport {
   // One sentence per problem, in the order found; empty for a sound table.
   std::vector<std::string> problems;
-  int64_t entries = 0;     // leaf entries reached
-  int64_t nodes = 0;       // tree blocks reached
-  int64_t freeBlocks = 0;  // blocks on the free-block list up to its end or first fault
+  int64_t entries = 0;       // leaf entries reached
+  int64_t treeProblems = 0;  // problems of the table's slot and tree (the rest: the free list)
+  int64_t nodes = 0;         // tree blocks reached
+  int64_t freeBlocks = 0;    // blocks on the free-block list up to its end or first fault
   int height = 0;
 
   bool Sound() const { return problems.empty(); }
+  // Whether the table's slot and tree are sound, whatever the free-block list.
+  bool TreeSound() const { return treeProblems == 0; }
   // The problems, one per line.
   std::string Text() const;
 };

@@ -100,6 +100,12 @@ void StoreFile::Close() {
   if (dataResult != 0 || lockResult != 0) FatalSystemError("cannot close", path_);
 }
 
+FileIdentity StoreFile::Identity() const {
+  struct stat info;
+  if (::fstat(dataFd_, &info) != 0) FatalSystemError("cannot read the identity of", path_);
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 void StoreFile::ReadLength() {
   struct stat info;
   if (::fstat(dataFd_, &info) != 0) FatalSystemError("cannot read the length of", path_);

@@ -43,6 +43,13 @@ struct StoreFileCounts {
   long maps = 0;
 };
 
+// Which file a descriptor reaches: its device and inode numbers.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Which lock Open takes: exclusive for a program that changes the file, shared for one that
 // only reads it (any number of readers together, none beside a changer). A shared open is
 // read-only: a write through it fails and ends the program.
@@ -76,6 +83,8 @@ class StoreFile {
   void Close();
   bool IsOpen() const { return lockFd_ >= 0; }
 
+  // The device and inode of the open file.
+  FileIdentity Identity() const;
   // The file's length in bytes (kept up by the writes, reservations and cuts below).
   int64_t Length() const { return length_; }
   // Reserves the space for a file of `length` bytes (posix_fallocate), so that writes below

@@ -61,8 +61,12 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
       AddJob(app, request, ToolJob::kImport, "import", "store the entries of a CSV or vCard file");
   importer->add_option("FILE", request.input, "the file to read; - for standard input")->required();
   importer->add_flag("--replace", request.replace, "replace entries whose key exists");
-  importer->add_flag("--transliterate", request.transliterate,
-                     "store accented letters the entries cannot hold as their base letters");
+  importer->add_flag("--strict", request.strict,
+                     "refuse an entry that cannot be stored unchanged, instead of joining its "
+                     "lines, transliterating its letters and cutting what is too long");
+  // Transliteration is what the import does unless --strict; the flag stays for the
+  // command lines written before.
+  importer->add_flag("--transliterate")->description("what the import does without --strict");
   AddWait(importer, request);
 
   CLI::App* backup = AddJob(app, request, ToolJob::kBackup, "backup",

@@ -43,7 +43,7 @@ struct ToolRequest {
   std::string output;                        // export --output; empty: standard output
   std::string input;                         // import: a file, or "-" for standard input
   bool replace = false;                      // import --replace
-  bool transliterate = false;                // import --transliterate
+  bool strict = false;                       // import --strict: refuse what would need a change
   std::string destination;                   // backup
   double waitSeconds = 5;         // import, rebuild-index, remove, sync --wait: 0 refuses at once
   std::vector<std::string> keys;  // remove: the keys of the entries to purge

@@ -198,7 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableStore{"RecordLengthOne", StoreWithTableOne(10, 1), 1,
                       "OPEN SOFTWARE ERROR DETECTED",
                       "cannot open database: damaged: table 1 has key length 10 and record "
-                      "length 1, not 10 and 393"}),
+                      "length 1, not 10 and 393"},
+        UnusableStore{"CutInsideABlock", StoreWithTableOne(10, 393).substr(0, 1500), 1,
+                      "OPEN SOFTWARE ERROR DETECTED",
+                      "cannot open database: damaged: its length, 1500 bytes, is not a whole "
+                      "number of 1024-byte blocks"},
+        UnusableStore{"ZeroedDirectoryOverATree", std::string(2048, '\0'), 1,
+                      "OPEN SOFTWARE ERROR DETECTED",
+                      "cannot open database: damaged: it holds no table"}),
     testing::CaseName());
 
 // A file-system error ends the program as it always did: terminal back, the message, status 2.

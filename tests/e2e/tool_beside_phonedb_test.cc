@@ -46,7 +46,7 @@ TEST(ToolBesidePhonedbEndToEndTest, RefusedWhilePhonedbRunsAndReadsWhatItWrote) 
   EXPECT_EQ(found.out, "SMITH       John Smith                      416-555-1234\n");
   ToolRun imported = RunTool(session, {"import", session.File("in.csv")});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "written 1, skipped 0, refused 0\n");
+  EXPECT_EQ(imported.out, "written 1, updated 0, skipped 0, refused 0\n");
   checked = RunTool(session, {"check"});
   EXPECT_EQ(checked.status, 0) << checked.out;
 }

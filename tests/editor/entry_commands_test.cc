@@ -320,11 +320,13 @@ TEST(StoreCommandsOnDamagedStoreTest, RefusedStoreWriteGivesTheIndexBackItsNumbe
   ASSERT_EQ(f.screen.Text(3, 55, 7), "Written");
   const std::string indexBefore = testing::ReadFile(f.dir.File("phno2key.txt"));
 
-  // Point table 1's root past the end of the file.
+  // Give table 1's root leaf more entries than a leaf can hold.
   program.entries.store.CloseFile();
   std::string database = testing::ReadFile(f.dir.File("database"));
-  database[8] = '\xFF';
-  database[9] = '\x7F';
+  size_t root = static_cast<size_t>(static_cast<unsigned char>(database[8]) |
+                                    (static_cast<unsigned char>(database[9]) << 8));
+  database[root * 1024] = '\x03';
+  database[root * 1024 + 1] = '\0';
   testing::WriteFile(f.dir.File("database"), database);
   ASSERT_EQ(program.entries.store.OpenStore(), StoreStatus::kOk);
 

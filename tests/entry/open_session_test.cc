@@ -104,10 +104,19 @@ TEST_F(OpenSessionTest, AStoreWhoseEntriesCannotBeReadForTheRebuildIsDamagedAndS
   LeaveAChangeInFlight();
   ProgramFixture stopped;
   CopyFilesTo(stopped);
-  // The journal cut to its header, so that the playback restores no block (only the length),
+  // The journal cut to its header and the directory block's record (which ties it to the
+  // store's directory), so that the playback restores no block of the tree (only the length),
   // and the root's entry count made impossible: the entries cannot be read.
   std::string journal = ReadFile(stopped.dir.File("database-journal"));
-  WriteFile(stopped.dir.File("database-journal"), journal.substr(0, Journal::kHeaderSize));
+  std::string kept = journal.substr(0, Journal::kHeaderSize);
+  for (size_t at = Journal::kHeaderSize; at + Journal::kRecordSize <= journal.size();
+       at += Journal::kRecordSize) {
+    if (journal.compare(at + 4, 4, std::string(4, '\0')) == 0 &&
+        journal.compare(at, 4, journal, 8, 4) == 0) {
+      kept += journal.substr(at, Journal::kRecordSize);
+    }
+  }
+  WriteFile(stopped.dir.File("database-journal"), kept);
   std::string database = ReadFile(stopped.dir.File("database"));
   int root = program().entries.store.DescribeTable(program().entries.config.tableNumber).root;
   database[static_cast<size_t>(root) * 1024] = '\x30';

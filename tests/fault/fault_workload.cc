@@ -7,6 +7,7 @@
 
 #include "fault/bulk_workload.h"
 #include "fault/entry_workload.h"
+#include "fault/import_workload.h"
 #include "fault/store_workload.h"
 #include "fault/sync_workload.h"
 
@@ -22,7 +23,8 @@ void Progress::Line(char what, int step) {
 const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
       {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
-      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},    {"sync", RunSyncWorkload},
+      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},    {"import", RunImportWorkload},
+      {"sync", RunSyncWorkload},
   };
   return workloads;
 }

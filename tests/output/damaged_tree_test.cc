@@ -73,6 +73,15 @@ const Damage damages[] = {
        ASSERT_EQ(bytes.Int16(int64_t{bytes.Int16(last + 10)} * 1024), 2);
        bytes.Write(last + 2, std::string(1, static_cast<char>('9' ^ 0x01)));
      }},
+    {{"AnIndexKeyAboveItsChildsLastKey"},
+     [](StoreBytes& bytes, int root) {
+       // The fourth leaf's entry in the root, "E1n", becomes "E1n~": above the leaf's last
+       // key, still below the next entry's, so every key of the leaf stays inside its range.
+       int64_t entry = int64_t{root} * 1024 + 2 + 3 * indexEntrySize;
+       ASSERT_EQ(bytes.Read(entry + 3, 1), " ");
+       ASSERT_LT(bytes.Read(entry, 3) + "~", bytes.Read(entry + indexEntrySize, 3));
+       bytes.Write(entry + 3, "~");
+     }},
 };
 
 class DamagedTreeTest : public ::testing::TestWithParam<Damage> {

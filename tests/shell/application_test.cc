@@ -160,7 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"RecordLengthLonger", StoreWithTableOne(10, 400),
                     "OPEN SOFTWARE ERROR DETECTED", "record length 400, not 10 and 393"},
         OpenFailure{"KeyLengthNine", StoreWithTableOne(9, 393), "OPEN SOFTWARE ERROR DETECTED",
-                    "key length 9 and record length 393"}),
+                    "key length 9 and record length 393"},
+        OpenFailure{"OneByte", std::string(1, '\0'), "OPEN SOFTWARE ERROR DETECTED",
+                    "damaged: its length, 1 bytes, is not a whole number of 1024-byte blocks"},
+        OpenFailure{"CutInsideTheRoot", StoreWithTableOne(10, 393).substr(0, 1500),
+                    "OPEN SOFTWARE ERROR DETECTED", "is not a whole number of 1024-byte blocks"},
+        OpenFailure{"ZeroedDirectoryOverATree", std::string(2048, '\0'),
+                    "OPEN SOFTWARE ERROR DETECTED", "damaged: it holds no table"},
+        OpenFailure{
+            "ZeroedRootBlockNumber",
+            DirectoryBlock(Slot(0, 0, 1024, 0), Slot(0, 10, 393, 0)) + std::string(1024, '\0'),
+            "OPEN SOFTWARE ERROR DETECTED", "table 1 has lengths but no root block"}),
     testing::CaseName());
 
 TEST_F(ApplicationTest, StoreOfTheConfiguredShapeOpens) {

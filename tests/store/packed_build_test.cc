@@ -180,7 +180,10 @@ TEST(RecordWalkTest, ADamagedTreeEndsTheWalkWithMinusOne) {
   };
   const Damage damages[] = {
       {"a count above the capacity", [](FileImage& image) { image.PutInt16(2, 0, 3); }},
-      {"a child outside the file", [](FileImage& image) { image.PutInt16(1, 2 + 10, 40); }},
+      // (A child past the file's end is refused when the store is opened.)
+      {"a child outside the file", [](FileImage& image) { image.PutInt16(1, 2 + 10, -3); }},
+      {"an index key above its child's last key",
+       [](FileImage& image) { image.Put(1, 2 + 12, AppKey(5)); }},
       {"a child reached twice", [](FileImage& image) { image.PutInt16(1, 2 + 12 + 10, 2); }},
       {"keys out of their parent's range", [](FileImage& image) { image.Put(3, 2, AppKey(1)); }},
   };

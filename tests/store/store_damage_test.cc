@@ -67,6 +67,37 @@ TEST_P(TreeFaultTest, EveryOperationAnswersMinusOneAndWritesNothing) {
   EXPECT_THAT(report.Text(), HasSubstr(fault.problem));
 }
 
+TEST_F(StoreTest, TheCheckerNamesTheEntriesNoSearchCanReach) {
+  struct Case {
+    const char* name;
+    std::function<void(FileImage&)> plant;
+    const char* unreachable;  // the checker's line, or "" for none
+  };
+  const Case cases[] = {
+      {"sound", [](FileImage&) {}, ""},
+      {"separator above the first leaf's last key", [](FileImage& i) { i.Put(1, 2, AppKey(25)); },
+       "2 entries cannot be reached through the tree: \"K000000010\", \"K000000020\""},
+      {"a key of the second leaf below its range", [](FileImage& i) { i.Put(3, 2, AppKey(15)); },
+       "2 entries cannot be reached through the tree: \"K000000015\", \"K000000040\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileImage image = SoundImage();
+    c.plant(image);
+    OpenImage(image);
+    StoreCheckReport report = CheckTable(*store, 1);
+    EXPECT_EQ(report.entries, 4);
+    bool named = false;
+    for (const std::string& problem : report.problems) {
+      if (problem.find("cannot be reached") != std::string::npos) {
+        EXPECT_EQ(problem, c.unreachable);
+        named = true;
+      }
+    }
+    EXPECT_EQ(named, std::string(c.unreachable) != "");
+  }
+}
+
 void Truncate(FileImage& image, size_t length) {
   image.Bytes().resize(length);
 }
@@ -83,16 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
               "holds no entries"},
         Fault{"ChildZero", [](FileImage& i) { i.PutInt16(1, 2 + 10, 0); }, 10,
               "names block 0, outside the file"},
-        Fault{"ChildPastTheEnd", [](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, 6); }, 30,
-              "names block 6, outside the file's blocks 1 to 5"},
         Fault{"NegativeChild", [](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, -3); }, 30,
               "names block -3"},
         Fault{"ChildIsTheRoot", [](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, 1); }, 30,
               "which the tree already reached"},
-        Fault{"RootPastTheEnd", [](FileImage& i) { i.Slot(1, 9, 10, 393, 1); }, 30,
-              "the root of table 1 names block 9"},
-        Fault{"TruncatedBlock", [](FileImage& i) { Truncate(i, 3 * 1024 + 500); }, 30,
-              "block 3 (level 0) is held by the file only in part"},
         Fault{"HeightAboveTheHighestLevel", [](FileImage& i) { i.Slot(1, 1, 10, 393, 11); }, 30,
               "height 11, outside 0 to 10"},
         Fault{"NegativeHeight", [](FileImage& i) { i.Slot(1, 1, 10, 393, -1); }, 30, "height -1"},
@@ -115,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ChildKeyAboveItsHighKey", [](FileImage& i) { i.Put(3, 2 + 403, AppKey(45)); }, 30,
               "but its child, block 3, ends with"},
         Fault{"ChildKeyAtOrBelowTheEntryBefore", [](FileImage& i) { i.Put(3, 2, AppKey(15)); }, 30,
-              "does not sort after the key before it"}),
+              "does not sort after the key before it"},
+        // Still below the next entry's key, so every key of the child lies inside its range.
+        Fault{"SeparatorAboveItsChildsLastKey", [](FileImage& i) { i.Put(1, 2, AppKey(25)); }, 10,
+              "but its child, block 2, ends with"},
+        Fault{"LastSeparatorAboveItsChildsLastKey",
+              [](FileImage& i) { i.Put(1, 2 + 12, AppKey(45)); }, 30,
+              "but its child, block 3, ends with"}),
     testing::CaseName());
 
 class FreeListFaultTest : public StoreTest, public ::testing::WithParamInterface<Fault> {};
@@ -153,9 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"Cycle", [](FileImage& i) { i.Free(4, 5); }, 0,
               "free block 4 leads back to free block 5: the free-block list has a cycle"},
         Fault{"LinkIntoTheTree", [](FileImage& i) { i.Free(4, 3); }, 0,
-              "free block 3 is also a node of table 1"},
-        Fault{"PartialFreeBlock", [](FileImage& i) { Truncate(i, 5 * 1024 + 10); }, 0,
-              "free block 5 is held by the file only in part"}),
+              "free block 3 is also a node of table 1"}),
     testing::CaseName());
 
 // The kind of file the store fuzzer ended the program on ("changed by another program"): a
@@ -221,7 +250,7 @@ TEST_F(StoreTest, AWriteWhoseBlocksTheFreeListCannotGiveIsRefusedBeforeAnythingC
 
 TEST_F(StoreTest, APurgeWhoseNeighbourIsOutsideTheFileChangesNothing) {
   FileImage image = SoundImage();
-  image.PutInt16(1, 2 + 12 + 10, 6);  // leaf 2's right neighbour
+  image.PutInt16(1, 2 + 12 + 10, -6);  // leaf 2's right neighbour
   OpenImage(image);
   std::string before = FileBytes();
   EXPECT_EQ(store->ReadRecord(1, AppKey(10)), StoreStatus::kOk) << "the descent itself is sound";
@@ -313,9 +342,6 @@ INSTANTIATE_TEST_SUITE_P(
                        [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(18), 0, 35); }},
         NeighbourFault{"LeftLeafWithoutEntries", 19,
                        [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(18), 0, 0); }},
-        NeighbourFault{
-            "LeftLeafHeldInPart", 19,
-            [](FileImage& i) { MoveToTheEndAndCut(i, NeighbourTree::LeafBlock(18), 3, 0); }},
         // Leaf 18, the first child of node 3, merges with leaf 19, its right neighbour.
         NeighbourFault{"RightLeafAboveCapacity", 18,
                        [](FileImage& i) { i.PutInt16(NeighbourTree::LeafBlock(19), 0, 35); }},
@@ -326,8 +352,6 @@ INSTANTIATE_TEST_SUITE_P(
                        [](FileImage& i) { i.PutInt16(2, 0, 86); }},
         NeighbourFault{"LeftIndexNodeWithoutEntries", 19,
                        [](FileImage& i) { i.PutInt16(2, 0, 0); }},
-        NeighbourFault{"LeftIndexNodeHeldInPart", 19,
-                       [](FileImage& i) { MoveToTheEndAndCut(i, 2, 1, 0); }},
         // Under node 2, node 2 merges with node 3, its right neighbour.
         NeighbourFault{"RightIndexNodeAboveCapacity", 5,
                        [](FileImage& i) { i.PutInt16(3, 0, 86); }},
@@ -396,7 +420,6 @@ TEST_F(StoreTest, TheCheckerFindsMisorderedKeysAndWrongHighKeys) {
       {[](FileImage& i) { i.Put(1, 2, AppKey(21)); },
        "entry 0 of block 1 (level 1) has key \"K000000021\" but its child, block 2, ends with "
        "\"K000000020\""},
-      {[](FileImage& i) { i.Slot(1, 0, 10, 393, 0); }, "table 1 is not defined"},
   };
   for (const Edit& edit : edits) {
     FileImage image = SoundImage();
@@ -436,6 +459,103 @@ TEST(StoreDeathTest, AFileThatCannotBeOpenedEndsTheProgramWithAMessage) {
   RecordStore store(dir.File("absent"), storeDiagnostics);
   EXPECT_EXIT(static_cast<void>(store.OpenStore()), FailedExit,
               "phonedb: cannot open .*/absent/database: No such file or directory");
+}
+
+// Files the store refuses at opening, before anything reads a tree or writes a block: ones
+// that cannot be a store this program wrote, or that lost part of their tree. Each would
+// otherwise open as a new empty table over the old entries, or answer reads one by one with a
+// software error.
+struct Refusal : testing::NamedCase {
+  std::function<FileImage()> image;
+  const char* reason;  // the opening's words for it
+};
+
+class OpeningRefusalTest : public StoreTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(OpeningRefusalTest, IsDamageToldInWordsWithNothingWritten) {
+  const Refusal& refusal = GetParam();
+  FileImage image = refusal.image();
+  store->CloseFile();
+  image.WriteTo(DatabasePath());
+  const std::string journal = ReadFile(dir.File("database-journal"));
+  for (StoreLock lock : {StoreLock::kExclusive, StoreLock::kShared}) {
+    EXPECT_EQ(store->OpenStore(lock), StoreStatus::kDamaged);
+    EXPECT_EQ(store->OpenProblem(), refusal.reason);
+    store->CloseFile();
+  }
+  EXPECT_EQ(FileBytes(), image.Bytes());
+  EXPECT_EQ(ReadFile(dir.File("database-journal")), journal) << "no change was begun";
+}
+
+FileImage Planted(const std::function<void(FileImage&)>& plant) {
+  FileImage image = SoundImage();
+  plant(image);
+  return image;
+}
+
+FileImage PlantedInTheTallTree(const std::function<void(FileImage&)>& plant) {
+  NeighbourTree tree;
+  plant(tree.image);
+  return tree.image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpeningRefusalTest,
+    ::testing::Values(
+        Refusal{"OneByte",
+                [] {
+                  FileImage image(1);
+                  Truncate(image, 1);
+                  return image;
+                },
+                "damaged: its length, 1 bytes, is not a whole number of 1024-byte blocks"},
+        Refusal{"CutInsideALeaf",
+                [] { return Planted([](FileImage& i) { Truncate(i, 3 * 1024 + 500); }); },
+                "damaged: its length, 3572 bytes, is not a whole number of 1024-byte blocks"},
+        Refusal{"CutInsideAFreeBlock",
+                [] { return Planted([](FileImage& i) { Truncate(i, 5 * 1024 + 10); }); },
+                "damaged: its length, 5130 bytes, is not a whole number of 1024-byte blocks"},
+        Refusal{"ALeafMovedToTheEndAndCut",
+                [] {
+                  return PlantedInTheTallTree([](FileImage& i) {
+                    MoveToTheEndAndCut(i, NeighbourTree::LeafBlock(18), 3, 0);
+                  });
+                },
+                "damaged: its length, 67060 bytes, is not a whole number of 1024-byte blocks"},
+        Refusal{"CutAtABlockInsideTheTree",
+                [] { return PlantedInTheTallTree([](FileImage& i) { Truncate(i, 40 * 1024); }); },
+                "damaged: in table 1, block 3 names block 40, past the file's last block 39 "
+                "(the file is shorter than its tree)"},
+        Refusal{"CutBeforeAnIndexNode",
+                [] { return PlantedInTheTallTree([](FileImage& i) { Truncate(i, 3 * 1024); }); },
+                "damaged: in table 1, block 1 names block 3, past the file's last block 2 (the "
+                "file is shorter than its tree)"},
+        Refusal{"RootPastTheEnd",
+                [] { return Planted([](FileImage& i) { i.Slot(1, 9, 10, 393, 1); }); },
+                "damaged: the root of table 1 names block 9, past the file's last block 5 (the "
+                "file is shorter than its tree)"},
+        Refusal{"ChildPastTheEnd",
+                [] { return Planted([](FileImage& i) { i.PutInt16(1, 2 + 12 + 10, 6); }); },
+                "damaged: in table 1, block 1 names block 6, past the file's last block 5 (the "
+                "file is shorter than its tree)"},
+        Refusal{"ZeroedDirectory",
+                [] { return Planted([](FileImage& i) { i.Put(0, 0, std::string(1024, '\0')); }); },
+                "damaged: it holds no table (its directory block is blank or overwritten)"},
+        Refusal{"ZeroedRootSlot",
+                [] { return Planted([](FileImage& i) { i.Slot(1, 0, 0, 0, 0); }); },
+                "damaged: it holds no table (its directory block is blank or overwritten)"},
+        Refusal{"ZeroedRootBlockNumber",
+                [] { return Planted([](FileImage& i) { i.Slot(1, 0, 10, 393, 0); }); },
+                "damaged: table 1 has lengths but no root block (its slot was overwritten)"}),
+    testing::CaseName());
+
+TEST_F(StoreTest, ALoneDirectoryOpensWhateverItsBlockSizeField) {
+  for (int blockSize : {1024, 0}) {
+    FileImage image(1);
+    image.PutInt16(0, 4, blockSize);
+    OpenImage(image);
+    EXPECT_EQ(store->OpenProblem(), "");
+  }
 }
 
 }  // namespace

@@ -86,14 +86,17 @@ TEST_F(FileTest, BlocksAreHandedOutLastFreedFirstAndTheFileGrowsWhenTheListRunsO
   EXPECT_EQ(block, 32);
 }
 
-TEST_F(FileTest, APartialLastBlockCounts) {
+// The store never leaves a partial block (it grows by whole blocks, a stopped change is cut
+// back to its old length): a file that ends inside a block lost its end.
+TEST_F(FileTest, APartialLastBlockIsRefusedAsDamage) {
   FileImage image(1);
   image.Bytes().resize(1500, '\0');
-  OpenImage(image);
-  EXPECT_EQ(store->BlockCount(), 2);
-  DefineTable();
-  EXPECT_EQ(StoreInternals::Slot(*store, 1).root, 2) << "the growth starts after the partial block";
-  EXPECT_EQ(store->BlockCount(), 18);
+  store->CloseFile();
+  image.WriteTo(DatabasePath());
+  EXPECT_EQ(store->OpenStore(), StoreStatus::kDamaged);
+  EXPECT_EQ(store->OpenProblem(),
+            "damaged: its length, 1500 bytes, is not a whole number of 1024-byte blocks");
+  EXPECT_EQ(FileBytes(), image.Bytes());
 }
 
 TEST_F(FileTest, AStoredBlockSizeOfZeroIsAcceptedAndKept) {
@@ -205,7 +208,9 @@ TEST_F(FileTest, ASecondStoreOnTheSameFileGetsStatusOneAndTouchesNothing) {
 
 TEST_F(FileTest, BlockNumbersStopAtTheSixteenBitLimit) {
   store->CloseFile();
-  WriteSparse(DatabasePath(), FileImage(1), 32760);
+  FileImage image(1);
+  image.Slot(1, 1, 10, 393, 0);  // the root leaf, block 1, is empty (all zero)
+  WriteSparse(DatabasePath(), image, 32760);
   Open();
   int block = 0;
   ASSERT_EQ(StoreInternals::AllocateBlock(*store, block), StoreStatus::kOk);

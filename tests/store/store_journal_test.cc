@@ -2,18 +2,21 @@
 // runs and after it, the playback of a journal left hot (taken as a copy of both files in the
 // middle of a change, which is what a stop leaves), the recognition of torn and stale
 // records, changes spanning several operations, and the flushes of the sync setting.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "form/console_store_diagnostics.h"
 #include "store/journal.h"
 #include "store_test_support.h"
+#include "support/named_case.h"
 
 namespace phonedb::testing {
 namespace {
 
-constexpr size_t headerSize = 32;
+constexpr size_t headerSize = 64;
 constexpr size_t recordSize = 1040;
 
 uint64_t U64At(const std::string& bytes, size_t offset) {
@@ -71,9 +74,15 @@ TEST_F(JournalTest, AHotJournalHoldsTheOldLengthAndTheOldBytesOfEachBlockOverwri
   std::string journal = JournalBytes();
   std::string header = journal.substr(0, headerSize);
   EXPECT_EQ(header.substr(0, 8), "PHDBJNL1") << "hot from the first write on";
-  EXPECT_EQ(U32At(header, 12), 1024u);
+  EXPECT_EQ(U32At(header, 12), 1024u | 2u << 16) << "block size 1024, format 2";
   EXPECT_EQ(U64At(header, 16), before.size());
-  EXPECT_EQ(U64At(header, 24), Checksum(header.substr(0, 24)));
+  struct stat info;
+  ASSERT_EQ(::stat(DatabasePath().c_str(), &info), 0);
+  EXPECT_EQ(U64At(header, 24), static_cast<uint64_t>(info.st_dev));
+  EXPECT_EQ(U64At(header, 32), static_cast<uint64_t>(info.st_ino));
+  EXPECT_EQ(U64At(header, 40), Checksum(BlockOf(before, 0))) << "the directory block then";
+  EXPECT_EQ(U64At(header, 48), 0u);
+  EXPECT_EQ(U64At(header, 56), Checksum(header.substr(0, 56)));
   uint32_t change = U32At(header, 8);
   ASSERT_EQ(Write(AppKey(25), RecordFor(AppKey(25), 0)), StoreStatus::kOk);
   journal = JournalBytes();
@@ -307,6 +316,204 @@ TEST_F(JournalTest, TheSyncSettingFlushesTheJournalTwiceAndTheStoreOncePerChange
   EXPECT_EQ(store->FileCounts().syncs - storeSyncs, 20);
   EXPECT_EQ(store->JournalFileCounts().syncs - journalSyncs, 40);
   ExpectSound();
+}
+
+}  // namespace
+}  // namespace phonedb::testing
+
+namespace phonedb::testing {
+namespace {
+
+void PutU64(std::string& bytes, size_t at, uint64_t value) {
+  for (size_t i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+void PutU32(std::string& bytes, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The header's checksum made right again after an edit, so that only the edit is wrong.
+void Reseal(std::string& journal) {
+  PutU64(journal, 56, Checksum(journal.substr(0, 56)));
+}
+
+// The same journal in the first format: its 32-byte header, the records from byte 32.
+std::string InTheFirstFormat(const std::string& journal) {
+  std::string first = journal.substr(0, 24);
+  PutU32(first, 12, 1024);
+  first += std::string(8, '\0');
+  PutU64(first, 24, Checksum(first.substr(0, 24)));
+  return first + journal.substr(headerSize);
+}
+
+// A hot journal whose records are all `block`'s (the change number kept), with `bytes`.
+std::string WithEveryRecord(std::string journal, uint32_t block, const std::string& bytes) {
+  for (size_t at = headerSize; at + recordSize <= journal.size(); at += recordSize) {
+    if (U32At(journal, at) != U32At(journal, 8)) break;
+    PutU32(journal, at + 4, block);
+    journal.replace(at + 8, 1024, bytes);
+    PutU64(journal, at + 1032, Checksum(journal.substr(at, 1032)));
+  }
+  return journal;
+}
+
+struct ForeignJournal : NamedCase {
+  // Makes the journal, given the one a stopped change left beside the store.
+  std::function<std::string(const std::string& stopped)> make;
+  const char* why;  // the reason the opening gives
+};
+
+class ForeignJournalTest : public JournalTest,
+                           public ::testing::WithParamInterface<ForeignJournal> {};
+
+// A journal that does not belong is not played: a reader says so and touches nothing, a writer
+// sets it aside under another name and refuses this opening; the next one uses the store as it
+// is.
+TEST_P(ForeignJournalTest, IsSetAsideUnplayedAndTheOpeningRefused) {
+  Fill(40);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  for (int n = 41; n <= 60; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
+  const std::string stopped = JournalBytes();
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+  store->CloseFile();
+  const std::string database = FileBytes();
+  const std::string journal = GetParam().make(stopped);
+  WriteFile(JournalPath(), journal);
+
+  ConsoleStoreDiagnostics readerDiagnostics(screen);
+  RecordStore reader(dir.path(), readerDiagnostics);
+  EXPECT_EQ(reader.OpenStore(StoreLock::kShared), StoreStatus::kNotFound);
+  EXPECT_NE(reader.OpenProblem().find(GetParam().why), std::string::npos) << reader.OpenProblem();
+  reader.CloseFile();
+  EXPECT_EQ(JournalBytes(), journal) << "a reader renames nothing";
+
+  ConsoleStoreDiagnostics writerDiagnostics(screen);
+  RecordStore writer(dir.path(), writerDiagnostics);
+  EXPECT_EQ(writer.OpenStore(), StoreStatus::kNotFound);
+  EXPECT_NE(writer.OpenProblem().find(GetParam().why), std::string::npos) << writer.OpenProblem();
+  EXPECT_NE(writer.OpenProblem().find("set aside as database-journal.not-played"),
+            std::string::npos)
+      << writer.OpenProblem();
+  writer.CloseFile();
+  EXPECT_EQ(FileBytes(), database) << "nothing was played";
+  EXPECT_FALSE(FileExists(JournalPath()));
+  EXPECT_EQ(ReadFile(dir.File("database-journal.not-played")), journal);
+
+  Open();
+  EXPECT_FALSE(store->RecoveredAtOpen());
+  EXPECT_EQ(ScanKeys().size(), 60u);
+  ExpectSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, ForeignJournalTest,
+    ::testing::Values(
+        ForeignJournal{"OldLengthZero",
+                       [](const std::string& j) {
+                         std::string journal = WithEveryRecord(j, 0, std::string(1024, '\0'));
+                         PutU64(journal, 16, 0);
+                         Reseal(journal);
+                         return journal;
+                       },
+                       "it would empty a store of"},
+        ForeignJournal{"OldLengthOfATebibyte",
+                       [](const std::string& j) {
+                         std::string journal = j;
+                         PutU64(journal, 16, uint64_t{1} << 40);
+                         Reseal(journal);
+                         return journal;
+                       },
+                       "it would grow the store from"},
+        ForeignJournal{"OldLengthTwoToTheSixtySecond",
+                       [](const std::string& j) {
+                         std::string journal = j;
+                         PutU64(journal, 16, uint64_t{1} << 62);
+                         Reseal(journal);
+                         return journal;
+                       },
+                       "it would grow the store from"},
+        ForeignJournal{"OldLengthInsideABlock",
+                       [](const std::string& j) {
+                         std::string journal = j;
+                         PutU64(journal, 16, U64At(j, 16) - 10);
+                         Reseal(journal);
+                         return journal;
+                       },
+                       "is not a whole number of blocks"},
+        ForeignJournal{"BlockNumberAllOnes",
+                       [](const std::string& j) {
+                         return WithEveryRecord(j, 0xFFFFFFFFu, std::string(1024, '\0'));
+                       },
+                       "it holds block 4294967295, outside the store's old"},
+        ForeignJournal{"BlockPastTheOldLength",
+                       [](const std::string& j) {
+                         return WithEveryRecord(j, static_cast<uint32_t>(U64At(j, 16) / 1024),
+                                                std::string(1024, 'x'));
+                       },
+                       "outside the store's old"},
+        ForeignJournal{"MadeForAnotherStateOfTheStore",
+                       [](const std::string& j) {
+                         std::string journal = j;
+                         PutU64(journal, 40, U64At(j, 40) ^ 1);
+                         Reseal(journal);
+                         return journal;
+                       },
+                       "another state of the store"},
+        ForeignJournal{"FirstFormatBlankingTheDirectory",
+                       [](const std::string& j) {
+                         return InTheFirstFormat(WithEveryRecord(j, 0, std::string(1024, '\0')));
+                       },
+                       "it would blank the directory block"}),
+    CaseName());
+
+// A journal the program wrote before journals named their store is still played.
+TEST_F(JournalTest, AJournalOfTheFirstFormatIsStillPlayedBack) {
+  Fill(40);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  for (int n = 41; n <= 60; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
+  TempDir copy;
+  WriteFile(copy.File("database"), FileBytes());
+  WriteFile(copy.File("database-journal"), InTheFirstFormat(JournalBytes()));
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+  ConsoleStoreDiagnostics recoveredDiagnostics(screen);
+  RecordStore recovered(copy.path(), recoveredDiagnostics);
+  ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk) << recovered.OpenProblem();
+  EXPECT_TRUE(recovered.RecoveredAtOpen());
+  EXPECT_EQ(ReadFile(copy.File("database")), before);
+}
+
+}  // namespace
+}  // namespace phonedb::testing
+
+namespace phonedb::testing {
+namespace {
+
+// Both files copied by hand in the middle of a change, before and after the change rewrote
+// the directory block: each copy is the same store in another file, and recovers.
+TEST_F(JournalTest, AHandCopyOfBothFilesRecoversWhereverTheChangeHadGot) {
+  Fill(6);
+  std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(Write(AppKey(30), RecordFor(AppKey(30), 5)), StoreStatus::kOk);  // in place
+  ASSERT_EQ(BlockOf(FileBytes(), 0), BlockOf(before, 0));
+  TempDir early;
+  Snapshot(early);
+  for (int n = 7; n <= 30; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
+  ASSERT_NE(BlockOf(FileBytes(), 0), BlockOf(before, 0)) << "the splits took blocks";
+  TempDir late;
+  Snapshot(late);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+
+  for (TempDir* copy : {&early, &late}) {
+    RecordStore recovered(copy->path(), diagnostics);
+    ASSERT_EQ(recovered.OpenStore(), StoreStatus::kOk) << recovered.OpenProblem();
+    EXPECT_TRUE(recovered.RecoveredAtOpen());
+    EXPECT_EQ(ReadFile(copy->File("database")), before);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class StoreHarness {
 
   void Open() {
     store = std::make_unique<RecordStore>(dir.path(), diagnostics);
-    ASSERT_EQ(store->OpenStore(), StoreStatus::kOk);
+    ASSERT_EQ(store->OpenStore(), StoreStatus::kOk) << store->OpenProblem();
   }
   void Reopen() {
     store->CloseFile();

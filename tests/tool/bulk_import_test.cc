@@ -107,7 +107,8 @@ TEST_P(RestoreTest, AStoreFilledToItsLimitIsGivenBackWhole) {
             0);
   CommandResult imported = RunToolHere({"import", "--directory", restored.path(), exported}, clock);
   EXPECT_EQ(imported.exitStatus, 0) << imported.err.substr(0, 400);
-  EXPECT_EQ(imported.out, "written " + std::to_string(stored) + ", skipped 0, refused 0\n");
+  EXPECT_EQ(imported.out,
+            "written " + std::to_string(stored) + ", updated 0, skipped 0, refused 0\n");
   EXPECT_TRUE(StoredRecords(restored.path()) == StoredRecords(source.path()));
   EXPECT_EQ(ReadFile(restored.File("phno2key.txt")), ReadFile(source.File("phno2key.txt")));
   EXPECT_EQ(DirectoryProblemsOf(restored.path()), "");
@@ -130,7 +131,7 @@ TEST(BulkImportTest, AFullStoreStopsTheImportWithOneMessageAndTheCountNotWritten
             "ZD,Four,\r\nZE,Five,\r\n");
   CommandResult result = RunToolHere({"import", "--directory", dir.path(), input}, clock);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.out, "written 0, skipped 0, refused 5\n");
+  EXPECT_EQ(result.out, "written 0, updated 0, skipped 0, refused 5\n");
   EXPECT_EQ(result.err, "phonedb-tool: " + input +
                             ": the store is full (32,767 blocks): 5 entries were not written\n");
   EXPECT_EQ(DirectoryProblemsOf(dir.path()), "");

@@ -46,8 +46,7 @@ class CardMergeTest : public ::testing::Test {
   EntryFields EntryOf(const std::string& file) {
     VCardFile read = ReadVCards(file);
     EXPECT_EQ(read.cards.size(), 1u);
-    EntryFields entry =
-        EntryOfTexts(SyncEntryOfCard(read.cards[0], fields()).texts, fields(), false).entry;
+    EntryFields entry = SyncFitCard(read.cards[0], fields()).entry;
     entry[kKeyField] = FitToWidth("SMITH", fields()[kKeyField].width);
     return entry;
   }

@@ -64,14 +64,16 @@ TEST(ToolCommandLineTest, KeepsOptionsAndArguments) {
       *Parse({"export", "--format", "csv", "--output", "all.csv"}).result.request;
   EXPECT_EQ(exporter.format, ExportFormat::kCsv);
   EXPECT_EQ(exporter.output, "all.csv");
-  ToolRequest importer =
-      *Parse({"import", "cards.vcf", "--replace", "--transliterate"}).result.request;
+  ToolRequest importer = *Parse({"import", "cards.vcf", "--replace", "--strict"}).result.request;
   EXPECT_EQ(importer.input, "cards.vcf");
   EXPECT_TRUE(importer.replace);
-  EXPECT_TRUE(importer.transliterate);
+  EXPECT_TRUE(importer.strict);
   ToolRequest plain = *Parse({"import", "cards.vcf"}).result.request;
   EXPECT_FALSE(plain.replace);
-  EXPECT_FALSE(plain.transliterate);
+  EXPECT_FALSE(plain.strict);
+  // --transliterate, once needed, is what the import does without --strict.
+  ToolRequest older = *Parse({"import", "cards.vcf", "--transliterate"}).result.request;
+  EXPECT_FALSE(older.strict);
   EXPECT_EQ(Parse({"show", "smith"}).result.request->key, "smith");
   EXPECT_EQ(Parse({"backup", "/save"}).result.request->destination, "/save");
   EXPECT_EQ(Parse({"remove", "smith", "JONES"}).result.request->keys,
@@ -86,7 +88,7 @@ TEST(ToolCommandLineTest, HelpAndVersionEndWithZero) {
   const Case cases[] = {
       {{"--help"}, "rebuild-index"},        {{"--version"}, "phonedb-tool " PHONEDB_VERSION},
       {{"check", "--help"}, "--directory"}, {{"find", "--help"}, "--long"},
-      {{"export", "--help"}, "--format"},   {{"import", "--help"}, "--transliterate"},
+      {{"export", "--help"}, "--format"},   {{"import", "--help"}, "--strict"},
       {{"backup", "--help"}, "DEST_DIR"},
   };
   for (const Case& c : cases) {

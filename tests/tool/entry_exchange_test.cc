@@ -31,7 +31,7 @@ class EntryExchangeTest : public ::testing::TestWithParam<const char*> {
 TEST_P(EntryExchangeTest, ImportGivesBackTheStoredRecords) {
   CommandResult imported = Exchange(clock);
   ASSERT_EQ(imported.exitStatus, 0) << imported.err;
-  EXPECT_EQ(imported.out, "written 4, skipped 0, refused 0\n");
+  EXPECT_EQ(imported.out, "written 4, updated 0, skipped 0, refused 0\n");
   EXPECT_EQ(imported.err, "");
   EXPECT_EQ(StoredRecords(to.path()), StoredRecords(from.path()));
   EXPECT_EQ(ReadFile(to.File("phno2key.txt")), ReadFile(from.File("phno2key.txt")));

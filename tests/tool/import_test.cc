@@ -62,9 +62,10 @@ TEST_F(ImportTest, FileThatCannotBeReadWritesNothing) {
   }
 }
 
-// Entries that cannot be written are refused one by one with their line or card and the
-// reason; the others are written, and the store and the index agree afterwards.
-TEST_F(ImportTest, EntryThatCannotBeWrittenIsRefusedWithItsPlace) {
+// With --strict, entries that cannot be written unchanged are refused one by one with their
+// line or card and the reason; the others are written, and the store and the index agree
+// afterwards.
+TEST_F(ImportTest, StrictRefusesAnEntryThatCannotBeWrittenUnchanged) {
   struct Case {
     const char* name;
     std::string row;
@@ -75,21 +76,23 @@ TEST_F(ImportTest, EntryThatCannotBeWrittenIsRefusedWithItsPlace) {
        "line 3: refused: LAST NAME has 27 characters, the field holds 26"},
       {"names too long together", "B," + std::string(26, 'x') + "," + std::string(26, 'y') + ",,",
        "line 3: refused: First 4 items too long"},
-      {"telephone of nine digits", "B,Jones,,555-1234,", "line 3: refused: PHONE LINE 1 len <> 10"},
       {"byte that is not UTF-8", "B,Jo\xFFnes,,,",
        "line 3: refused: holds what an entry cannot: a byte that is not UTF-8"},
       {"letter outside code page 437", "B,Kowalski,\xC5\x81ukasz,,",
-       "line 3: refused: holds what an entry cannot: \"\xC5\x81\" (--transliterate"},
+       "line 3: refused: holds what an entry cannot: \"\xC5\x81\" (without --strict"},
       {"line break", "B,Jones,,,\"two\nlines\"",
        "line 3: refused: holds what an entry cannot: a line break"},
+      {"MISC too long", "B,Jones,,," + std::string(142, 'm'),
+       "line 3: refused: MISC has 142 characters, the field holds 141"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir target;
     WriteFile(input, kHeader + "A,Smith,John,4165551234,\r\n" + c.row + "\r\nC,Brown,,,\r\n");
-    CommandResult result = RunToolHere({"import", "--directory", target.path(), input}, clock);
+    CommandResult result =
+        RunToolHere({"import", "--directory", target.path(), input, "--strict"}, clock);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "written 2, skipped 0, refused 1\n");
+    EXPECT_EQ(result.out, "written 2, updated 0, skipped 0, refused 1\n");
     EXPECT_EQ(result.err.rfind("phonedb-tool: " + input + ": " + c.message, 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     std::vector<std::string> records = StoredRecords(target.path());
@@ -100,13 +103,72 @@ TEST_F(ImportTest, EntryThatCannotBeWrittenIsRefusedWithItsPlace) {
   }
 }
 
-TEST_F(ImportTest, TransliterationPutsBaseLettersAndBlanksForLineBreaks) {
-  CommandResult result =
-      Import(kHeader + "B,Kowalski,\xC5\x81ukasz,,\"two\r\nlines\"\r\n", {"--transliterate"});
-  ASSERT_EQ(result.exitStatus, 0) << result.err;
-  CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "b"}, clock);
-  EXPECT_NE(shown.out.find("FIRST NAME = Lukasz\n"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("MISC = two lines\n"), std::string::npos) << shown.out;
+// Without --strict the same entries are written: what does not fit is kept as far as it
+// can be, and each change is reported on its line; the exit status stays 0.
+TEST_F(ImportTest, WhatDoesNotFitIsKeptAsFarAsItCanBeAndReported) {
+  struct Case {
+    const char* name;
+    std::string row;
+    std::string stored;  // the lines of `show` that must be there
+    std::string report;  // the report after "line 3: "
+  };
+  const Case cases[] = {
+      {"overlong field", "B," + std::string(27, 'x') + ",,,",
+       "LAST NAME = " + std::string(26, 'x') + "\n",
+       "LAST NAME cut to 26 characters, left out: \"x\""},
+      {"overlong field cut at a word", "B,Fitzwilliam-Smythe Worthington,,,",
+       "LAST NAME = Fitzwilliam-Smythe\n",
+       "LAST NAME cut to 18 characters, left out: \"Worthington\""},
+      {"names too long together", "B," + std::string(26, 'x') + "," + std::string(26, 'y') + ",,",
+       "LAST NAME = " + std::string(26, 'x') + "\nFIRST NAME = " + std::string(14, 'y') + "\n",
+       "FIRST NAME cut to 14 characters, left out: \"" + std::string(12, 'y') + "\""},
+      // The report shows the byte as U+FFFD, and a control character too: a message never
+      // sends the terminal what a file holds.
+      {"byte that is not UTF-8", "B,Jo\xFFnes,,,", "LAST NAME = Jo?nes\n",
+       "LAST NAME: \"Jo\xEF\xBF\xBDnes\" stored as \"Jo?nes\""},
+      {"escape sequence", "B,Jo\x1B[2Jnes,,,", "LAST NAME = Jo?[2Jnes\n",
+       "LAST NAME: \"Jo\xEF\xBF\xBD[2Jnes\" stored as \"Jo?[2Jnes\""},
+      {"letter outside code page 437", "B,Kowalski,\xC5\x81ukasz,,", "FIRST NAME = Lukasz\n",
+       "FIRST NAME: \"\xC5\x81ukasz\" stored as \"Lukasz\""},
+      {"short number", "B,Jones,,555-1234,", "MISC = home 555-1234\n", ""},
+      {"number of another country", "B,Jones,,+45 32 12 34 56,", "MISC = home +45 32 12 34 56\n",
+       ""},
+      {"extension", "B,Jones,,212-555-0199 ext 22,", "MISC = home 212-555-0199 ext 22\n", ""},
+      {"line breaks", "B,Jones,,,\"two\r\n\r\n  lines\"", "MISC = two; lines\n", ""},
+      {"MISC too long", "B,Jones,,," + std::string(130, 'm') + " " + std::string(20, 'n'),
+       "MISC = " + std::string(130, 'm') + "\n",
+       "MISC cut to 130 characters, left out: \"" + std::string(20, 'n') + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir target;
+    WriteFile(input, kHeader + "A,Smith,John,4165551234,\r\n" + c.row + "\r\nC,Brown,,,\r\n");
+    CommandResult result = RunToolHere({"import", "--directory", target.path(), input}, clock);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "written 3, updated 0, skipped 0, refused 0\n");
+    const std::string expectedErr =
+        c.report.empty() ? "" : "phonedb-tool: " + input + ": line 3: " + c.report + "\n";
+    EXPECT_EQ(result.err, expectedErr);
+    CommandResult shown = RunToolHere({"show", "--directory", target.path(), "B"}, clock);
+    EXPECT_NE(shown.out.find(c.stored), std::string::npos) << shown.out;
+    EXPECT_EQ(DirectoryProblemsOf(target.path()), "");
+  }
+}
+
+// The tool's own files hold numbers as entries do: ten digits with any area code (F2 stores
+// nine digits with a 0 in front) stay in their field.
+TEST_F(ImportTest, OwnFilesKeepTheNumbersEntriesHold) {
+  ASSERT_EQ(Import(kHeader + "A,Smith,,041-655-5123,\r\n").exitStatus, 0);
+  ASSERT_EQ(Import("BEGIN:VCARD\r\nVERSION:3.0\r\nX-PHONEDB-KEY:B\r\nN:Lee;;;;\r\n"
+                   "TEL;TYPE=CELL,VOICE:100-555-0000\r\nEND:VCARD\r\n")
+                .exitStatus,
+            0);
+  EXPECT_NE(RunToolHere({"show", "--directory", dir.path(), "A"}, clock)
+                .out.find("PHONE LINE 1 = 041-655-5123\n"),
+            std::string::npos);
+  EXPECT_NE(RunToolHere({"show", "--directory", dir.path(), "B"}, clock)
+                .out.find("PHONE LINE 3 = 100-555-0000\n"),
+            std::string::npos);
 }
 
 TEST_F(ImportTest, ExistingKeyIsSkippedUnlessReplaced) {
@@ -114,7 +176,7 @@ TEST_F(ImportTest, ExistingKeyIsSkippedUnlessReplaced) {
   const std::string second = kHeader + "A,Smith,John,4165559999,second\r\n";
   CommandResult skipped = Import(second);
   EXPECT_EQ(skipped.exitStatus, 1);
-  EXPECT_EQ(skipped.out, "written 0, skipped 1, refused 0\n");
+  EXPECT_EQ(skipped.out, "written 0, updated 0, skipped 1, refused 0\n");
   EXPECT_EQ(skipped.err, "phonedb-tool: " + input +
                              ": line 2: skipped: an entry with the key A exists (--replace "
                              "replaces it)\n");
@@ -144,13 +206,13 @@ TEST_F(ImportTest, AbookCsvIsRead) {
       "\"John Smith\",\"j@x.org\",\"416-555-1234\",\"likes tea, not coffee\",\"jo\"\n"
       "\"Anna Maria Jones\",\"\",\"\",\"\",\"\"\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, "written 2, skipped 0, refused 0\n");
-  EXPECT_EQ(result.err,
-            "phonedb-tool: " + input + ": line 1: left out: the email address, the nick\n");
+  EXPECT_EQ(result.out, "written 2, updated 0, skipped 0, refused 0\n");
+  EXPECT_EQ(result.err, "phonedb-tool: " + input + ": line 1: left out: the nick\n");
   CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "SMITH"}, clock);
   EXPECT_NE(shown.out.find("LAST NAME = Smith\nFIRST NAME = John\n"), std::string::npos);
   EXPECT_NE(shown.out.find("PHONE LINE 1 = 416-555-1234\n"), std::string::npos);
-  EXPECT_NE(shown.out.find("MISC = likes tea, not coffee\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("MISC = j@x.org; likes tea, not coffee\n"), std::string::npos)
+      << shown.out;
   shown = RunToolHere({"show", "--directory", dir.path(), "JONES"}, clock);
   EXPECT_NE(shown.out.find("LAST NAME = Jones\nFIRST NAME = Anna Maria\n"), std::string::npos);
 }
@@ -162,21 +224,135 @@ TEST_F(ImportTest, VCardsOfOtherProgramsAreRead) {
       "TEL;TYPE=work:416-555-2000\r\nTEL;TYPE=fax:416-555-9999\r\nTEL:416-555-1000\r\n"
       "TEL:416-555-0001\r\n"
       "ADR:;;17 Queen Street West;Toronto;ON;M5H 2N2;Canada\r\nEND:VCARD\r\n");
-  // What an entry has no field for is reported, but the entry is written.
+  // What an entry has no field for goes to MISC.
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   CommandResult shown = RunToolHere({"show", "--directory", dir.path(), "JONES"}, clock);
   ASSERT_EQ(shown.exitStatus, 0);
-  EXPECT_NE(result.err.find("card 1 (line 1): left out: EMAIL, the telephone number "
-                            "416-555-0001"),
-            std::string::npos)
-      << result.err;
-  EXPECT_NE(shown.out.find("LAST NAME = Jones\nFIRST NAME = Anna\nBUILDING NO = 17\n"
-                           "STREET 1ST NAME = Queen Street West\nCITY = Toronto\n"
-                           "PROVINCE OR STATE = ON\nCOUNTRY = Canada\nPOSTAL CODE = M5H 2N2\n"
-                           "PHONE LINE 1 = 416-555-1000\nPHONE LINE 2 = 416-555-2000\n"
-                           "PHONE LINE 3 = 416-555-3000\nFAX = 416-555-9999\n"),
-            std::string::npos)
+  EXPECT_EQ(result.err, "") << result.err;
+  EXPECT_NE(
+      shown.out.find("LAST NAME = Jones\nFIRST NAME = Anna\nBUILDING NO = 17\n"
+                     "STREET 1ST NAME = Queen Street West\nCITY = Toronto\n"
+                     "PROVINCE OR STATE = ON\nCOUNTRY = Canada\nPOSTAL CODE = M5H 2N2\n"
+                     "PHONE LINE 1 = 416-555-1000\nPHONE LINE 2 = 416-555-2000\n"
+                     "PHONE LINE 3 = 416-555-3000\nFAX = 416-555-9999\n"
+                     "THIS RECORD'S KEY = JONES\nMISC = anna@example.org; tel 416-555-0001\n"),
+      std::string::npos)
       << shown.out;
+}
+
+}  // namespace
+}  // namespace phonedb::testing
+
+namespace phonedb::testing {
+namespace {
+
+// Importing the same cards again: each goes to the entry the first import made of it.
+class ReimportTest : public ImportTest {
+ protected:
+  CommandResult ImportInto(const std::string& directory, const std::string& contents,
+                           std::vector<std::string> options = {}) {
+    WriteFile(input, contents);
+    std::vector<std::string> args = {"import", "--directory", directory, input};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunToolHere(args, clock);
+  }
+  static std::vector<std::string> Keys(const std::string& directory) {
+    std::vector<std::string> keys;
+    for (const std::string& record : StoredRecords(directory)) keys.push_back(record.substr(0, 10));
+    return keys;
+  }
+};
+
+TEST_F(ReimportTest, CardsWithoutKeyAreUpdatedInsteadOfDoubled) {
+  struct Case {
+    const char* name;
+    std::string first;   // the file imported first
+    std::string second;  // the same cards as another export gives them
+    std::string lines;   // what import-keys.txt then holds
+  };
+  const Case cases[] = {
+      {"by UID",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-1\r\nFN:Anna Smith\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-2\r\nFN:Anna Smith\r\nEND:VCARD\r\n",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-2\r\nFN:Anna Smith-Jones\r\nNOTE:moved\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a-1\r\nFN:Anna Smith\r\nEND:VCARD\r\n",
+       "SMITH      uid a-1\nSMITH2     uid a-2\n"},
+      {"by names and first number",
+       "First Name,Last Name,Mobile Phone,Notes\r\nAnna,Smith,416-555-1234,\r\n"
+       "Anna,Smith,416-555-9999,\r\n",
+       "First Name,Last Name,Mobile Phone,Notes\r\nAnna,Smith,416-555-9999,moved\r\n"
+       "Anna,Smith,416-555-1234,\r\n",
+       "SMITH      name smith|anna|||4165551234\nSMITH2     name smith|anna|||4165559999\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir target;
+    CommandResult first = ImportInto(target.path(), c.first);
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_EQ(first.out, "written 2, updated 0, skipped 0, refused 0\n");
+    EXPECT_EQ(ReadFile(target.File("import-keys.txt")), c.lines);
+    CommandResult second = ImportInto(target.path(), c.second);
+    ASSERT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(second.out, "written 0, updated 2, skipped 0, refused 0\n");
+    EXPECT_EQ(Keys(target.path()), (std::vector<std::string>{"SMITH     ", "SMITH2    "}));
+    CommandResult shown = RunToolHere({"show", "--directory", target.path(), "SMITH2"}, clock);
+    EXPECT_NE(shown.out.find("MISC = moved\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(ReadFile(target.File("import-keys.txt")), c.lines);
+    EXPECT_EQ(DirectoryProblemsOf(target.path()), "");
+    EXPECT_EQ(RunToolHere({"check", "--directory", target.path()}, clock).exitStatus, 0);
+  }
+}
+
+// A card whose key import-keys.txt knows and the store does not hold (its entry was purged,
+// or an import stopped before it) goes to that key; a card with a key of its own is not in
+// the file and follows --replace.
+TEST_F(ReimportTest, AKeyTheStoreDoesNotHoldIsWrittenAgain) {
+  WriteFile(dir.File("import-keys.txt"), "SMITH9     uid u-1\n");
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nFN:Anna Smith\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nX-PHONEDB-KEY:OWN\r\nFN:Bo Lee\r\nEND:VCARD\r\n";
+  CommandResult first = ImportInto(dir.path(), cards);
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(first.out, "written 2, updated 0, skipped 0, refused 0\n");
+  EXPECT_EQ(Keys(dir.path()), (std::vector<std::string>{"OWN       ", "SMITH9    "}));
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")), "SMITH9     uid u-1\n");
+  CommandResult again = ImportInto(dir.path(), cards);
+  EXPECT_EQ(again.exitStatus, 1);
+  EXPECT_EQ(again.out, "written 0, updated 1, skipped 1, refused 0\n");
+  CommandResult replaced = ImportInto(dir.path(), cards, {"--replace"});
+  EXPECT_EQ(replaced.out, "written 0, updated 2, skipped 0, refused 0\n");
+}
+
+// A key import-keys.txt keeps for a card is not given to another card, even while the store
+// does not hold it.
+TEST_F(ReimportTest, AKeptKeyIsNotGivenToAnotherCard) {
+  WriteFile(dir.File("import-keys.txt"), "SMITH      uid u-9\n");
+  CommandResult result = ImportInto(dir.path(), kHeader + ",Smith,Anna,,\r\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(Keys(dir.path()), (std::vector<std::string>{"SMITH2    "}));
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")),
+            "SMITH      uid u-9\nSMITH2     name smith|anna|||\n");
+}
+
+// A damaged import-keys.txt: check names each bad line; the import uses the good ones, says
+// which it passed over, and writes the file afresh.
+TEST_F(ReimportTest, BadLinesOfTheKeysFileAreReportedAndDropped) {
+  ASSERT_EQ(ImportInto(dir.path(), kHeader + ",Smith,John,,\r\n").exitStatus, 0);
+  WriteFile(dir.File("import-keys.txt"), "SMITH      name smith|john|||\ngarbage\n");
+  CommandResult checked = RunToolHere({"check", "--directory", dir.path()}, clock);
+  EXPECT_EQ(checked.exitStatus, 1);
+  EXPECT_NE(checked.out.find("import-keys.txt: line 2: shorter than a key and a blank\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("problems 1\n"), std::string::npos) << checked.out;
+  CommandResult again = ImportInto(dir.path(), kHeader + ",Smith,John,,\r\n,Brown,Al,,\r\n");
+  EXPECT_EQ(again.out, "written 1, updated 1, skipped 0, refused 0\n");
+  EXPECT_EQ(again.err,
+            "phonedb-tool: import-keys.txt: line 2: shorter than a key and a blank (the line is "
+            "not used)\n");
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")),
+            "BROWN      name brown|al|||\nSMITH      name smith|john|||\n");
+  EXPECT_EQ(RunToolHere({"check", "--directory", dir.path()}, clock).exitStatus, 0);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(ToolBinaryTest, ImportReadsStandardInput) {
                                        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Newman;Ned;;;\r\n"
                                        "FN:Ned Newman\r\nTEL:4165550000\r\nEND:VCARD\r\n");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.out, "written 1, skipped 0, refused 0\n");
+  EXPECT_EQ(result.out, "written 1, updated 0, skipped 0, refused 0\n");
   CommandResult found = RunToolBinary({"find", "--directory", dir.path(), "5550000"});
   EXPECT_EQ(found.out, "NEWMAN      Ned Newman                      416-555-0000\n");
   EXPECT_EQ(DirectoryProblemsOf(dir.path()), "");

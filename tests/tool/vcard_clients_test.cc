@@ -7,6 +7,7 @@
 
 #include "tool/command_runner.h"
 #include "tool/formats/vcard.h"
+#include "tool/formats/vcard_entries.h"
 #include "tool/tool_fixture.h"
 
 namespace phonedb {
@@ -359,7 +360,7 @@ TEST_F(ExportedCardsClientTest, WhatAbookWritesImports) {
     testing::TempDir target;
     CommandResult imported =
         testing::RunToolBinary({"import", "--directory", target.path(), written});
-    EXPECT_NE(imported.out.find("written 4, skipped 0, refused 0"), std::string::npos)
+    EXPECT_NE(imported.out.find("written 4, updated 0, skipped 0, refused 0"), std::string::npos)
         << imported.out << imported.err;
     CommandResult found = testing::RunToolBinary({"find", "--directory", target.path(), "555"});
     EXPECT_NE(found.out.find("MULLER      J\xC3\xB6rg Anna Maria M\xC3\xBCller          "
@@ -371,6 +372,36 @@ TEST_F(ExportedCardsClientTest, WhatAbookWritesImports) {
         << found.out;
     EXPECT_EQ(testing::DirectoryProblemsOf(target.path()), "");
   }
+}
+
+// The e-mail addresses and numbers MISC keeps come out as EMAIL and TEL that another program
+// reads as such, and the rest of MISC as the note.
+TEST_F(VCardClientTest, PythonVobjectReadsTheAddressesAndNumbersOfMisc) {
+  if (RunCommand({kSystemPython, "-c", "import vobject"}).exitStatus != 0) {
+    GTEST_SKIP() << "python3-vobject is not installed";
+  }
+  EntryTexts texts(34);
+  texts[1] = "Nordmann";
+  texts[2] = "Ola";
+  texts[29] = "ola@example.no; cell +47 912 34 567; work +1-212-555-0199;ext=22; met in Oslo";
+  const fs::path file = directory_ / "misc.vcf";
+  std::ofstream(file, std::ios::binary) << WriteVCard(CardOfEntry(texts));
+  const std::string script = R"(
+import sys, vobject
+card = vobject.readOne(open(sys.argv[1], encoding='utf-8').read())
+for email in card.contents['email']:
+    print('EMAIL', email.value, sep='|')
+for tel in card.contents['tel']:
+    print('TEL', ','.join(tel.params.get('TYPE', [])), tel.value, sep='|')
+print('NOTE', card.note.value, sep='|')
+)";
+  CommandResult result = RunCommand({kSystemPython, "-c", script, file.string()});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "EMAIL|ola@example.no\n"
+            "TEL|CELL|+47 912 34 567\n"
+            "TEL|WORK|+1-212-555-0199;ext=22\n"
+            "NOTE|met in Oslo\n");
 }
 
 }  // namespace

@@ -68,6 +68,13 @@ TEST(VCardFoldTest, FoldsAtSeventyFiveOctetsWithoutSplittingACharacter) {
   }
 }
 
+// Bytes that are not UTF-8 have no character start to back off to: they are cut at 75 octets,
+// and the folding ends.
+TEST(VCardFoldTest, BytesThatAreNotUtf8AreCutWhereTheRoomEnds) {
+  EXPECT_EQ(FoldVCardLine("X:" + std::string(100, '\xA7')),
+            "X:" + std::string(73, '\xA7') + "\r\n " + std::string(27, '\xA7') + "\r\n");
+}
+
 TEST(VCardEscapeTest, EscapesAndUnescapesText) {
   struct Case {
     std::string text;
@@ -185,7 +192,7 @@ TEST(VCardReadTest, DecodesVersionTwoQuotedPrintable) {
       "FN;ENCODING=QUOTED-PRINTABLE:M=FCller\r\n"
       "END:VCARD\r\n";
   VCardFile file = ReadVCards(text);
-  ASSERT_EQ(file.cards.size(), 1u);
+  ASSERT_EQ(file.cards.size(), 2u);
   const std::vector<VCardProperty>& properties = file.cards[0].properties;
   ASSERT_EQ(properties.size(), 4u);
   EXPECT_EQ(SplitVCardComponents(properties[0].value),
@@ -195,10 +202,14 @@ TEST(VCardReadTest, DecodesVersionTwoQuotedPrintable) {
   EXPECT_EQ(UnescapeVCardText(properties[1].value), "first line\nsecond line, 50% off");
   EXPECT_EQ(properties[2].value, "J\xC3\xB6rg");
   EXPECT_EQ(properties[3].value, "a=ZZb=2");
-  ASSERT_EQ(file.errors.size(), 1u);
-  EXPECT_EQ(file.errors[0].card, 2);
-  EXPECT_EQ(file.errors[0].line, 10);
-  EXPECT_EQ(file.errors[0].message, "a quoted-printable value that is not UTF-8");
+  // A value that does not decode costs that property, not the card.
+  EXPECT_TRUE(file.errors.empty());
+  EXPECT_TRUE(file.cards[1].properties.empty());
+  ASSERT_EQ(file.cards[1].problems.size(), 1u);
+  EXPECT_EQ(file.cards[1].problems[0].card, 2);
+  EXPECT_EQ(file.cards[1].problems[0].line, 10);
+  EXPECT_EQ(file.cards[1].problems[0].message,
+            "FN: a quoted-printable value that is not UTF-8 (0xFC)");
 }
 
 TEST(VCardReadTest, CardsKeepTheirNumbersAndLines) {
@@ -229,14 +240,10 @@ TEST(VCardReadTest, ProblemsNameTheirCardAndLine) {
        "no END:VCARD before the end of the file", 1},
       {"no END before the next card", "BEGIN:VCARD\r\nFN:Lost\r\n" + good, 1, 1,
        "no END:VCARD before the BEGIN:VCARD on line 3", 1},
-      {"a byte that is not UTF-8", good + "BEGIN:VCARD\r\nFN:M\xFCller\r\nEND:VCARD\r\n" + good, 2,
-       6, "a byte that is not UTF-8 (0xFC)", 2},
       {"no colon", "BEGIN:VCARD\r\nFN Ann\r\nEND:VCARD\r\n" + good, 1, 2,
        "no colon after the name and parameters of FN", 1},
       {"no name", "BEGIN:VCARD\r\n:Ann\r\nEND:VCARD\r\n", 1, 2,
        "a line that does not start with a property name", 0},
-      {"unclosed parameter quote", "BEGIN:VCARD\r\nTEL;TYPE=\"home:1\r\nEND:VCARD\r\n", 1, 2,
-       "a parameter value whose quote is not closed", 0},
       {"text outside a card", "hello\r\n" + good, 0, 1,
        "text outside a card (no BEGIN:VCARD before it)", 1},
   };
@@ -247,6 +254,103 @@ TEST(VCardReadTest, ProblemsNameTheirCardAndLine) {
     EXPECT_EQ(file.errors[0].line, c.line) << c.name;
     EXPECT_EQ(file.errors[0].message, c.message) << c.name;
     EXPECT_EQ(file.cards.size(), c.cardsKept) << c.name;
+  }
+}
+
+// What costs a property only: the card is kept without it, and the problem names the line.
+TEST(VCardReadTest, ValueProblemsCostTheirPropertyOnly) {
+  const std::string good = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Good\r\nEND:VCARD\r\n";
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a byte that is not UTF-8", "NOTE:M\xFCller", "NOTE: a value that is not UTF-8 (0xFC)"},
+      {"unclosed parameter quote", "TEL;TYPE=\"home:1",
+       "TEL: a parameter value whose quote is not closed"},
+      {"a 2.1 parameter of another program's making", "TEL;X-Custom(CHARSET=UTF-8,Boat):1",
+       "TEL: no colon after the name and parameters of TEL"},
+      {"a parameter that is not UTF-8", "TEL;TYPE=h\xE9:1",
+       "TEL: a parameter TYPE that is not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VCardFile file =
+        ReadVCards(good + "BEGIN:VCARD\r\nFN:Ann Lee\r\n" + c.line + "\r\nEND:VCARD\r\n");
+    EXPECT_TRUE(file.errors.empty());
+    ASSERT_EQ(file.cards.size(), 2u);
+    ASSERT_EQ(file.cards[1].properties.size(), 1u);
+    EXPECT_EQ(file.cards[1].properties[0].name, "FN");
+    ASSERT_EQ(file.cards[1].problems.size(), 1u);
+    EXPECT_EQ(file.cards[1].problems[0].line, 7);
+    EXPECT_EQ(file.cards[1].problems[0].message, c.message);
+  }
+}
+
+// The forms other programs write: a byte order mark, lower case, 2.1's base64 without
+// folding, ISO-8859-1 without quoted-printable; large values are not kept.
+TEST(VCardReadTest, ReadsTheFormsOtherProgramsWrite) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "begin:vcard\n"
+      "version:2.1\n"
+      "N;CHARSET=ISO-8859-1:M\xFCller;J\xF6rg\n"
+      "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQSkZJRgABAQ\n"
+      "AAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDBQNDAsLDBkSEw8U\n"
+      "HRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/\n"
+      "\n"
+      "TEL;CELL:+47 912 34 567\n"
+      "end:vcard\n";
+  VCardFile file = ReadVCards(text);
+  ASSERT_TRUE(file.errors.empty()) << file.errors[0].message;
+  ASSERT_EQ(file.cards.size(), 1u);
+  const std::vector<VCardProperty>& properties = file.cards[0].properties;
+  ASSERT_EQ(properties.size(), 3u);
+  EXPECT_EQ(SplitVCardComponents(properties[0].value),
+            (std::vector<std::string>{"M\xC3\xBCller", "J\xC3\xB6rg"}));
+  EXPECT_EQ(properties[1].name, "PHOTO");
+  EXPECT_EQ(properties[1].value, "");
+  EXPECT_EQ(properties[2].value, "+47 912 34 567");
+  EXPECT_EQ(file.cards[0].version, "2.1");
+}
+
+// 2.1's unfolded base64 ends at a line that is not base64 (a folded content line whose first
+// piece has no colon); other versions fold base64 like any value.
+TEST(VCardReadTest, UnfoldedBase64EndsWhereBase64Ends) {
+  const std::string folded = "X-LONG;TYPE=" + std::string(70, 'a') + ";Z=b\r\n :v\r\n";
+  for (const char* version : {"2.1", "3.0"}) {
+    SCOPED_TRACE(version);
+    VCardFile file =
+        ReadVCards(std::string("BEGIN:VCARD\r\nVERSION:") + version +
+                   "\r\nPHOTO;ENCODING=BASE64:AAAA\r\nZZ+/ZZ==\r\n" + folded + "END:VCARD\r\n");
+    if (std::string(version) == "2.1") {
+      ASSERT_TRUE(file.errors.empty());
+      ASSERT_EQ(file.cards.size(), 1u);
+      ASSERT_EQ(file.cards[0].properties.size(), 2u);
+      EXPECT_EQ(file.cards[0].properties[1].name, "X-LONG");
+      EXPECT_EQ(file.cards[0].properties[1].value, "v");
+    } else {
+      // "ZZ+/ZZ==" is no content line of a 3.0 card.
+      ASSERT_EQ(file.errors.size(), 1u);
+      EXPECT_EQ(file.errors[0].line, 4);
+    }
+  }
+}
+
+// A large value is not kept, whether its header fits on its first line or is folded too.
+TEST(VCardReadTest, LargeValuesAreNotKept) {
+  for (std::string photo : {"PHOTO;ENCODING=b;TYPE=JPEG:QUFB\r\n QUFB\r\n QUFB\r\n",
+                            "item1.PHOTO;ENCODING=b;TY\r\n PE=JPEG:QUFB\r\n QUFB\r\n"}) {
+    SCOPED_TRACE(photo);
+    VCardFile file =
+        ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\n" + photo + "FN:Ann Lee\r\nEND:VCARD\r\n");
+    ASSERT_TRUE(file.errors.empty());
+    ASSERT_EQ(file.cards.size(), 1u);
+    ASSERT_EQ(file.cards[0].properties.size(), 2u);
+    EXPECT_EQ(file.cards[0].properties[0].name, "PHOTO");
+    EXPECT_EQ(file.cards[0].properties[0].value, "");
+    EXPECT_EQ(file.cards[0].properties[1].value, "Ann Lee");
   }
 }
 

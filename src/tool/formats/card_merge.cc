@@ -1,9 +1,13 @@
 #include "tool/formats/card_merge.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "entry/entry_image.h"
 #include "entry/text_rules.h"
+#include "tool/formats/entry_texts.h"
 #include "tool/formats/sync_cards.h"
 
 namespace phonedb {
@@ -38,46 +42,120 @@ bool IsRankedName(const std::string& name) {
   return name == "ADR" || name == "NOTE" || name == "TEL";
 }
 
+// What becomes of one line of the old card.
+enum class FateKind {
+  kKept,  // stays byte for byte
+  kHeld,  // the entry holds it: its lines take its place
+  kEnd    // the card's END:VCARD
+};
+struct Fate {
+  FateKind kind = FateKind::kKept;
+  bool ranked = false;  // a kept ADR, NOTE or TEL (IsRankedName)
+  std::string piece;    // the MISC piece it gives (MiscPieceOf), when no field holds it
+};
+
+std::vector<Fate> FatesOf(const std::vector<VCardLine>& lines, const FittedEntry& fitted,
+                          const FieldTable& fields) {
+  std::vector<Fate> fates(lines.size());
+  std::map<std::string, int> occurrences;
+  bool inCard = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::optional<VCardProperty> property = ReadVCardLine(lines[i].text);
+    if (IsFrame(property, "BEGIN")) inCard = true;
+    if (inCard && IsFrame(property, "END")) {
+      fates[i].kind = FateKind::kEnd;
+      inCard = false;
+      continue;
+    }
+    if (!inCard || !property || IsFrame(property, "BEGIN") || property->name == "VERSION") continue;
+    if (EntryHoldsProperty(*property, occurrences[property->name]++, fitted, fields)) {
+      fates[i].kind = FateKind::kHeld;
+      continue;
+    }
+    fates[i].ranked = IsRankedName(property->name);
+    fates[i].piece = MiscPieceOf(*property, fields);
+  }
+  // Only the first END:VCARD ends the card the entry's lines go into.
+  bool ended = false;
+  for (Fate& fate : fates) {
+    if (fate.kind == FateKind::kEnd && std::exchange(ended, true)) fate.kind = FateKind::kKept;
+  }
+  return fates;
+}
+
+// Takes out of the entry's card what says `piece` again: the EMAIL or TEL that gives it, or,
+// for an organisation or title, that leading piece of its NOTE. False when the card does not
+// carry the piece (the entry no longer holds it).
+bool TakeCarried(VCard& card, const std::string& piece, const FieldTable& fields) {
+  for (auto it = card.properties.begin(); it != card.properties.end(); ++it) {
+    if ((it->name == "EMAIL" || it->name == "TEL") && MiscPieceOf(*it, fields) == piece) {
+      card.properties.erase(it);
+      return true;
+    }
+  }
+  for (auto it = card.properties.begin(); it != card.properties.end(); ++it) {
+    if (it->name != "NOTE") continue;
+    std::vector<std::string> pieces = MiscPieces(UnescapeVCardText(it->value));
+    auto found = std::find(pieces.begin(), pieces.end(), piece);
+    if (found == pieces.end()) return false;
+    pieces.erase(found);
+    std::string rest;
+    for (const std::string& p : pieces) rest += (rest.empty() ? "" : "; ") + p;
+    if (rest.empty()) {
+      card.properties.erase(it);
+    } else {
+      it->value = EscapeVCardText(rest);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> MergeCard(std::string_view oldFile, const VCard& entryCard,
                                      const FieldTable& fields) {
   VCardFile old = ReadVCards(oldFile);
   if (old.cards.size() != 1 || !old.errors.empty()) return std::nullopt;
-  const IncomingEntry read = SyncEntryOfCard(old.cards[0], fields);
+  const FittedEntry fitted = SyncFitCard(old.cards[0], fields);
   const std::vector<VCardLine> lines = SplitVCardLines(oldFile);
   std::string lineEnd = "\r\n";
   if (!lines.empty() && oldFile.substr(lines[0].begin, lines[0].end - lines[0].begin).find('\r') ==
                             std::string_view::npos) {
     lineEnd = "\n";
   }
-  const std::string added = NewLines(entryCard, lineEnd);
+
+  // What each line becomes, decided before the entry's lines are made: those lines lose what
+  // a kept line already says.
+  std::vector<Fate> fates = FatesOf(lines, fitted, fields);
+  VCard card = entryCard;
+  std::vector<std::string> oldPieces = MiscPieces(TextsOfEntry(fitted.entry, fields)[kMiscField]);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (fates[i].piece.empty()) continue;
+    const bool wasHeld =
+        std::find(oldPieces.begin(), oldPieces.end(), fates[i].piece) != oldPieces.end();
+    if (!wasHeld) continue;  // MISC had no room for it: kept as it is
+    fates[i].kind = TakeCarried(card, fates[i].piece, fields) ? FateKind::kKept : FateKind::kHeld;
+  }
+  const std::string added = NewLines(card, lineEnd);
 
   std::string merged;
-  std::map<std::string, int> occurrences;
   bool placed = false;
-  bool inCard = false;
   size_t copied = 0;  // the bytes before this have been dealt with
-  for (const VCardLine& line : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const VCardLine& line = lines[i];
     merged.append(oldFile.substr(copied, line.begin - copied));  // empty lines stay
     copied = line.end;
-    const std::optional<VCardProperty> property = ReadVCardLine(line.text);
-    if (IsFrame(property, "BEGIN")) inCard = true;
-    if (inCard && IsFrame(property, "END")) {
-      if (!placed) merged += added;
-      placed = true;
-      inCard = false;
-    }
-    const bool content =
-        inCard && property && !IsFrame(property, "BEGIN") && property->name != "VERSION";
-    const bool held = content && EntryHoldsProperty(*property, occurrences[property->name]++, read);
     // The entry's lines go before every address, note and number the card keeps, so that a
     // reading of the card gives them their places first.
-    if (!placed && (held || (content && IsRankedName(property->name)))) {
+    if (!placed &&
+        (fates[i].kind == FateKind::kEnd || fates[i].kind == FateKind::kHeld || fates[i].ranked)) {
       merged += added;
       placed = true;
     }
-    if (!held) merged.append(oldFile.substr(line.begin, line.end - line.begin));
+    if (fates[i].kind != FateKind::kHeld) {
+      merged.append(oldFile.substr(line.begin, line.end - line.begin));
+    }
   }
   merged.append(oldFile.substr(copied));
   return merged;

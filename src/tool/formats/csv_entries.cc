@@ -1,7 +1,11 @@
 #include "tool/formats/csv_entries.h"
 
+#include <algorithm>
+#include <array>
+
 #include "entry/entry_image.h"
 #include "entry/text_rules.h"
+#include "tool/formats/csv_contacts.h"
 
 namespace phonedb {
 
@@ -22,15 +26,54 @@ std::string Where(int line) {
   return "line " + std::to_string(line);
 }
 
+// The number fields' kinds and labels, as the vCards of the tool type them.
+constexpr std::array<NumberKind, 4> kFieldKinds = {NumberKind::kHome, NumberKind::kWork,
+                                                   NumberKind::kCell, NumberKind::kFax};
+constexpr std::array<const char*, 4> kFieldLabels = {"home", "work", "cell", "fax"};
+
 IncomingEntry AbookEntry(const CsvRecord& record, size_t fieldCount) {
   IncomingEntry incoming;
   incoming.texts.resize(fieldCount);
   incoming.where = Where(record.line);
   SplitFullName(record.fields[0], incoming.texts);
-  incoming.texts[static_cast<size_t>(kPhoneFields[0])] = ImportedNumber(record.fields[2]);
-  incoming.texts[kMiscField] = record.fields[3];
-  if (!TrimBlanks(record.fields[1]).empty()) incoming.leftOut.push_back("the email address");
+  // abook puts an entry's addresses in one cell, separated by commas.
+  size_t start = 0;
+  const std::string& emails = record.fields[1];
+  while (start < emails.size()) {
+    size_t comma = std::min(emails.find(',', start), emails.size());
+    std::string email = TrimBlanks(emails.substr(start, comma - start));
+    if (!email.empty()) incoming.misc.push_back({MiscKind::kEmail, "the email address", email});
+    start = comma + 1;
+  }
+  incoming.numbers.push_back({record.fields[2], NumberKind::kOther, "tel"});
+  incoming.misc.push_back({MiscKind::kNote, "the notes", record.fields[3]});
   if (!TrimBlanks(record.fields[4]).empty()) incoming.leftOut.push_back("the nick");
+  return incoming;
+}
+
+bool IsPhoneField(int field) {
+  return std::find(kPhoneFields.begin(), kPhoneFields.end(), field) != kPhoneFields.end();
+}
+
+IncomingEntry OwnEntry(const CsvRecord& record, const std::vector<int>& columns,
+                       const FieldTable& fields) {
+  IncomingEntry incoming;
+  incoming.texts.resize(fields.rows.size());
+  incoming.where = Where(record.line);
+  for (size_t column = 0; column < columns.size(); ++column) {
+    int field = columns[column];
+    const std::string& cell = record.fields[column];
+    if (field < 0 || field == kOwnKeyField || field == kWeekdayField) continue;
+    if (IsPhoneField(field)) {
+      size_t slot = static_cast<size_t>(std::find(kPhoneFields.begin(), kPhoneFields.end(), field) -
+                                        kPhoneFields.begin());
+      incoming.numbers.push_back({cell, kFieldKinds[slot], kFieldLabels[slot], true});
+    } else if (field == kMiscField) {
+      incoming.misc.push_back({MiscKind::kNote, fields[field].caption, cell});
+    } else {
+      incoming.texts[static_cast<size_t>(field)] = cell;
+    }
+  }
   return incoming;
 }
 
@@ -48,9 +91,18 @@ CsvEntries EntriesOfCsv(const CsvFile& file, const FieldTable& fields) {
   const size_t fieldCount = fields.rows.size();
   std::vector<int> columns;
   bool anyField = false;
+  bool allFields = true;
+  bool keyColumn = false;
   for (const std::string& cell : file.header) {
     columns.push_back(FieldOfCaption(fields, cell));
     anyField = anyField || columns.back() >= 0;
+    allFields = allFields && (columns.back() >= 0 || TrimBlanks(cell).empty());
+    keyColumn = keyColumn || columns.back() == kKeyField;
+  }
+  const bool own = anyField && (allFields || keyColumn);
+  if (!own && IsContactsHeader(file.header)) {
+    result.entries = EntriesOfContactsCsv(file, fieldCount);
+    return result;
   }
   if (!anyField && file.header.size() == kAbookColumns) {
     // The header is abook's first record.
@@ -63,8 +115,10 @@ CsvEntries EntriesOfCsv(const CsvFile& file, const FieldTable& fields) {
   if (!anyField) {
     result.errors.insert(result.errors.begin(),
                          {1,
-                          "the header names no field of an entry (KEY, LAST NAME, ...) "
-                          "and the file is not abook's five columns"});
+                          "the header names no field of an entry (KEY, LAST NAME, ...), nor "
+                          "the columns of an address book's export (First Name, E-mail "
+                          "Address, Phone 1 - Value, ...), and the file is not abook's five "
+                          "columns"});
     return result;
   }
   for (size_t column = 0; column < columns.size(); ++column) {
@@ -74,15 +128,7 @@ CsvEntries EntriesOfCsv(const CsvFile& file, const FieldTable& fields) {
     }
   }
   for (const CsvRecord& record : file.records) {
-    IncomingEntry incoming;
-    incoming.texts.resize(fieldCount);
-    incoming.where = Where(record.line);
-    for (size_t column = 0; column < columns.size(); ++column) {
-      int field = columns[column];
-      if (field < 0 || field == kOwnKeyField || field == kWeekdayField) continue;
-      incoming.texts[static_cast<size_t>(field)] = record.fields[column];
-    }
-    result.entries.push_back(std::move(incoming));
+    result.entries.push_back(OwnEntry(record, columns, fields));
   }
   return result;
 }

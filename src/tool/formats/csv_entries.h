@@ -5,9 +5,15 @@
 // their captions (any order, any case; columns may be missing); THIS RECORD'S KEY and the
 // weekday are left aside, since a write sets them.
 //
+// The telephone columns give numbers of their field's kind, MISC a note (fit_entry.h). A header
+// is the tool's when it has a KEY column or when every column is a field's.
+//
+// The exports of address books (Google Contacts, Outlook, Thunderbird, ...): csv_contacts.h.
+//
 // abook's layout (`abook --convert --outformat csv`): no header, five columns: name, email,
-// phone, notes, nick. The name is split into first and last name, the phone goes to
-// PHONE LINE 1, the notes to MISC; email and nick have no field and are reported.
+// phone, notes, nick. The name is split into first and last name, the e-mail addresses
+// (separated by commas) and the notes go to MISC, the phone is a number of no kind; the nick
+// has no field and is reported.
 #pragma once
 
 #include <string>
@@ -23,8 +29,8 @@ namespace phonedb {
 // The header row of the tool's layout.
 CsvRow CsvHeader(const FieldTable& fields);
 
-// The entries of a CSV file in either layout, and the problems that keep the file from being
-// read (the reader's, and a header that is neither layout's), each with its line.
+// The entries of a CSV file in any of these layouts, and the problems that keep the file from being
+// read (the reader's, and a header that is no layout's), each with its line.
 struct CsvEntries {
   std::vector<IncomingEntry> entries;
   std::vector<CsvError> errors;

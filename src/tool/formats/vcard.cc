@@ -30,10 +30,43 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-bool EndsInSoftBreak(const std::string& line);
+// How the lines after a logical line's first one join it, beyond the folding of every version.
+enum class Joining {
+  kFolded,      // only lines that start with a blank
+  kSoftBreaks,  // 2.1's quoted-printable: also the line after one that ends in "="
+  // 2.1's base64: also every line of base64 characters only, up to an empty line
+  kBase64UntilEmpty
+};
+
+// How a logical line whose first line is `line` goes on, and whether its value is kept (a
+// large one, which can be megabytes long, is then neither joined nor decoded).
+struct LineStart {
+  Joining joining = Joining::kFolded;
+  bool dropsValue = false;
+};
+LineStart StartOf(const std::string& line, bool version21);
+
+bool IsBase64Line(std::string_view line) {
+  for (char c : line) {
+    bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '/' || c == '=';
+    if (!base64) return false;
+  }
+  return true;
+}
 
 std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
+  // Where `text` starts in the caller's bytes: a byte-order mark is left out of every line.
+  size_t offset = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+    offset = 3;
+  }
   std::vector<LogicalLine> lines;
+  Joining joining = Joining::kFolded;
+  bool version21 = false;  // the card being read said VERSION:2.1
+  // The last line is a property whose value is not kept: its further lines are not joined.
+  bool dropping = false;
   size_t position = 0;
   int line = linesBefore;
   while (position < text.size()) {
@@ -49,15 +82,31 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
                                                                                                : 1;
     }
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    if (!lines.empty() && EndsInSoftBreak(lines.back().text)) {
-      lines.back().text.pop_back();
-      lines.back().text.append(physical);
-      lines.back().end = position;
+    if (!lines.empty() && joining == Joining::kSoftBreaks && !lines.back().text.empty() &&
+        lines.back().text.back() == '=') {
+      if (!dropping) {
+        lines.back().text.pop_back();
+        lines.back().text.append(physical);
+      }
+      lines.back().end = offset + position;
     } else if (continues && !lines.empty()) {
-      lines.back().text.append(physical.substr(1));
-      lines.back().end = position;
-    } else if (!physical.empty()) {
-      lines.push_back({std::string(physical), line, begin, position});
+      if (!dropping) lines.back().text.append(physical.substr(1));
+      lines.back().end = offset + position;
+    } else if (physical.empty()) {
+      if (joining == Joining::kBase64UntilEmpty) joining = Joining::kFolded;
+    } else if (joining == Joining::kBase64UntilEmpty && IsBase64Line(physical)) {
+      if (!dropping) lines.back().text.append(physical);
+      lines.back().end = offset + position;
+    } else {
+      if (!lines.empty() && lines.back().text.size() <= 11) {
+        const std::string upper = UpperCase(lines.back().text);
+        if (upper == "BEGIN:VCARD") version21 = false;
+        if (upper == "VERSION:2.1") version21 = true;
+      }
+      lines.push_back({std::string(physical), line, offset + begin, offset + position});
+      LineStart start = StartOf(lines.back().text, version21);
+      joining = start.joining;
+      dropping = start.dropsValue;
     }
   }
   return lines;
@@ -185,12 +234,20 @@ class LineParser {
   std::unordered_map<std::string, size_t> places_;
 };
 
-// Whether a 2.1 line in quoted-printable goes on on the next line: its value ends in "=".
-bool EndsInSoftBreak(const std::string& line) {
-  if (line.empty() || line.back() != '=') return false;
+bool IsLargeProperty(const std::string& name);
+
+LineStart StartOf(const std::string& line, bool version21) {
   VCardProperty property;
-  if (LineParser(line).Parse(property)) return false;
-  return HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE");
+  // A line whose header goes on past its end parses only once joined: its value is kept.
+  if (LineParser(line).Parse(property)) return {};
+  LineStart start;
+  start.dropsValue = IsLargeProperty(property.name);
+  if (HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) {
+    start.joining = Joining::kSoftBreaks;
+  } else if (version21 && HasVCardParameter(property, "ENCODING", "BASE64")) {
+    start.joining = Joining::kBase64UntilEmpty;
+  }
+  return start;
 }
 
 int HexValue(char c) {
@@ -214,42 +271,85 @@ std::string DecodeQuotedPrintable(std::string_view value) {
   return out;
 }
 
+std::string Hex(char byte) {
+  const char* digits = "0123456789ABCDEF";
+  auto value = static_cast<unsigned char>(byte);
+  return std::string("0x") + digits[value >> 4] + digits[value & 15];
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
   return out;
 }
 
-// 2.1's quoted-printable values decoded (from ISO-8859-1 when the CHARSET says so), so the
-// value stands as a 3.0 or 4.0 card would hold it. Answers a fault when the result is not
-// UTF-8.
-std::optional<std::string> DecodeValue(VCardProperty& property) {
-  if (!HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) return std::nullopt;
-  std::string value = DecodeQuotedPrintable(property.value);
-  bool latin1 = HasVCardParameter(property, "CHARSET", "ISO-8859-1") ||
-                HasVCardParameter(property, "CHARSET", "LATIN1");
-  if (latin1) value = Latin1ToUtf8(value);
-  if (FindInvalidUtf8(value) != std::string::npos) {
-    return "a quoted-printable value that is not UTF-8";
+bool IsLatin1(const VCardProperty& property) {
+  for (const char* name : {"ISO-8859-1", "LATIN1", "WINDOWS-1252", "CP1252"}) {
+    if (HasVCardParameter(property, "CHARSET", name)) return true;
   }
-  // The value keeps the escaped form of 3.0's values: line breaks as "\n".
-  property.value.clear();
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\r' || value[i] == '\n') {
-      if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-      property.value += "\\n";
-    } else {
-      property.value.push_back(value[i]);
+  return false;
+}
+
+// 2.1's values decoded: quoted-printable undone, ISO-8859-1 made UTF-8 when the CHARSET says
+// so, so the value stands as a 3.0 or 4.0 card would hold it. Answers a fault when the result
+// is not UTF-8.
+std::optional<std::string> DecodeValue(VCardProperty& property) {
+  const bool quotedPrintable = HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE");
+  const bool latin1 = IsLatin1(property);
+  if (quotedPrintable || latin1) {
+    std::string value = quotedPrintable ? DecodeQuotedPrintable(property.value) : property.value;
+    if (latin1) value = Latin1ToUtf8(value);
+    // The value keeps the escaped form of 3.0's values: line breaks as "\n".
+    property.value.clear();
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '\r' || value[i] == '\n') {
+        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        property.value += "\\n";
+      } else {
+        property.value.push_back(value[i]);
+      }
+    }
+    std::erase_if(property.parameters, [](const VCardParameter& parameter) {
+      return parameter.name == "ENCODING" || parameter.name == "CHARSET";
+    });
+  }
+  if (size_t invalid = FindInvalidUtf8(property.value); invalid != std::string::npos) {
+    return std::string(quotedPrintable ? "a quoted-printable value" : "a value") +
+           " that is not UTF-8 (" + Hex(property.value[invalid]) + ")";
+  }
+  for (const VCardParameter& parameter : property.parameters) {
+    for (const std::string& value : parameter.values) {
+      if (FindInvalidUtf8(value) != std::string::npos) {
+        return "a parameter " + parameter.name + " that is not UTF-8";
+      }
     }
   }
-  std::erase_if(property.parameters, [](const VCardParameter& parameter) {
-    return parameter.name == "ENCODING" || parameter.name == "CHARSET";
-  });
   return std::nullopt;
 }
 
 bool IsFrame(const VCardProperty& property, std::string_view name) {
   return property.name == name && EqualsIgnoringCase(property.value, "VCARD");
+}
+
+// Properties whose values can be large and that no entry keeps: their values are not
+// decoded nor kept.
+bool IsLargeProperty(const std::string& name) {
+  return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+}
+
+// Whether a line that cannot be parsed still looks like a property of its own, so that only
+// its value is lost: it starts with a name and has a colon.
+bool LooksLikeProperty(std::string_view text) {
+  return !text.empty() && IsNameCharacter(text[0]) && text.find(':') != std::string_view::npos;
+}
+
+// The property name of such a line, in upper case, for messages.
+std::string NameOfLine(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && (IsNameCharacter(text[end]) || text[end] == '.')) ++end;
+  std::string name = UpperCase(text.substr(0, end));
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
 // Reads the logical lines card by card.
@@ -268,14 +368,7 @@ class CardReader {
  private:
   void Take(const LogicalLine& line) {
     VCardProperty property;
-    std::optional<std::string> fault;
-    size_t invalid = FindInvalidUtf8(line.text);
-    if (invalid != std::string_view::npos) {
-      fault = "a byte that is not UTF-8 (" + Hex(line.text[invalid]) + ")";
-    } else {
-      fault = LineParser(line.text).Parse(property);
-      if (!fault) fault = DecodeValue(property);
-    }
+    std::optional<std::string> fault = LineParser(line.text).Parse(property);
     if (!fault && IsFrame(property, "BEGIN")) {
       if (open_) {
         Fail(open_->line,
@@ -291,9 +384,19 @@ class CardReader {
       file_.errors.push_back({0, line.line, "text outside a card (no BEGIN:VCARD before it)"});
       return;
     }
-    if (fault) {
+    if (fault && !LooksLikeProperty(line.text)) {
       if (!broken_) file_.errors.push_back({open_->number, line.line, *fault});
       broken_ = true;
+      return;
+    }
+    if (!fault) {
+      if (IsLargeProperty(property.name)) property.value.clear();
+      fault = DecodeValue(property);
+    }
+    if (fault) {
+      open_->problems.push_back(
+          {open_->number, line.line,
+           (property.name.empty() ? NameOfLine(line.text) : property.name) + ": " + *fault});
       return;
     }
     if (IsFrame(property, "END")) {
@@ -311,15 +414,9 @@ class CardReader {
     open_.reset();
   }
 
-  static std::string Hex(char byte) {
-    const char* digits = "0123456789ABCDEF";
-    auto value = static_cast<unsigned char>(byte);
-    return std::string("0x") + digits[value >> 4] + digits[value & 15];
-  }
-
   VCardFile file_;
   std::optional<VCard> open_;
-  bool broken_ = false;  // the open card already had a problem
+  bool broken_ = false;  // the open card already had a problem of its structure
   int cardsBefore_;
   int cardCount_;
 };
@@ -385,10 +482,14 @@ std::string FoldVCardLine(std::string_view line) {
   size_t room = kFoldOctets;
   do {
     size_t end = std::min(line.size(), position + room);
-    // Back off to the start of a UTF-8 character.
-    while (end < line.size() && end > position &&
-           (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
-      --end;
+    // Back off to the start of a UTF-8 character, at most 3 bytes; bytes that are not UTF-8
+    // have no start to back off to and are cut where the room ends.
+    const size_t full = end;
+    auto continues = [&line](size_t at) {
+      return at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80;
+    };
+    while (continues(end) && end > position && full - end < 3) --end;
+    if (continues(end) || end == position) end = full;
     if (position > 0) out.push_back(' ');
     out.append(line.substr(position, end - position));
     out += "\r\n";

@@ -30,14 +30,6 @@ struct VCardProperty {
   std::string value;
 };
 
-struct VCard {
-  std::string version;  // the VERSION property's value; empty when the card has none
-  // Every property but BEGIN, END and VERSION, in order.
-  std::vector<VCardProperty> properties;
-  int number = 0;  // from 1, counting every BEGIN:VCARD of the file
-  int line = 0;    // the line of its BEGIN:VCARD, from 1
-};
-
 // A problem of a file. `card` is the number of the card it belongs to, 0 for text outside
 // every card; `line` the line (from 1) where it was found.
 struct VCardError {
@@ -46,20 +38,40 @@ struct VCardError {
   std::string message;
 };
 
+struct VCard {
+  std::string version;  // the VERSION property's value; empty when the card has none
+  // Every property but BEGIN, END and VERSION, in order.
+  std::vector<VCardProperty> properties;
+  int number = 0;  // from 1, counting every BEGIN:VCARD of the file
+  int line = 0;    // the line of its BEGIN:VCARD, from 1
+  // The properties left out because their value could not be read, each with its line and
+  // as its name and what is wrong: "ORG: a quoted-printable value that is not UTF-8 (0xE9)".
+  std::vector<VCardError> problems;
+};
+
 struct VCardFile {
-  std::vector<VCard> cards;  // the cards read without a problem, in file order
+  std::vector<VCard> cards;  // the cards whose structure could be read, in file order
   std::vector<VCardError> errors;
 };
 
-// Reads every card of `text`. Line ends are CR LF, LF or a lone CR; empty lines are
-// skipped. A card with a problem is left out and reported, and the reading goes on with the
-// next card: a line that is not a content line, a byte that is not UTF-8, a card without
-// END:VCARD (before the next BEGIN:VCARD or the end of the file). Text outside the cards is
-// reported as card 0. A file with no card at all gives the error "no card in the file".
+// Reads every card of `text`. A UTF-8 byte order mark at the start is skipped; line ends are
+// CR LF, LF or a lone CR; empty lines are skipped; BEGIN and END are taken in any case.
+//
+// Errors of the structure leave the card out, and the reading goes on with the next card: a
+// line that is neither a content line nor has a name and a colon, a card without END:VCARD
+// (before the next BEGIN:VCARD or the end of the file). Text outside the cards is reported
+// as card 0. A file with no card at all gives the error "no card in the file".
+//
+// A property whose value cannot be read costs that property only, named in the card's
+// problems: a line with a name and a colon that does not parse (a parameter's quote not
+// closed), a value or parameter that is not UTF-8.
+//
 // 2.1's forms are read as well: a bare parameter is a TYPE value ("TEL;HOME;FAX:") or an
-// ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, from
-// ISO-8859-1 when its CHARSET says so, and then stands, with its line breaks as "\n", without
-// ENCODING and CHARSET.
+// ENCODING; a quoted-printable value (its soft line breaks joined) is decoded, and a value
+// whose CHARSET is ISO-8859-1 (or Windows-1252) converted, and then stands, with its line
+// breaks as "\n", without ENCODING and CHARSET; a BASE64 value of a card that says VERSION:2.1
+// goes on over the lines of base64 characters only, up to an empty line. PHOTO, LOGO, SOUND and
+// KEY keep their parameters but not their values, which are neither decoded nor stored.
 //
 // `text` may be a part of a file that starts at a card: `linesBefore` and `cardsBefore` are
 // the lines and the BEGIN:VCARD lines of the file before it, and the numbers given count on

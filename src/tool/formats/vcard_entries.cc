@@ -5,6 +5,7 @@
 
 #include "entry/entry_image.h"
 #include "entry/text_rules.h"
+#include "tool/formats/number_text.h"
 
 namespace phonedb {
 
@@ -113,55 +114,73 @@ void ReadName(const VCardProperty& property, EntryTexts& texts) {
   texts[kThirdNameField] = third;
 }
 
-void ReadAddress(const VCardProperty& property, EntryTexts& texts, IncomingEntry& incoming) {
+void ReadAddress(const VCardProperty& property, IncomingEntry& incoming) {
   std::vector<std::string> parts = SplitVCardComponents(property.value);
   parts.resize(7);
-  std::string extended = TrimBlanks(parts[1]);
-  if (extended.rfind(kApartmentPrefix, 0) == 0) extended = TrimBlanks(extended.substr(4));
-  if (!extended.empty()) {
-    if (extended.find_first_not_of("0123456789") == std::string::npos) {
-      texts[kApartmentField] = extended;
-    } else {
-      incoming.leftOut.push_back("the extended address \"" + parts[1] + "\"");
+  PutAddress({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]}, incoming);
+}
+
+struct TelType {
+  const char* type;
+  NumberKind kind;
+  const char* label;
+};
+
+// The TEL types that pick a number field, the first that a TEL has winning.
+constexpr std::array<TelType, 6> kTelTypes = {{
+    {"FAX", NumberKind::kFax, "fax"},
+    {"CELL", NumberKind::kCell, "cell"},
+    {"PAGER", NumberKind::kOther, "pager"},
+    {"WORK", NumberKind::kWork, "work"},
+    {"HOME", NumberKind::kHome, "home"},
+    {"MAIN", NumberKind::kOther, "main"},
+}};
+
+// TEL types that say nothing of what a number is for.
+bool IsPlainType(const std::string& type) {
+  const std::string upper = UpperCased(type);
+  return upper == "VOICE" || upper == "PREF" || upper == "INTERNET" || upper == "X-INTERNET";
+}
+
+// Apple's labels of an item group ("_$!<Mobile>!$_", or one the user typed) as a word.
+std::string AppleLabel(const std::string& value) {
+  std::string label = UnescapeVCardText(value);
+  if (label.rfind("_$!<", 0) == 0 && label.size() >= 8 &&
+      label.compare(label.size() - 4, 4, ">!$_") == 0) {
+    label = label.substr(4, label.size() - 8);
+  }
+  return NumberLabel(label);
+}
+
+IncomingNumber NumberOfTel(const VCardProperty& property, const std::string& groupLabel) {
+  IncomingNumber number;
+  number.text = UnescapeVCardText(property.value);
+  number.label = "tel";
+  bool typed = false;
+  for (const TelType& type : kTelTypes) {
+    if (HasVCardParameter(property, "TYPE", type.type)) {
+      number.kind = type.kind;
+      number.label = type.label;
+      typed = true;
+      break;
     }
   }
-  if (!TrimBlanks(parts[0]).empty()) incoming.leftOut.push_back("the post office box");
-  std::string street = TrimBlanks(parts[2]);
-  size_t digits = street.find_first_not_of("0123456789");
-  if (digits > 0 && digits != std::string::npos && street[digits] == ' ') {
-    texts[kBuildingField] = street.substr(0, digits);
-    street = TrimBlanks(street.substr(digits));
+  if (!typed) {
+    for (const VCardParameter& parameter : property.parameters) {
+      if (parameter.name != "TYPE") continue;
+      for (const std::string& value : parameter.values) {
+        if (!typed && !IsPlainType(value) && value.find(',') == std::string::npos) {
+          number.label = NumberLabel(value);
+          typed = true;
+        }
+      }
+    }
   }
-  texts[kStreetNameField] = street;
-  texts[kCityField] = parts[3];
-  texts[kProvinceField] = parts[4];
-  texts[kPostalCodeField] = parts[5];
-  texts[kCountryField] = parts[6];
-}
-
-// Phone line 1..3 (0..2) or the fax (3) a TEL goes to, or -1 when the entry has no room.
-int PhoneSlot(const VCardProperty& property, const EntryTexts& texts) {
-  auto freeSlot = [&](size_t slot) { return Text(texts, kPhoneFields[slot]).empty(); };
-  int wanted = HasVCardParameter(property, "TYPE", "FAX")    ? 3
-               : HasVCardParameter(property, "TYPE", "CELL") ? 2
-               : HasVCardParameter(property, "TYPE", "WORK") ? 1
-                                                             : 0;
-  if (freeSlot(static_cast<size_t>(wanted))) return wanted;
-  if (wanted == 3) return -1;
-  for (size_t slot = 0; slot < 3; ++slot) {
-    if (freeSlot(slot)) return static_cast<int>(slot);
+  if (!groupLabel.empty()) {
+    if (!typed || number.kind == NumberKind::kOther) number.kind = KindOfLabel(groupLabel);
+    number.label = groupLabel;
   }
-  return -1;
-}
-
-void ReadPhone(const VCardProperty& property, EntryTexts& texts, IncomingEntry& incoming) {
-  std::string number = ImportedNumber(UnescapeVCardText(property.value));
-  int slot = PhoneSlot(property, texts);
-  if (slot < 0) {
-    incoming.leftOut.push_back("the telephone number " + number);
-    return;
-  }
-  texts[static_cast<size_t>(kPhoneFields[static_cast<size_t>(slot)])] = number;
+  return number;
 }
 
 // REV as YYYY-MM-DD or YYYYMMDD, with or without a time after it: the entry's date fields.
@@ -200,10 +219,136 @@ bool ReadExtra(const VCardProperty& property, EntryTexts& texts) {
   return false;
 }
 
-// Properties that carry nothing an entry would keep.
+// Properties that carry nothing an entry would keep, or that the mapping reads elsewhere.
 bool IsFrameProperty(const std::string& name) {
   return name == "UID" || name == "PRODID" || name == "KIND" || name == "CLASS" ||
-         name == "X-ABOOK-ID";
+         name == "X-ABOOK-ID" || name == "X-ABLABEL" || name == "X-ABSHOWAS" ||
+         name == "X-EVOLUTION-FILE-AS" || name == "SORT-STRING" || name == "X-ABADR";
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
+// MISC's leading pieces that the import made of e-mail addresses and telephone numbers, as
+// the properties they came from; the pieces from the first other one on stay the note.
+class MiscReader {
+ public:
+  explicit MiscReader(const std::string& misc) {
+    size_t start = 0;
+    while (start < misc.size()) {
+      size_t end = misc.find("; ", start);
+      if (end == std::string::npos) end = misc.size();
+      std::string piece = misc.substr(start, end - start);
+      if (!TakeEmail(piece) && !TakeNumber(piece)) {
+        note = misc.substr(start);
+        return;
+      }
+      start = end + 2;
+    }
+  }
+
+  std::vector<VCardProperty> properties;
+  std::string note;
+
+ private:
+  bool TakeEmail(const std::string& piece) {
+    size_t at = piece.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 == piece.size() ||
+        piece.find('@', at + 1) != std::string::npos ||
+        piece.find_first_of(" ,;<>\"") != std::string::npos) {
+      return false;
+    }
+    properties.push_back({"", "EMAIL", {{"TYPE", {"INTERNET"}}}, EscapeVCardText(piece)});
+    return true;
+  }
+
+  // "cell +47 912 34 567": a label word, a blank and a number (digits and separators, with an
+  // extension after it).
+  bool TakeNumber(const std::string& piece) {
+    size_t blank = piece.find(' ');
+    if (blank == std::string::npos || blank == 0) return false;
+    std::string label = piece.substr(0, blank);
+    if (label.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos) {
+      return false;
+    }
+    std::string number = piece.substr(blank + 1);
+    if (!IsNumber(number)) return false;
+    std::vector<VCardParameter> parameters;
+    if (label != "tel") {
+      std::string type = label;
+      for (const TelType& known : kTelTypes) {
+        if (label == known.label) type = known.type;
+      }
+      parameters.push_back({"TYPE", {type}});
+    }
+    properties.push_back({"", "TEL", std::move(parameters), EscapeVCardText(number)});
+    return true;
+  }
+
+  static bool IsNumber(const std::string& text) {
+    size_t digits = 0;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '(')) ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    for (; i < text.size(); ++i) {
+      char c = text[i];
+      if (c >= '0' && c <= '9') {
+        ++digits;
+      } else if (std::string_view(" -./()").find(c) == std::string_view::npos) {
+        break;
+      }
+    }
+    if (i < text.size()) {
+      // An extension: " ext 22", " ext. 22", " x22", ";ext=22".
+      std::string rest = Lowered(text.substr(i));
+      size_t digit = rest.find_first_of("0123456789");
+      if (digit == std::string::npos) return false;
+      std::string mark = rest.substr(0, digit);
+      if (mark != " ext " && mark != " ext. " && mark != " ext" && mark != " x" && mark != "x" &&
+          mark != ";ext=") {
+        return false;
+      }
+      if (rest.find_first_not_of("0123456789", digit) != std::string::npos) return false;
+    }
+    return digits >= 3;
+  }
+};
+
+// A number as an entry shows it: "416-555-1234".
+bool IsDisplayForm(const std::string& text) {
+  if (text.size() != 12) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 3 || i == 7;
+    if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
+// The card's properties by group, for the labels Apple's programs give an item group.
+std::string GroupLabel(const VCard& card, const std::string& group) {
+  if (group.empty()) return "";
+  for (const VCardProperty& property : card.properties) {
+    if (property.group == group && property.name == "X-ABLABEL") return AppleLabel(property.value);
+  }
+  return "";
+}
+
+void AddLeftOut(IncomingEntry& incoming, const std::string& what) {
+  if (std::find(incoming.leftOut.begin(), incoming.leftOut.end(), what) == incoming.leftOut.end()) {
+    incoming.leftOut.push_back(what);
+  }
+}
+
+std::string OrganisationText(const VCardProperty& property) {
+  std::string text;
+  for (const std::string& part : SplitVCardComponents(property.value)) {
+    std::string trimmed = TrimBlanks(part);
+    if (trimmed.empty()) continue;
+    text += (text.empty() ? "" : ", ") + trimmed;
+  }
+  return text;
 }
 
 }  // namespace
@@ -228,7 +373,9 @@ VCard CardOfEntry(const EntryTexts& texts) {
   for (size_t i = 0; i < kPhoneFields.size(); ++i) {
     AddText(card, "TEL", Text(texts, kPhoneFields[i]), {{"TYPE", kPhoneTypes[i]}});
   }
-  AddText(card, "NOTE", Text(texts, kMiscField));
+  MiscReader misc(Text(texts, kMiscField));
+  for (VCardProperty& property : misc.properties) card.properties.push_back(std::move(property));
+  AddText(card, "NOTE", misc.note);
   std::string revision = RevisionDate(texts);
   if (!revision.empty()) card.properties.push_back({"", "REV", {}, revision});
   AddText(card, kKeyProperty, key);
@@ -246,8 +393,13 @@ IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount) {
   incoming.texts.resize(fieldCount);
   incoming.where =
       "card " + std::to_string(card.number) + " (line " + std::to_string(card.line) + ")";
+  for (const VCardError& problem : card.problems) {
+    incoming.problems.push_back("line " + std::to_string(problem.line) + ": " + problem.message +
+                                ", left out");
+  }
   EntryTexts& texts = incoming.texts;
   std::string fullName;
+  std::string organisation;
   bool haveName = false;
   bool haveAddress = false;
   std::vector<const VCardProperty*> extras;
@@ -259,24 +411,29 @@ IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount) {
     } else if (name == "FN") {
       fullName = UnescapeVCardText(property.value);
     } else if (name == "ADR" && !haveAddress) {
-      ReadAddress(property, texts, incoming);
+      ReadAddress(property, incoming);
       haveAddress = true;
     } else if (name == "TEL") {
-      ReadPhone(property, texts, incoming);
-    } else if (name == "NOTE" && Text(texts, kMiscField).empty()) {
-      texts[kMiscField] = UnescapeVCardText(property.value);
+      incoming.numbers.push_back(NumberOfTel(property, GroupLabel(card, property.group)));
+    } else if (name == "EMAIL") {
+      incoming.misc.push_back(
+          {MiscKind::kEmail, name, TrimBlanks(UnescapeVCardText(property.value))});
+    } else if (name == "ORG") {
+      std::string text = OrganisationText(property);
+      if (organisation.empty()) organisation = text;
+      incoming.misc.push_back({MiscKind::kOrganisation, name, text});
+    } else if (name == "TITLE" || name == "ROLE") {
+      incoming.misc.push_back({MiscKind::kOrganisation, name, UnescapeVCardText(property.value)});
+    } else if (name == "NOTE") {
+      incoming.misc.push_back({MiscKind::kNote, name, UnescapeVCardText(property.value)});
     } else if (name == "REV") {
       ReadRevision(property.value, texts);
+    } else if (name == "UID") {
+      incoming.uid = UnescapeVCardText(property.value);
     } else if (name.rfind("X-PHONEDB-", 0) == 0) {
       extras.push_back(&property);
     } else if (!IsFrameProperty(name)) {
-      std::string what = name == "ADR"    ? "a second address"
-                         : name == "NOTE" ? "a second note"
-                                          : name;
-      if (std::find(incoming.leftOut.begin(), incoming.leftOut.end(), what) ==
-          incoming.leftOut.end()) {
-        incoming.leftOut.push_back(what);
-      }
+      AddLeftOut(incoming, name == "ADR" ? "a second address" : name);
     }
   }
   // A card the tool wrote holds the address's parts apart: those win over what ADR gave.
@@ -286,13 +443,28 @@ IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount) {
     for (int field : {kBuildingField, kStreetNameField, kStreetTypeField, kApartmentField}) {
       texts[static_cast<size_t>(field)].clear();
     }
+    incoming.uid.clear();
+    // Its number fields are written in their display form; the numbers MISC kept are not.
+    for (IncomingNumber& number : incoming.numbers) number.ofField = IsDisplayForm(number.text);
   }
   for (const VCardProperty* property : extras) {
-    if (!ReadExtra(*property, texts)) incoming.leftOut.push_back(property->name);
+    if (!ReadExtra(*property, texts)) AddLeftOut(incoming, property->name);
   }
   bool noName = Text(texts, kLastNameField).empty() && Text(texts, kFirstNameField).empty();
-  if ((!haveName || (noName && !ownCard)) && !fullName.empty()) SplitFullName(fullName, texts);
+  if (noName && !organisation.empty() && (fullName.empty() || fullName == organisation)) {
+    // A company's card: its name is the organisation's, whole.
+    texts[kLastNameField] = organisation;
+    std::erase_if(incoming.misc, [&](const MiscPiece& piece) {
+      return piece.kind == MiscKind::kOrganisation && piece.text == organisation;
+    });
+  } else if ((!haveName || (noName && !ownCard)) && !fullName.empty()) {
+    SplitFullName(fullName, texts);
+  }
   return incoming;
+}
+
+FittedEntry CardToEntry(const VCard& card, const FieldTable& fields, bool strict) {
+  return FitEntry(EntryOfCard(card, fields.rows.size()), fields, strict);
 }
 
 }  // namespace phonedb

@@ -9,6 +9,8 @@
 #include "entry/index_rebuild.h"
 #include "platform/flush.h"
 #include "platform/replace_file.h"
+#include "store/journal.h"
+#include "store/store_file.h"
 
 namespace phonedb {
 
@@ -51,6 +53,27 @@ std::string CopyFile(const std::string& from, const std::string& to) {
   return problem.empty() ? ReplaceFile(to, bytes) : problem;
 }
 
+// Why the destination's store must not be replaced; empty when it may. `held` is then the
+// destination's store file, when it has one, open under its exclusive lock.
+std::string HoldDestination(const std::string& destination, StoreFile& held) {
+  const std::string database = destination + "/database";
+  struct stat info;
+  if (::stat(database.c_str(), &info) == 0 && !held.Open(database, StoreLock::kExclusive)) {
+    return destination + " is in use by another program, which holds its database";
+  }
+  Journal journal;
+  std::string problem = journal.Open(destination + "/database-journal");
+  if (!problem.empty()) return destination + ": " + problem;
+  Journal::HotJournal hot;
+  if (journal.ReadHot(hot)) {
+    return destination +
+           " holds a change a stopped program left unfinished (its database-journal is hot): "
+           "start phonedb there, or run phonedb-tool rebuild-index --directory " +
+           destination + ", before copying over it";
+  }
+  return "";
+}
+
 }  // namespace
 
 int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
@@ -65,6 +88,11 @@ int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& o
         << "\n";
     return kToolProblems;
   }
+  StoreFile held;
+  if (std::string refusal = HoldDestination(destination, held); !refusal.empty()) {
+    err << kToolMessagePrefix << refusal << "\n";
+    return kToolProblems;
+  }
   // The store as the session reads it: with a change a stopped program left unfinished, as it
   // was before that change, and the index made afresh from it to match.
   RecordStore& store = session.store;
@@ -76,6 +104,12 @@ int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& o
     }
   } else if (problem.empty()) {
     problem = CopyFile(session.PathOf("phno2key.txt"), destination + "/phno2key.txt");
+  }
+  // A cold journal beside the copy holds nothing to play, but it belongs to the store the copy
+  // replaced.
+  const std::string journal = destination + "/database-journal";
+  if (problem.empty() && ::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    problem = "cannot remove " + journal + ": " + std::strerror(errno);
   }
   if (!problem.empty()) {
     err << kToolMessagePrefix << problem << "\n";

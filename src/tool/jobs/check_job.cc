@@ -1,5 +1,7 @@
 #include "tool/jobs/check_job.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <tuple>
@@ -7,7 +9,9 @@
 #include "entry/index_check.h"
 #include "entry/index_rebuild.h"
 #include "phoneindex/index_file_check.h"
+#include "platform/replace_file.h"
 #include "store/store_checker.h"
+#include "tool/formats/import_keys.h"
 #include "tool/jobs/sync_state.h"
 
 namespace phonedb {
@@ -28,6 +32,23 @@ size_t ProblemCount(const std::vector<std::string>& lines) {
   return count;
 }
 
+// The problems of import-keys.txt, each named after it; none when there is no such file.
+void CheckImportKeys(const EntrySession& session, std::vector<std::string>& problems) {
+  const std::string path = session.PathOf(kImportKeysFile);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return;
+  std::string text;
+  std::string problem = ReadWholeFile(path, text);
+  if (!problem.empty()) {
+    problems.push_back(problem);
+    return;
+  }
+  std::vector<std::string> found;
+  ImportKeys::Parse(text, found);
+  for (const std::string& line : found)
+    problems.push_back(std::string(kImportKeysFile) + ": " + line);
+}
+
 }  // namespace
 
 int RunCheck(EntrySession& session, std::ostream& out) {
@@ -45,6 +66,7 @@ int RunCheck(EntrySession& session, std::ostream& out) {
     // Entries that cannot be read are one of the problems the check appends.
     std::ignore = CheckIndex(session.store, session.index, table, problems);
   }
+  CheckImportKeys(session, problems);
   SyncState state;
   for (std::string& problem : ReadSyncState(session.PathOf(kSyncStateFile), state)) {
     problems.push_back(std::move(problem));

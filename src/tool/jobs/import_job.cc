@@ -1,5 +1,7 @@
 #include "tool/jobs/import_job.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -10,11 +12,15 @@
 #include "entry/pack_entry.h"
 #include "entry/text_rules.h"
 #include "entry/write_entry.h"
+#include "platform/fatal.h"
+#include "platform/form_text.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "store/record_walk.h"
 #include "tool/formats/csv.h"
 #include "tool/formats/csv_entries.h"
+#include "tool/formats/fit_entry.h"
+#include "tool/formats/import_keys.h"
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
@@ -63,15 +69,9 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
 
 namespace {
 
-// A character a value cannot hold, as a message names it.
-std::string Named(const std::string& character) {
-  if (character == "\n" || character == "\r") return "a line break";
-  if (character == "\t") return "a tab";
-  if (character == "\xEF\xBF\xBD") return "a byte that is not UTF-8";
-  if (static_cast<unsigned char>(character[0]) < 32 || character == "\x7F") {
-    return "the control character " + std::to_string(static_cast<unsigned char>(character[0]));
-  }
-  return "\"" + character + "\"";
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string Listed(const std::vector<std::string>& items) {
@@ -80,69 +80,92 @@ std::string Listed(const std::vector<std::string>& items) {
   return listed;
 }
 
+// An entry fitted, keyed and checked, ready for the store.
+struct CheckedEntry {
+  std::string key;
+  EntryFields entry;   // as fitted, under its key: what WriteEntry takes
+  EntryFields tidied;  // as the write's checks left it: what the entry date is stamped on
+  PackedEntry packed;
+};
+
+// The import's handling of one entry before it is written, shared by the bulk import and the
+// one-entry write: fits `incoming` (each change said through `say`), gives an entry without a
+// key the one `keyOfCard` answers, skips a key `exists` holds unless request.replace, and runs
+// the write's checks. Nothing, with the reason said and counted in `summary`, when the entry
+// is skipped or refused.
+std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const FieldTable& fields,
+                                          const ToolRequest& request,
+                                          const std::function<std::string()>& keyOfCard,
+                                          const std::function<bool(const std::string&)>& exists,
+                                          const std::function<void(const std::string&)>& say,
+                                          ImportSummary& summary) {
+  auto refuse = [&](const std::string& why) {
+    say("refused: " + why);
+    ++summary.refused;
+    return std::nullopt;
+  };
+  FittedEntry fitted = FitEntry(incoming, fields, request.strict);
+  for (const std::string& report : fitted.reports) say(report);
+  if (!fitted.refusals.empty()) return refuse(Listed(fitted.refusals));
+  CheckedEntry checked;
+  checked.entry = std::move(fitted.entry);
+  checked.key = EntryKey(checked.entry[kKeyField]);
+  if (TrimBlanks(checked.key).empty()) {
+    checked.key = keyOfCard();
+  } else if (exists(checked.key) && !request.replace) {
+    say("skipped: an entry with the key " + TrimBlanks(checked.key) +
+        " exists (--replace replaces it)");
+    ++summary.skipped;
+    return std::nullopt;
+  }
+  checked.entry[kKeyField] = checked.key;
+  // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
+  checked.tidied = checked.entry;
+  if (CheckResult<EntryCheck> check = PackEntry(checked.tidied, fields, checked.packed);
+      !check.Passed()) {
+    return refuse(check.Reason().text);
+  }
+  return checked;
+}
+
 class Importer {
  public:
-  Importer(EntrySession& session, const ToolRequest& request, std::ostream& err, bool showProgress,
-           long total)
+  Importer(EntrySession& session, const ToolRequest& request, ImportKeys& importKeys,
+           std::ostream& err, bool showProgress, long total)
       : session_(session),
         request_(request),
+        importKeys_(importKeys),
         err_(err),
         bar_(err, showProgress, total),
         bulk_(session) {
     // The stored keys once, in one pass over the store, so that finding out whether a key is
     // taken costs no reading of the store per entry; they come in key order.
-    // A store that cannot be read whole refuses the writes too, so the walk's own status
-    // adds nothing.
-    (void)WalkRecords(session.store, session.config.tableNumber,
-                      [this](std::string_view key, std::string_view) {
-                        storedKeys_.emplace_back(key);
-                        return true;
-                      });
-    begun_ = bulk_.Begin();
+    // Over a store read in part, a key that seems free may be an entry's the walk did not
+    // reach, which a write would replace: nothing is written then.
+    readWhole_ = WalkRecords(session.store, session.config.tableNumber,
+                             [this](std::string_view key, std::string_view) {
+                               storedKeys_.emplace_back(key);
+                               return true;
+                             }) == StoreStatus::kOk;
+    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.insert(mapped);
+    begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
   // Whether the store has stopped taking entries (it is full, or could not be changed).
   bool Stopped() const { return begun_ != StoreStatus::kOk || full_; }
 
+  // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
-    EntryFromTexts made = EntryOfTexts(incoming.texts, session_.fields, request_.transliterate);
-    if (!incoming.leftOut.empty()) Say(incoming, "left out: " + Listed(incoming.leftOut));
-    if (!made.unheld.empty()) {
-      std::vector<std::string> named;
-      for (const std::string& c : made.unheld) named.push_back(Named(c));
-      Refuse(incoming,
-             "holds what an entry cannot: " + Listed(named) +
-                 (request_.transliterate ? ""
-                                         : " (--transliterate puts accented letters as their base "
-                                           "letters and line breaks as blanks)"));
-      return;
-    }
-    if (!made.overlong.empty()) {
-      Refuse(incoming, Listed(made.overlong));
-      return;
-    }
-    EntryFields& entry = made.entry;
-    std::string key = EntryKey(entry[kKeyField]);
-    if (TrimBlanks(key).empty()) {
-      key = nameKeys_.Make(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
-                           [this](const std::string& k) { return Exists(k); });
-    } else if (Exists(key) && !request_.replace) {
-      Say(incoming,
-          "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
-      ++summary.skipped;
-      return;
-    }
-    entry[kKeyField] = key;
-    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
-    EntryFields checked = entry;
-    PackedEntry packed;
-    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
-        !check.Passed()) {
-      Refuse(incoming, check.Reason().text);
-      return;
-    }
+    std::optional<CheckedEntry> checked = CheckIncoming(
+        incoming, session_.fields, request_, [this, &incoming] { return KeyOfCard(incoming); },
+        [this](const std::string& key) { return Exists(key); },
+        [this, &incoming](const std::string& message) { Say(incoming, message); }, summary);
+    if (!checked) return;
+    const std::string& key = checked->key;
+    const PackedEntry& packed = checked->packed;
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
-    std::string record = packed.image + StampEntryDate(checked, session_.fields, session_.clock);
+    std::string record =
+        packed.image + StampEntryDate(checked->tidied, session_.fields, session_.clock);
     record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
     if (status == StoreStatus::kStoreFull) {
@@ -150,21 +173,35 @@ class Importer {
       return;
     }
     if (status != StoreStatus::kOk) {
-      Refuse(incoming,
-             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
+      Say(incoming, "refused: the store did not take it (status " +
+                        std::to_string(StatusNumber(status)) + ")");
+      ++summary.refused;
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
+    if (Exists(key)) {
+      ++summary.updated;
+    } else {
+      ++summary.written;
+    }
     keys_.insert(key);
-    ++summary.written;
   }
 
   void Progress(long done) { bar_.Update(done); }
   // Ends the import's change; `notWritten` entries were left when the store stopped taking
   // them.
   void Finish(long notWritten) {
+    // The keys go to import-keys.txt before the import's change ends: a stop before that
+    // undoes the whole import, one after it leaves every stored entry's card known. A file
+    // that cannot be written ends the job as a failing write of the store does, with the
+    // change not ended, so the next opening undoes it.
+    if (begun_ == StoreStatus::kOk) WriteImportKeys();
     StoreStatus finished = bulk_.Finish();
-    if (begun_ != StoreStatus::kOk) {
+    if (!readWhole_) {
+      Problem(
+          "not imported: the stored entries cannot be read whole (the store is damaged), so "
+          "nothing was written: run phonedb-tool check");
+    } else if (begun_ != StoreStatus::kOk) {
       Problem("not imported: the store could not be changed (status " +
               std::to_string(StatusNumber(begun_)) + ")");
     } else if (finished != StoreStatus::kOk) {
@@ -183,104 +220,86 @@ class Importer {
     bar_.Finish();
     // One write a message: standard error is not buffered, and an import can say something
     // of every entry.
-    err_ << std::string(kToolMessagePrefix) + Source() + message + "\n";
+    err_ << std::string(kToolMessagePrefix) + ShownText(Source() + message) + "\n";
   }
 
   ImportSummary summary;
 
  private:
+  // Whether the store holds the key or an entry of this import went to it.
   bool Exists(const std::string& key) const {
     return keys_.count(key) > 0 || std::binary_search(storedKeys_.begin(), storedKeys_.end(), key);
+  }
+  // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
+  // for a card (whose entry may have been purged since).
+  bool Taken(const std::string& key) const { return Exists(key) || reserved_.count(key) > 0; }
+
+  // The key of a card without one: the key an earlier import gave it, or a new one from its
+  // name, remembered for the next import.
+  std::string KeyOfCard(const IncomingEntry& incoming) {
+    // Cards of one file that look alike (the same names, no number) are different people: only
+    // an identity an earlier import recorded leads to its entry.
+    const std::string identity = ImportIdentity(incoming);
+    const bool firstHere = !identity.empty() && identitiesHere_.insert(identity).second;
+    if (firstHere) {
+      if (std::optional<std::string> known = importKeys_.Find(identity)) return *known;
+    }
+    std::string key =
+        nameKeys_.Make(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
+                       [this](const std::string& k) { return Taken(k); });
+    if (firstHere) importKeys_.Set(identity, key);
+    return key;
+  }
+
+  void WriteImportKeys() {
+    if (importKeys_.Text() == keysBefore_) return;
+    std::string problem = ReplaceFile(session_.PathOf(kImportKeysFile), importKeys_.Text());
+    if (!problem.empty()) FatalError("phonedb: " + problem);
   }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
   void Say(const IncomingEntry& incoming, const std::string& message) {
     Problem(incoming.where + ": " + message);
   }
-  void Refuse(const IncomingEntry& incoming, const std::string& why) {
-    Say(incoming, "refused: " + why);
-    ++summary.refused;
-  }
 
   EntrySession& session_;
   const ToolRequest& request_;
+  ImportKeys& importKeys_;
+  const std::string keysBefore_ = importKeys_.Text();
   std::ostream& err_;
   ProgressBar bar_;
-  std::vector<std::string> storedKeys_;  // the keys the store held before, ascending
-  std::set<std::string> keys_;           // the keys written since
+  std::set<std::string> reserved_;        // every key import-keys.txt keeps
+  std::set<std::string> identitiesHere_;  // the identities of this import's cards
+  std::vector<std::string> storedKeys_;   // the keys the store held before, ascending
+  std::set<std::string> keys_;            // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
+  bool readWhole_ = true;
   bool full_ = false;
 };
 
 }  // namespace
 
-std::set<std::string> StoredKeys(EntrySession& session) {
-  std::set<std::string> keys;
-  // A store that cannot be read whole refuses the writes too, so the walk's own status adds
-  // nothing.
-  (void)WalkRecords(session.store, session.config.tableNumber,
-                    [&keys](std::string_view key, std::string_view) {
-                      keys.emplace(key);
-                      return true;
-                    });
-  return keys;
-}
-
-// The checks and messages of Importer::Import, with the entry written by WriteEntry in a
-// change of its own instead of the bulk write.
-std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest& request,
-                                       const IncomingEntry& incoming, std::set<std::string>& keys,
-                                       ImportSummary& summary, std::ostream& err) {
-  const std::string source = (request.input == "-" ? "stdin" : request.input) + ": ";
-  auto say = [&](const std::string& message) {
-    err << std::string(kToolMessagePrefix) + source + incoming.where + ": " + message + "\n";
-  };
-  auto refuse = [&](const std::string& why) {
-    say("refused: " + why);
-    ++summary.refused;
-    return std::nullopt;
-  };
-  EntryFromTexts made = EntryOfTexts(incoming.texts, session.fields, request.transliterate);
-  if (!incoming.leftOut.empty()) say("left out: " + Listed(incoming.leftOut));
-  if (!made.unheld.empty()) {
-    std::vector<std::string> named;
-    for (const std::string& c : made.unheld) named.push_back(Named(c));
-    return refuse("holds what an entry cannot: " + Listed(named));
-  }
-  if (!made.overlong.empty()) return refuse(Listed(made.overlong));
-  EntryFields& entry = made.entry;
-  std::string key = EntryKey(entry[kKeyField]);
-  auto taken = [&keys](const std::string& k) { return keys.count(k) > 0; };
-  if (TrimBlanks(key).empty()) {
-    key = KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], taken);
-  } else if (taken(key) && !request.replace) {
-    say("skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
-    ++summary.skipped;
-    return std::nullopt;
-  }
-  entry[kKeyField] = key;
-  EntryFields checked = entry;
-  PackedEntry packed;
-  if (CheckResult<EntryCheck> check = PackEntry(checked, session.fields, packed); !check.Passed()) {
-    return refuse(check.Reason().text);
-  }
-  EntryOutcome written = WriteEntry(session, entry);
-  if (written.status != EntryStatus::kDone) {
-    return refuse("the store did not take it (status " +
-                  std::to_string(StatusNumber(written.storeAnswer)) + ")");
-  }
-  if (packed.warning) say("written without its street type: " + packed.warning->text);
-  keys.insert(key);
-  ++summary.written;
-  return key;
-}
-
-ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& request, long total,
-                                const EntrySource& source, std::ostream& err, bool showProgress) {
+std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const ToolRequest& request,
+                                               long total, const EntrySource& source,
+                                               std::ostream& err, bool showProgress) {
   // A file without entries changes nothing: the store is not even read.
   if (total == 0) return ImportSummary{};
-  Importer importer(session, request, err, showProgress, total);
+  const std::string keysPath = session.PathOf(kImportKeysFile);
+  std::string keysText;
+  if (FileExists(keysPath)) {
+    std::string problem = ReadWholeFile(keysPath, keysText);
+    if (!problem.empty()) {
+      err << kToolMessagePrefix << problem << "\n";
+      return std::nullopt;
+    }
+  }
+  std::vector<std::string> keysProblems;
+  ImportKeys importKeys = ImportKeys::Parse(keysText, keysProblems);
+  for (const std::string& problem : keysProblems) {
+    err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
+  }
+  Importer importer(session, request, importKeys, err, showProgress, total);
   long done = 0;
   source([&](const IncomingEntry& incoming) {
     if (importer.Stopped()) return;
@@ -292,8 +311,43 @@ ImportSummary ImportEntriesFrom(EntrySession& session, const ToolRequest& reques
   return importer.summary;
 }
 
-ImportSummary ImportEntries(EntrySession& session, const ToolRequest& request,
-                            const ImportFile& file, std::ostream& err, bool showProgress) {
+std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest& request,
+                                       const IncomingEntry& incoming, std::set<std::string>& keys,
+                                       ImportSummary& summary, std::ostream& err) {
+  const std::string source = (request.input == "-" ? "stdin" : request.input) + ": ";
+  auto say = [&](const std::string& message) {
+    err << std::string(kToolMessagePrefix) + ShownText(source + incoming.where + ": " + message) +
+               "\n";
+  };
+  auto exists = [&keys](const std::string& key) { return keys.count(key) > 0; };
+  std::optional<CheckedEntry> checked = CheckIncoming(
+      incoming, session.fields, request,
+      [&] {
+        return KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], exists);
+      },
+      exists, say, summary);
+  if (!checked) return std::nullopt;
+  EntryOutcome written = WriteEntry(session, checked->entry);
+  if (written.status != EntryStatus::kDone) {
+    say("refused: the store did not take it (status " +
+        std::to_string(StatusNumber(written.storeAnswer)) + ")");
+    ++summary.refused;
+    return std::nullopt;
+  }
+  if (checked->packed.warning)
+    say("written without its street type: " + checked->packed.warning->text);
+  if (exists(checked->key)) {
+    ++summary.updated;
+  } else {
+    ++summary.written;
+  }
+  keys.insert(checked->key);
+  return checked->key;
+}
+
+std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequest& request,
+                                           const ImportFile& file, std::ostream& err,
+                                           bool showProgress) {
   return ImportEntriesFrom(
       session, request, static_cast<long>(file.entries.size()),
       [&file](const EntryTaker& take) {
@@ -342,7 +396,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
   }
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
-      err << kToolMessagePrefix << source << ": " << error << "\n";
+      err << kToolMessagePrefix << ShownText(source) << ": " << ShownText(error) << "\n";
     }
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;
@@ -356,21 +410,25 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     err << kToolMessagePrefix << notice << "\n";
   }
   EntrySession& entries = session.entries();
-  ImportSummary summary = vcards
-                              ? ImportEntriesFrom(
-                                    entries, request, cards,
-                                    [&](const EntryTaker& take) {
-                                      ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
-                                        for (const VCard& card : slice.cards) {
-                                          take(EntryOfCard(card, entries.fields.rows.size()));
-                                        }
-                                      });
-                                    },
-                                    err, IsTerminal(2))
-                              : ImportEntries(entries, request, file, err, IsTerminal(2));
-  out << "written " << summary.written << ", skipped " << summary.skipped << ", refused "
-      << summary.refused << "\n";
-  return summary.skipped == 0 && summary.refused == 0 ? kToolSuccess : kToolProblems;
+  std::optional<ImportSummary> summary =
+      vcards ? ImportEntriesFrom(
+                   entries, request, cards,
+                   [&](const EntryTaker& take) {
+                     ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
+                       for (const VCard& card : slice.cards) {
+                         take(EntryOfCard(card, entries.fields.rows.size()));
+                       }
+                     });
+                   },
+                   err, IsTerminal(2))
+             : ImportEntries(entries, request, file, err, IsTerminal(2));
+  if (!summary) {
+    err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
+    return kToolProblems;
+  }
+  out << "written " << summary->written << ", updated " << summary->updated << ", skipped "
+      << summary->skipped << ", refused " << summary->refused << "\n";
+  return summary->skipped == 0 && summary->refused == 0 ? kToolSuccess : kToolProblems;
 }
 
 }  // namespace phonedb

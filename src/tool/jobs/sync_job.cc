@@ -191,11 +191,11 @@ class Syncer {
     for (const std::string& file : files) {
       std::optional<VCard> read = ReadCard(file);
       if (!read) continue;
-      const IncomingEntry incoming = SyncEntryOfCard(*read, fields_);
+      const EntryTexts texts = TextsOfEntry(SyncFitCard(*read, fields_).entry, fields_);
       std::string key = Unpaired(byUid, UidOf(*read), unpaired);
-      if (key.empty()) key = Unpaired(byKey, incoming.texts[kKeyField], unpaired);
+      if (key.empty()) key = Unpaired(byKey, texts[kKeyField], unpaired);
       if (key.empty()) {
-        auto [first, last] = byName.equal_range(NameMatchOf(incoming.texts));
+        auto [first, last] = byName.equal_range(NameMatchOf(texts));
         for (auto it = first; it != last && key.empty(); ++it) {
           if (unpaired.count(it->second) > 0) key = it->second;
         }

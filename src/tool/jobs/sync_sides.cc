@@ -133,8 +133,7 @@ std::string CardFileName(std::string_view uid,
 
 std::optional<std::string> ImageOfCard(const VCard& card, const std::string& key,
                                        const FieldTable& fields) {
-  EntryFromTexts made = EntryOfTexts(SyncEntryOfCard(card, fields).texts, fields, false);
-  if (!made.unheld.empty() || !made.overlong.empty()) return std::nullopt;
+  FittedEntry made = SyncFitCard(card, fields);
   made.entry[kKeyField] = key;
   PackedEntry packed;
   if (!PackEntry(made.entry, fields, packed).Passed()) return std::nullopt;

@@ -1,0 +1,314 @@
+#include "tool/formats/fit_entry.h"
+
+#include <algorithm>
+#include <array>
+
+#include "entry/entry_image.h"
+#include "entry/text_rules.h"
+#include "platform/cp437.h"
+#include "platform/form_text.h"
+#include "platform/utf8.h"
+#include "tool/formats/number_text.h"
+
+namespace phonedb {
+
+namespace {
+
+// What the text areas hold without their terminators.
+constexpr size_t kNamesRoom = kNamesAreaLength - 4;
+constexpr size_t kPlacesRoom = kPlaceAreaLength - 6;
+constexpr size_t kReferencesRoom = kReferencesAreaLength - 10;
+// A text is cut into MISC only while this much room is left; less would keep nothing useful.
+constexpr size_t kLeastCut = 10;
+// A cut is at a blank when one is within the last third of the room.
+constexpr size_t kWordReach = 3;
+// What a report quotes of a text left out.
+constexpr size_t kQuotedLength = 60;
+constexpr const char* kMiscSeparator = "; ";
+
+constexpr std::array<int, 4> kNameCutOrder = {kThirdNameField, kSecondNameField, kFirstNameField,
+                                              kLastNameField};
+constexpr std::array<int, 6> kPlaceCutOrder = {kMetroAreaField, kPostOfficeCityField,
+                                               kCountryField,   kProvinceField,
+                                               kCityField,      kPostalCodeField};
+
+// The number field a kind of number belongs in (0..2 the lines, 3 the fax).
+size_t WantedSlot(NumberKind kind) {
+  switch (kind) {
+    case NumberKind::kFax:
+      return 3;
+    case NumberKind::kCell:
+      return 2;
+    case NumberKind::kWork:
+      return 1;
+    case NumberKind::kHome:
+    case NumberKind::kOther:
+      break;
+  }
+  return 0;
+}
+
+std::string Quoted(const std::string& bytes) {
+  std::string text = Cp437ToUtf8(
+      bytes.size() > kQuotedLength ? bytes.substr(0, kQuotedLength - 3) + "..." : bytes);
+  return "\"" + text + "\"";
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+  std::string listed;
+  for (const std::string& item : items) listed += (listed.empty() ? "" : ", ") + item;
+  return listed;
+}
+
+// A character a value cannot hold, as a message names it.
+std::string Named(char32_t character) {
+  if (character == '\n' || character == '\r') return "a line break";
+  if (character == '\t') return "a tab";
+  if (character == 0xFFFD) return "a byte that is not UTF-8";
+  if (character < 32 || character == 127) {
+    return "the control character " + std::to_string(static_cast<unsigned>(character));
+  }
+  std::string text;
+  AppendUtf8(text, character);
+  return "\"" + text + "\"";
+}
+
+// `bytes` cut to at most `room`, at a blank near the end where there is one; the separators
+// and blanks before the cut dropped.
+std::string CutAtWord(const std::string& bytes, size_t room) {
+  if (bytes.size() <= room) return bytes;
+  size_t cut = room;
+  size_t blank = bytes.rfind(' ', room);
+  if (blank != std::string::npos && blank >= room - room / kWordReach) cut = blank;
+  std::string kept = bytes.substr(0, cut);
+  kept.erase(kept.find_last_not_of(" ;,") + 1);
+  return kept;
+}
+
+class Fitter {
+ public:
+  Fitter(const IncomingEntry& incoming, const FieldTable& fields, bool strict)
+      : incoming_(incoming), fields_(fields), strict_(strict) {
+    bytes_.resize(fields.rows.size());
+  }
+
+  FittedEntry Fit() {
+    for (const std::string& problem : incoming_.problems) fitted_.reports.push_back(problem);
+    if (!incoming_.leftOut.empty()) {
+      fitted_.reports.push_back("left out: " + Listed(incoming_.leftOut));
+    }
+    for (int field = 0; field <= fields_.LastField(); ++field) {
+      if (field == kMiscField || IsNumberField(field)) continue;
+      if (static_cast<size_t>(field) >= incoming_.texts.size()) break;
+      bytes_[static_cast<size_t>(field)] =
+          FieldBytes(field, incoming_.texts[static_cast<size_t>(field)]);
+    }
+    PlaceNumbers();
+    FillMisc();
+    if (!strict_) {
+      FitArea(kNameCutOrder, kNamesRoom);
+      CutField(kStreetNameField, kStreetNameLength);
+      FitArea(kPlaceCutOrder, kPlacesRoom);
+    }
+    if (!unheld_.empty()) {
+      std::vector<std::string> named;
+      for (char32_t c : unheld_) named.push_back(Named(c));
+      fitted_.refusals.insert(fitted_.refusals.begin(),
+                              "holds what an entry cannot: " + Listed(named) +
+                                  " (without --strict, line breaks are put as \"; \" and "
+                                  "letters as their base letters)");
+    }
+    fitted_.entry = BlankEntry(fields_);
+    for (int field = 0; field <= fields_.LastField(); ++field) {
+      fitted_.entry[field] = FitToWidth(bytes_[static_cast<size_t>(field)], fields_[field].width);
+    }
+    return std::move(fitted_);
+  }
+
+ private:
+  static bool IsNumberField(int field) {
+    return std::find(kPhoneFields.begin(), kPhoneFields.end(), field) != kPhoneFields.end();
+  }
+
+  const std::string& Caption(int field) const { return fields_[field].caption; }
+
+  // A text as a value's bytes: line breaks joined, letters transliterated, blanks around it
+  // dropped (the key keeps its leading ones), cut to `width`; `name` names it in reports.
+  std::string FormBytes(const std::string& name, const std::string& text, size_t width,
+                        bool keepLeadingBlanks) {
+    std::string utf8 = strict_ ? text : JoinedLines(text);
+    FormText form = Utf8ToFormText(utf8, false);
+    if (!form.unheld.empty()) {
+      if (strict_) {
+        for (char32_t c : form.unheld) {
+          if (unheld_.find(c) == std::u32string::npos) unheld_.push_back(c);
+        }
+      } else {
+        form = Utf8ToFormText(utf8, true);
+        fitted_.reports.push_back(name + ": \"" + utf8 + "\" stored as \"" +
+                                  Cp437ToUtf8(form.bytes) + "\"");
+      }
+    }
+    std::string bytes = form.bytes;
+    if (keepLeadingBlanks) {
+      bytes.erase(bytes.find_last_not_of(' ') + 1);
+    } else {
+      bytes = TrimBlanks(bytes);
+    }
+    if (bytes.size() <= width) return bytes;
+    if (strict_) {
+      fitted_.refusals.push_back(name + " has " + std::to_string(bytes.size()) +
+                                 " characters, the field holds " + std::to_string(width));
+      return bytes.substr(0, width);
+    }
+    return Cut(name, bytes, width);
+  }
+
+  std::string FieldBytes(int field, const std::string& text) {
+    return FormBytes(Caption(field), text, static_cast<size_t>(fields_[field].width),
+                     field == kKeyField);
+  }
+
+  // `bytes` cut to `room` and the cut reported under `name`.
+  std::string Cut(const std::string& name, const std::string& bytes, size_t room) {
+    std::string kept = CutAtWord(bytes, room);
+    std::string left = TrimBlanks(bytes.substr(kept.size()));
+    left.erase(0, left.find_first_not_of(" ;,"));
+    fitted_.reports.push_back(name + " cut to " + std::to_string(kept.size()) +
+                              " characters, left out: " + Quoted(left));
+    return kept;
+  }
+
+  void CutField(int field, size_t room) {
+    std::string& bytes = bytes_[static_cast<size_t>(field)];
+    if (bytes.size() > room) bytes = Cut(Caption(field), bytes, room);
+  }
+
+  // Cuts the fields of an area, in `order`, until they hold `room` characters together.
+  template <size_t N>
+  void FitArea(const std::array<int, N>& order, size_t room) {
+    size_t total = 0;
+    for (int field : order) total += bytes_[static_cast<size_t>(field)].size();
+    for (int field : order) {
+      if (total <= room) return;
+      size_t size = bytes_[static_cast<size_t>(field)].size();
+      if (size == 0) continue;
+      size_t keep = size > total - room ? size - (total - room) : 0;
+      CutField(field, keep);
+      total -= size - bytes_[static_cast<size_t>(field)].size();
+    }
+  }
+
+  void PlaceNumbers() {
+    for (const IncomingNumber& number : incoming_.numbers) {
+      std::optional<std::string> digits = NorthAmericanDigits(number.text, number.ofField);
+      std::string written = NumberAsWritten(number.text);
+      if (written.empty()) continue;
+      std::optional<size_t> slot;
+      if (digits) slot = FreeSlot(number.kind);
+      if (slot) {
+        bytes_[static_cast<size_t>(kPhoneFields[*slot])] = *digits;
+      } else {
+        numbers_.push_back(
+            {MiscKind::kNumber, "the telephone number", number.label + " " + written});
+      }
+    }
+  }
+
+  std::optional<size_t> FreeSlot(NumberKind kind) const {
+    auto free = [&](size_t slot) {
+      return bytes_[static_cast<size_t>(kPhoneFields[slot])].empty();
+    };
+    size_t wanted = WantedSlot(kind);
+    if (free(wanted)) return wanted;
+    if (kind == NumberKind::kFax) return std::nullopt;
+    for (size_t slot = 0; slot < 3; ++slot) {
+      if (free(slot)) return slot;
+    }
+    return std::nullopt;
+  }
+
+  size_t MiscRoom() const {
+    size_t keys = 0;
+    for (int field = kFirstAssociatedKeyField; field <= kLastAssociatedKeyField; ++field) {
+      keys += bytes_[static_cast<size_t>(field)].size();
+    }
+    size_t references = keys < kReferencesRoom ? kReferencesRoom - keys : 0;
+    return std::min(references, static_cast<size_t>(fields_[kMiscField].width));
+  }
+
+  void FillMisc() {
+    std::vector<MiscPiece> pieces = incoming_.misc;
+    pieces.insert(pieces.end(), numbers_.begin(), numbers_.end());
+    std::stable_sort(pieces.begin(), pieces.end(), [](const MiscPiece& a, const MiscPiece& b) {
+      return static_cast<int>(a.kind) < static_cast<int>(b.kind);
+    });
+    const size_t room = MiscRoom();
+    std::string misc;
+    std::vector<std::string> left;
+    size_t wanted = 0;
+    for (const MiscPiece& piece : pieces) {
+      std::string bytes = FormBytes(piece.what, piece.text, SIZE_MAX, false);
+      if (bytes.empty()) continue;
+      const size_t separator = misc.empty() ? 0 : std::string(kMiscSeparator).size();
+      wanted += separator + bytes.size();
+      if (misc.size() + separator + bytes.size() <= room) {
+        misc += (misc.empty() ? "" : kMiscSeparator) + bytes;
+        continue;
+      }
+      if (strict_) continue;
+      const size_t free = room > misc.size() + separator ? room - misc.size() - separator : 0;
+      const bool whole = piece.kind == MiscKind::kEmail || piece.kind == MiscKind::kNumber;
+      if (whole || free < kLeastCut) {
+        left.push_back(piece.what + " " + Quoted(bytes));
+        continue;
+      }
+      // The MISC of the tool's own files is named as itself, another file's note by its name.
+      const std::string name =
+          piece.what == Caption(kMiscField) ? piece.what : piece.what + " in MISC";
+      misc += (misc.empty() ? "" : kMiscSeparator) + Cut(name, bytes, free);
+    }
+    if (strict_ && wanted > room) {
+      fitted_.refusals.push_back("MISC has " + std::to_string(wanted) +
+                                 " characters, the field holds " + std::to_string(room));
+    }
+    if (!left.empty()) fitted_.reports.push_back("no room in MISC, left out: " + Listed(left));
+    bytes_[kMiscField] = misc;
+  }
+
+  const IncomingEntry& incoming_;
+  const FieldTable& fields_;
+  const bool strict_;
+  FittedEntry fitted_;
+  std::vector<std::string> bytes_;  // by field: the value's bytes without padding
+  std::vector<MiscPiece> numbers_;  // the numbers no number field takes
+  std::u32string unheld_;           // with `strict_`: the characters no value can hold
+};
+
+}  // namespace
+
+std::string JoinedLines(std::string_view text) {
+  std::string out;
+  bool lineBreak = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      lineBreak = true;
+      continue;
+    }
+    if (c == '\t') c = ' ';
+    if (lineBreak) {
+      if (c == ' ') continue;  // the blanks that start the next line
+      out.erase(out.find_last_not_of(' ') + 1);
+      if (!out.empty()) out += kMiscSeparator;
+      lineBreak = false;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+FittedEntry FitEntry(const IncomingEntry& incoming, const FieldTable& fields, bool strict) {
+  return Fitter(incoming, fields, strict).Fit();
+}
+
+}  // namespace phonedb

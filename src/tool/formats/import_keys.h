@@ -1,0 +1,57 @@
+// import-keys.txt, beside the store: which key each card of an earlier import went to, so
+// that importing the same file again updates those entries instead of adding them twice.
+// Only cards that bring no key of their own are in it.
+//
+//   bytes       what
+//   1 to 10     the key, exactly as stored (10 bytes, blanks included)
+//   11          a blank
+//   12 ...      "uid " and the card's UID, or "name " and its names and first number:
+//               last|first|2nd|third|digits, the names in lower case (ASCII letters), the
+//               digits those of the card's first telephone number
+//   end         LF
+//
+// In the identity a backslash stands as "\\", a line feed as "\n" and a carriage return as
+// "\r", so one line is one card. Lines are in key order, then by identity; an identity is
+// on one line only. The file is written whole (a temporary file renamed over it) and is
+// absent while no card was imported without a key.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tool/formats/incoming_entry.h"
+
+namespace phonedb {
+
+inline constexpr const char* kImportKeysFile = "import-keys.txt";
+
+// What identifies `incoming` from one import to the next: "uid " and its UID when it has
+// one, otherwise "name " and its names and first number as above; empty when it has
+// neither names nor a number.
+std::string ImportIdentity(const IncomingEntry& incoming);
+
+class ImportKeys {
+ public:
+  // The mappings of the file's `text`. Each line that is not one as above is left out and
+  // described in `problems` ("line 3: no blank after the key"); an identity on a second line
+  // is too ("line 7: the identity of line 2 again").
+  static ImportKeys Parse(const std::string& text, std::vector<std::string>& problems);
+
+  // The key an identity went to.
+  std::optional<std::string> Find(const std::string& identity) const;
+  void Set(const std::string& identity, const std::string& key);
+  bool empty() const { return keys_.empty(); }
+  // Every identity and its key.
+  const std::map<std::string, std::string>& keys() const { return keys_; }
+
+  // The file's bytes.
+  std::string Text() const;
+
+ private:
+  std::map<std::string, std::string> keys_;  // identity -> key
+};
+
+}  // namespace phonedb
