@@ -101,12 +101,13 @@ TEST_F(CardMergeTest, TheNewLinesStandWhereTheFirstHeldLineStood) {
   EXPECT_LT(merged.find("X-PHONEDB-KEY:SMITH"), merged.find(kKeptLines[2]));
 }
 
-// A number the entry does not hold (here one without digits), kept ahead of the entry's own
-// numbers, would take their place when the card is read: the entry's lines go before it.
+// A number no number field holds (here one without digits) stays as the card wrote it, the
+// entry keeping it in MISC; kept ahead of the entry's own numbers, it would take their place
+// when the card is read: the entry's lines go before it.
 TEST_F(CardMergeTest, TheEntrysNumbersGoBeforeANumberTheCardKeeps) {
   const std::string file = "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:ask at the desk\r\n" +
                            ForeignCard().substr(ForeignCard().find("UID:"));
-  EntryFields entry = EntryOf(ForeignCard());
+  EntryFields entry = EntryOf(file);
   const std::string merged = Merged(file, entry);
   EXPECT_NE(merged.find("TEL:ask at the desk\r\n"), std::string::npos) << merged;
   EXPECT_LT(merged.find("X-PHONEDB-KEY"), merged.find("TEL:ask at the desk"));
@@ -135,6 +136,32 @@ TEST_F(CardMergeTest, AFileOfLineFeedsGetsLineFeedsAndOneWithoutACardNothing) {
                              "BEGIN:VCARD\r\nEND:VCARD\r\n"}) {
     EXPECT_FALSE(MergeCard(broken, card, fields())) << broken;
   }
+}
+
+// What the entry keeps in MISC of a card's own lines (an address, a number of another
+// country, the organisation and title) stays in those lines, byte for byte, and is not
+// written again by the entry's lines, however often the card is merged and read back.
+TEST_F(CardMergeTest, WhatMiscKeepsOfTheCardsLinesIsNotWrittenTwice) {
+  const std::string file =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nordic-1\r\nN:Berg;Ola;;;\r\n"
+      "EMAIL;TYPE=WORK;PREF=1:ola@example.no\r\nTEL;TYPE=CELL:+47 912 34 567\r\n"
+      "ORG:Fjord AS;Sales\r\nTITLE:Seller\r\nNOTE:met in Bergen\r\nEND:VCARD\r\n";
+  EntryFields entry = EntryOf(file);
+  ASSERT_EQ(TextsOfEntry(entry, fields())[kMiscField],
+            "ola@example.no; cell +47 912 34 567; Fjord AS, Sales; Seller; met in Bergen");
+  Set(entry, kCityField, "Bergen");
+  const std::string once = Merged(file, entry);
+  for (const char* kept :
+       {"EMAIL;TYPE=WORK;PREF=1:ola@example.no\r\n", "TEL;TYPE=CELL:+47 912 34 567\r\n",
+        "ORG:Fjord AS;Sales\r\n", "TITLE:Seller\r\n"}) {
+    EXPECT_EQ(Count(once, kept), 1u) << kept << once;
+  }
+  EXPECT_EQ(Count(once, "ola@example.no"), 1u) << once;
+  EXPECT_EQ(Count(once, "912 34 567"), 1u) << once;
+  EXPECT_EQ(Count(once, "Seller"), 1u) << once;
+  EXPECT_NE(once.find("\r\nNOTE:met in Bergen\r\n"), std::string::npos) << once;
+  EXPECT_EQ(TextsOfEntry(EntryOf(once), fields()), TextsOfEntry(entry, fields()));
+  EXPECT_EQ(Merged(once, entry), once);
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST_F(SyncJobTest, AForeignCardKeepsWhatTheEntryCannotHoldWhenTheEntryChanges) 
   WriteFile(vdir.File("2b7e-phone-0042.vcf"), kForeignCard);
   CommandResult first = Sync();
   EXPECT_EQ(first.exitStatus, 0) << first.err;
-  EXPECT_NE(first.err.find("left out: EMAIL"), std::string::npos) << first.err;
+  EXPECT_NE(Show("JONES", dir.path()).find("MISC = bob@example.com"), std::string::npos)
+      << Show("JONES", dir.path());
   EXPECT_NE(Show("JONES", dir.path()).find("PHONE LINE 3 = 613-555-0101"), std::string::npos);
   EXPECT_EQ(ReadFile(vdir.File("2b7e-phone-0042.vcf")), kForeignCard) << "a card was rewritten";
   Import(dir.path(), "JONES,Jones,Robert,613 555 0101,Ottawa\r\n", true);
@@ -139,11 +140,13 @@ TEST_F(SyncJobTest, AForeignCardKeepsWhatTheEntryCannotHoldWhenTheEntryChanges) 
 }
 
 TEST_F(SyncJobTest, AFirstSyncPairsByUidOrByNamesAndFirstNumberWithoutDuplicates) {
-  // JONES holds the card's cell number where a cell number goes: on phone line 3.
-  WriteEntries(dir.path(),
-               {{{0, "SMITH"}, {1, "Smith"}, {2, "Anna"}, {9, "Toronto"}, {15, "416 555 1234"}},
-                {{0, "JONES"}, {1, "Jones"}, {2, "Bob"}, {17, "613 555 0101"}}},
-               clock);
+  // JONES holds the card's cell number where a cell number goes, on phone line 3, and its
+  // e-mail address in MISC.
+  WriteEntries(
+      dir.path(),
+      {{{0, "SMITH"}, {1, "Smith"}, {2, "Anna"}, {9, "Toronto"}, {15, "416 555 1234"}},
+       {{0, "JONES"}, {1, "Jones"}, {2, "Bob"}, {17, "613 555 0101"}, {29, "bob@example.com"}}},
+      clock);
   WriteEntries(files.path(),
                {{{0, "SMITH"}, {1, "Smith"}, {2, "Anna"}, {9, "Toronto"}, {15, "416 555 1234"}}},
                clock);
@@ -209,19 +212,27 @@ TEST_F(SyncJobTest, ASideChangedWhileTheOtherRemovedItIsWrittenAgain) {
   ExpectNothingToDo();
 }
 
-TEST_F(SyncJobTest, ARefusedCardIsReportedLeftAloneAndTriedAgain) {
+// A card with more than a field holds is written as the import writes it, each cut reported;
+// one that does not read as a card is reported and left as it is, and tried again next time.
+TEST_F(SyncJobTest, ACutCardIsWrittenAndReportedAndABrokenOneIsTriedAgain) {
   WriteFile(vdir.File("long.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x\r\nN:" +
                                        std::string(60, 'L') + ";A;;;\r\nEND:VCARD\r\n");
   WriteFile(vdir.File("broken.vcf"), "BEGIN:VCARD\r\nN:a\r\n");
   WriteFile(vdir.File("bob.vcf"), kForeignCard);
   CommandResult result = Sync();
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.err.find(vdir.File("long.vcf") + ": card 1 (line 1): refused: "),
+  EXPECT_NE(result.err.find(vdir.File("long.vcf") + ": card 1 (line 1): LAST NAME cut to 26 "),
             std::string::npos)
       << result.err;
+  // Its key is made from the name, as the import makes one for a card without a key.
+  const std::string cut = Show(std::string(10, 'L'), dir.path());
+  EXPECT_NE(cut.find("LAST NAME = " + std::string(26, 'L')), std::string::npos) << cut;
   EXPECT_NE(result.err.find(vdir.File("broken.vcf") + ": "), std::string::npos);
   EXPECT_NE(Show("JONES", dir.path()).find("Jones"), std::string::npos);
-  EXPECT_EQ(Sync().exitStatus, 1) << "the refusal is not forgotten";
+  CommandResult again = Sync();
+  EXPECT_EQ(again.exitStatus, 1) << "the broken card is not forgotten";
+  EXPECT_NE(again.err.find(vdir.File("broken.vcf") + ": "), std::string::npos) << again.err;
+  EXPECT_EQ(again.err.find("long.vcf"), std::string::npos) << "the cut card was synced";
 }
 
 TEST_F(SyncJobTest, ASideEmptiedWholeIsNotCarriedOverAndIsFilledAgainAfresh) {

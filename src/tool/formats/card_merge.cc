@@ -84,20 +84,20 @@ std::vector<Fate> FatesOf(const std::vector<VCardLine>& lines, const FittedEntry
 }
 
 // Takes out of the entry's card what says `piece` again: the EMAIL or TEL that gives it, or,
-// for an organisation or title, that leading piece of its NOTE. False when the card does not
-// carry the piece (the entry no longer holds it).
-bool TakeCarried(VCard& card, const std::string& piece, const FieldTable& fields) {
+// for an organisation or title, that piece of its NOTE.  When the card does not carry
+// the piece (nothing then).
+void TakeCarried(VCard& card, const std::string& piece, const FieldTable& fields) {
   for (auto it = card.properties.begin(); it != card.properties.end(); ++it) {
     if ((it->name == "EMAIL" || it->name == "TEL") && MiscPieceOf(*it, fields) == piece) {
       card.properties.erase(it);
-      return true;
+      return;
     }
   }
   for (auto it = card.properties.begin(); it != card.properties.end(); ++it) {
     if (it->name != "NOTE") continue;
     std::vector<std::string> pieces = MiscPieces(UnescapeVCardText(it->value));
     auto found = std::find(pieces.begin(), pieces.end(), piece);
-    if (found == pieces.end()) return false;
+    if (found == pieces.end()) return;
     pieces.erase(found);
     std::string rest;
     for (const std::string& p : pieces) rest += (rest.empty() ? "" : "; ") + p;
@@ -106,9 +106,9 @@ bool TakeCarried(VCard& card, const std::string& piece, const FieldTable& fields
     } else {
       it->value = EscapeVCardText(rest);
     }
-    return true;
+    return;
   }
-  return false;
+  return;
 }
 
 }  // namespace
@@ -126,16 +126,12 @@ std::optional<std::string> MergeCard(std::string_view oldFile, const VCard& entr
   }
 
   // What each line becomes, decided before the entry's lines are made: those lines lose what
-  // a kept line already says.
-  std::vector<Fate> fates = FatesOf(lines, fitted, fields);
+  // a kept line already says. A line that gives a piece of MISC stays as the card wrote it
+  // even when the entry no longer holds the piece: the card keeps what it had.
+  const std::vector<Fate> fates = FatesOf(lines, fitted, fields);
   VCard card = entryCard;
-  std::vector<std::string> oldPieces = MiscPieces(TextsOfEntry(fitted.entry, fields)[kMiscField]);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (fates[i].piece.empty()) continue;
-    const bool wasHeld =
-        std::find(oldPieces.begin(), oldPieces.end(), fates[i].piece) != oldPieces.end();
-    if (!wasHeld) continue;  // MISC had no room for it: kept as it is
-    fates[i].kind = TakeCarried(card, fates[i].piece, fields) ? FateKind::kKept : FateKind::kHeld;
+  for (const Fate& fate : fates) {
+    if (!fate.piece.empty()) TakeCarried(card, fate.piece, fields);
   }
   const std::string added = NewLines(card, lineEnd);
 

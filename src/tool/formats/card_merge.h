@@ -1,7 +1,9 @@
 // Rewriting a card file from elsewhere when its entry changed: only the properties the entry
-// holds (sync_cards.h's EntryHoldsProperty) are replaced; every other line of the file (UID,
-// EMAIL, PHOTO, BDAY, unknown X- properties, a second address, ...) stays as it was, byte for
-// byte, folding and line ends included, in its order.
+// holds in fields of their own (sync_cards.h's EntryHoldsProperty) are replaced; every other
+// line of the file (UID, EMAIL, PHOTO, BDAY, unknown X- properties, a second address, ...)
+// stays as it was, byte for byte, folding and line ends included, in its order. What the
+// entry keeps of such a line in MISC (an e-mail address, a number, the organisation or title:
+// sync_cards.h's MiscPieceOf) is not written a second time by the entry's lines.
 #pragma once
 
 #include <optional>

@@ -18,9 +18,11 @@ std::string Digits(const std::string& text) {
   return digits;
 }
 
-// What the import reads of the property alone.
+// What the import reads of the property alone, on a card with a name (an ORG alone would be
+// a company's name).
 IncomingEntry EntryOfProperty(const VCardProperty& property, const FieldTable& fields) {
   VCard alone;
+  alone.properties.push_back({"", "N", {}, "name;;;;"});
   alone.properties.push_back(property);
   return EntryOfCard(alone, fields.rows.size());
 }

@@ -79,8 +79,10 @@ struct VCardFile {
 VCardFile ReadVCards(std::string_view text, int linesBefore = 0, int cardsBefore = 0);
 
 // One content line of a text as ReadVCards unfolds it (continuation lines joined, and 2.1's
-// quoted-printable soft line breaks), and where its bytes are: from `begin` to `end`, its
-// physical lines with their line ends. Empty lines are in no content line.
+// quoted-printable soft line breaks and base64 lines), and where its bytes are: from `begin`
+// to `end`, its physical lines with their line ends. Empty lines and a byte-order mark are in
+// no content line. A large value ReadVCards passes over (PHOTO, ...) is not in `text`, but
+// its bytes are in the line's.
 struct VCardLine {
   std::string text;
   size_t begin = 0;
