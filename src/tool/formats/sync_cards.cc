@@ -54,7 +54,7 @@ bool EntryHoldsProperty(const VCardProperty& property, int occurrence, const Fit
   const std::optional<std::string> number = NorthAmericanDigits(read.numbers[0].text, true);
   if (!number) return false;
   for (int field : kPhoneFields) {
-    if (Digits(fitted.entry[static_cast<size_t>(field)]) == *number) return true;
+    if (Digits(fitted.entry[field]) == *number) return true;
   }
   return false;
 }
