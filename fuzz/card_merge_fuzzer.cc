@@ -55,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!merged) return 0;
   phonedb::VCardFile read = phonedb::ReadVCards(*merged);
   if (!read.errors.empty() || read.cards.size() != 1) abort();
-  phonedb::IncomingEntry entry = phonedb::SyncEntryOfCard(read.cards[0], Fields());
-  if (entry.texts[phonedb::kLastNameField] != "Smith" ||
-      entry.texts[phonedb::kPhoneFields[0]] != "416-555-1234") {
+  // The entry the sync writes for the merged card.
+  const phonedb::EntryTexts entry =
+      phonedb::TextsOfEntry(phonedb::SyncFitCard(read.cards[0], Fields()).entry, Fields());
+  if (entry[phonedb::kLastNameField] != "Smith" ||
+      entry[phonedb::kPhoneFields[0]] != "4165551234") {
     abort();
   }
   std::optional<std::string> again = phonedb::MergeCard(*merged, EntryCard(), Fields());

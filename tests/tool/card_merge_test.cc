@@ -164,5 +164,19 @@ TEST_F(CardMergeTest, WhatMiscKeepsOfTheCardsLinesIsNotWrittenTwice) {
   EXPECT_EQ(Merged(once, entry), once);
 }
 
+// A line is known as the reader knows it: a 2.1 name in ISO-8859-1 bytes is the entry's name,
+// replaced, not an unknown line kept beside the new one (which would win when read again).
+TEST_F(CardMergeTest, ALatin1NameOfVersion21IsReplaced) {
+  const std::string file =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:M\xFCller;J\xF6rg;;;\r\n"
+      "TEL;HOME:416 555 0000\r\nEND:VCARD\r\n";
+  EntryFields entry = EntryOf(file);
+  Set(entry, kLastNameField, "Miller");
+  const std::string merged = Merged(file, entry);
+  EXPECT_EQ(Count(merged, "\r\nN"), 1u) << merged;
+  EXPECT_EQ(TextsOfEntry(EntryOf(merged), fields())[kLastNameField], "Miller");
+  EXPECT_EQ(Merged(merged, entry), merged);
+}
+
 }  // namespace
 }  // namespace phonedb::testing

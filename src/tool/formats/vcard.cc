@@ -471,8 +471,9 @@ std::vector<VCardLine> SplitVCardLines(std::string_view text) {
 
 std::optional<VCardProperty> ReadVCardLine(std::string_view line) {
   VCardProperty property;
-  if (FindInvalidUtf8(line) != std::string_view::npos) return std::nullopt;
-  if (LineParser(line).Parse(property) || DecodeValue(property)) return std::nullopt;
+  if (LineParser(line).Parse(property)) return std::nullopt;
+  if (IsLargeProperty(property.name)) property.value.clear();
+  if (DecodeValue(property)) return std::nullopt;
   return property;
 }
 

@@ -91,7 +91,8 @@ struct VCardLine {
 std::vector<VCardLine> SplitVCardLines(std::string_view text);
 
 // The property of one unfolded content line, read as ReadVCards reads each (a 2.1
-// quoted-printable value decoded); nothing when it is not a content line.
+// quoted-printable or ISO-8859-1 value decoded, a large value such as PHOTO's left out);
+// nothing when it is not a content line or ReadVCards would leave it out.
 std::optional<VCardProperty> ReadVCardLine(std::string_view line);
 
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
