@@ -75,6 +75,17 @@ void DescribeJobs(CLI::App& app, ToolRequest& request) {
 
   AddJob(app, request, ToolJob::kCompact, "compact",
          "rebuild database with every block full, to make room");
+
+  CLI::App* remove = AddJob(app, request, ToolJob::kRemove, "remove",
+                            "purge the entries of the given keys, as F4 does");
+  remove->add_option("KEY", request.keys, "the keys of the entries to purge")->required();
+  AddWait(remove, request);
+
+  CLI::App* sync =
+      AddJob(app, request, ToolJob::kSync, "sync",
+             "keep the entries and a folder of card files (a vdir) in step, both ways");
+  sync->add_option("VDIR", request.vdir, "the folder of .vcf files, one card each")->required();
+  AddWait(sync, request);
 }
 
 bool IsJob(CLI::App& app, const std::string& name) {
@@ -90,8 +101,9 @@ std::string ToolVersion() {
 ParsedCommandLine ParseToolCommandLine(int argc, const char* const* argv, std::ostream& out,
                                        std::ostream& err) {
   ToolRequest request;
-  CLI::App app("Checks, repairs, searches, exports, imports and backs up a phonedb directory.",
-               "phonedb-tool");
+  CLI::App app(
+      "Checks, repairs, searches, exports, imports, backs up and syncs a phonedb directory.",
+      "phonedb-tool");
   app.set_version_flag("--version", ToolVersion());
   app.require_subcommand(1);
   DescribeJobs(app, request);

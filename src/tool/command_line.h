@@ -19,7 +19,18 @@ constexpr int kToolUsage = 2;     // the command line was wrong
 // Every message the tool writes on standard error starts with this.
 constexpr const char* kToolMessagePrefix = "phonedb-tool: ";
 
-enum class ToolJob { kCheck, kRebuildIndex, kFind, kShow, kExport, kImport, kBackup, kCompact };
+enum class ToolJob {
+  kCheck,
+  kRebuildIndex,
+  kFind,
+  kShow,
+  kExport,
+  kImport,
+  kBackup,
+  kCompact,
+  kRemove,
+  kSync
+};
 
 // A job as the command line asks for it. Members a job does not take keep their defaults.
 struct ToolRequest {
@@ -34,7 +45,9 @@ struct ToolRequest {
   bool replace = false;                      // import --replace
   bool strict = false;                       // import --strict: refuse what would need a change
   std::string destination;                   // backup
-  double waitSeconds = 5;                    // import, rebuild-index --wait: 0 refuses at once
+  double waitSeconds = 5;         // import, rebuild-index, remove, sync --wait: 0 refuses at once
+  std::vector<std::string> keys;  // remove: the keys of the entries to purge
+  std::string vdir;               // sync: the folder of card files kept in step
 };
 
 // The outcome of reading a command line: a request to run, or the exit status to end with

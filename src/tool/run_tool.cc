@@ -6,6 +6,8 @@
 #include "tool/jobs/export_job.h"
 #include "tool/jobs/find_job.h"
 #include "tool/jobs/import_job.h"
+#include "tool/jobs/remove_job.h"
+#include "tool/jobs/sync_job.h"
 #include "tool/jobs/tool_session.h"
 
 namespace phonedb {
@@ -36,7 +38,9 @@ int RunJob(EntrySession& session, const ToolRequest& request, std::ostream& out,
     case ToolJob::kCompact:
       return RunCompact(session, out, err);
     case ToolJob::kImport:
-      break;  // RunTool runs it
+    case ToolJob::kRemove:
+    case ToolJob::kSync:
+      break;  // RunTool runs them: they open the store themselves
   }
   return kToolProblems;
 }
@@ -54,6 +58,8 @@ int RunOpenedJob(const ToolRequest& request, std::ostream& out, std::ostream& er
   ToolSession session(request.directory, clock);
   // The import reads its file before it takes the lock and opens (or makes) the store.
   if (request.job == ToolJob::kImport) return RunImport(session, request, out, err);
+  if (request.job == ToolJob::kRemove) return RunRemove(session, request, out, err);
+  if (request.job == ToolJob::kSync) return RunSync(session, request, out, err);
   const JobAccess access = AccessOf(request.job);
   CheckResult<> opened =
       session.Open(access, access == JobAccess::kWrite ? request.waitSeconds : 0);

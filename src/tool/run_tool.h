@@ -11,7 +11,7 @@
 namespace phonedb {
 
 // Runs `request` on its directory under the lock the job needs (shared for check, find,
-// show, export and backup; exclusive for import and rebuild-index), with `clock` giving
+// show, export and backup; exclusive for import, rebuild-index and remove), with `clock` giving
 // today's date to the writes. Writes results to `out` and messages (each starting with
 // "phonedb-tool: ") to `err`; answers the exit status: 0 done, 1 problems found or failed
 // (another program holds the directory, there is no store to read, ...).

@@ -23,6 +23,7 @@ FaultSweep::FaultSweep(std::string workload, std::string reopenWorkload, int ste
 
 void FaultSweep::SetUp() {
   TempDir dir;
+  Prepare(dir.path());
   DriverRun whole = RunDriver(workload_, dir.path(), FaultPlan{});
   ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
   ASSERT_EQ(whole.ended, stepCount_ - 1);
@@ -39,6 +40,7 @@ void FaultSweep::SweepStops() {
   long nestedStops = 0;
   for (long at = 1; at <= calls; ++at) {
     TempDir dir;
+    Prepare(dir.path());
     DriverRun run = RunDriver(workload_, dir.path(), FaultPlan{at, "stop"});
     EXPECT_TRUE(run.killed) << "call " << at << ": " << run.errors;
     if (!run.killed) return;
@@ -59,6 +61,7 @@ void FaultSweep::SweepStops() {
 void FaultSweep::SweepFailures(const FailureMode& failure) {
   for (long at = 1; at <= calls; ++at) {
     TempDir dir;
+    Prepare(dir.path());
     DriverRun run = RunDriver(workload_, dir.path(), FaultPlan{at, failure.name});
     std::string where = std::string(failure.name) + " at call " + std::to_string(at);
     EXPECT_EQ(run.exitStatus, 2) << where << ": " << run.errors;

@@ -31,6 +31,10 @@ class FaultSweep : public ::testing::Test {
 
   void SetUp() override;
 
+  // Puts what the workload starts from into the empty `directory`, before every run of it;
+  // nothing by default (the workloads start from an empty directory).
+  virtual void Prepare(const std::string& /*directory*/) {}
+
   // Checks the files of `directory` that `run` left; `where` names the stop in messages.
   virtual void ExpectSound(const std::string& directory, const DriverRun& run,
                            const std::string& where) = 0;

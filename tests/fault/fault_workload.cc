@@ -9,6 +9,7 @@
 #include "fault/entry_workload.h"
 #include "fault/import_workload.h"
 #include "fault/store_workload.h"
+#include "fault/sync_workload.h"
 
 namespace phonedb::testing {
 
@@ -23,6 +24,7 @@ const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
       {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
       {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},    {"import", RunImportWorkload},
+      {"sync", RunSyncWorkload},
   };
   return workloads;
 }

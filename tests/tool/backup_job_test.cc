@@ -1,5 +1,6 @@
 // backup over a destination that is in use or was left by a stopped program: the copy is
-// refused with nothing changed there, and a copy that is made leaves no old journal beside it.
+// refused with nothing changed there, and a copy that is made leaves no old journal beside it
+// and takes the import's keys and the sync state with it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,23 @@ TEST_F(BackupJobTest, IntoANewDirectoryMakesNothingButTheCopies) {
   ASSERT_EQ(RunToolHere({"backup", "--directory", source.path(), fresh}, clock).exitStatus, 0);
   EXPECT_EQ(ReadFile(fresh + "/database"), ReadFile(source.File("database")));
   EXPECT_FALSE(FileExists(fresh + "/database-journal"));
+}
+
+// What the import and the sync keep beside the store is copied with it, and a destination's
+// own, which belongs to the store the copy replaces, goes when the source has none.
+TEST_F(BackupJobTest, CopiesTheImportKeysAndTheSyncStateWithTheStore) {
+  const std::string keys = "SMITH      uid card-1\n";
+  WriteFile(source.File("import-keys.txt"), keys);
+  WriteFile(destination.File("database-sync"), "phonedb-sync 1\nvdir /elsewhere\n");
+  CommandResult result = Backup();
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadFile(destination.File("import-keys.txt")), keys);
+  EXPECT_FALSE(FileExists(destination.File("database-sync")));
+  const std::string state = "phonedb-sync 1\nvdir /cards\n";
+  WriteFile(source.File("database-sync"), state);
+  ASSERT_EQ(Backup().exitStatus, 0);
+  EXPECT_EQ(ReadFile(destination.File("database-sync")), state);
+  EXPECT_EQ(ReadFile(destination.File("import-keys.txt")), keys);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST(ToolCommandLineTest, ReadsEveryJobWithItsArguments) {
       {{"export", "--format", "vcard"}, ToolJob::kExport, "."},
       {{"import", "-"}, ToolJob::kImport, "."},
       {{"backup", "/save", "--directory", "here"}, ToolJob::kBackup, "here"},
+      {{"remove", "smith", "--directory", "d"}, ToolJob::kRemove, "d"},
+      {{"sync", "/v", "--directory", "d"}, ToolJob::kSync, "d"},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.args);
@@ -74,6 +76,8 @@ TEST(ToolCommandLineTest, KeepsOptionsAndArguments) {
   EXPECT_FALSE(older.strict);
   EXPECT_EQ(Parse({"show", "smith"}).result.request->key, "smith");
   EXPECT_EQ(Parse({"backup", "/save"}).result.request->destination, "/save");
+  EXPECT_EQ(Parse({"remove", "smith", "JONES"}).result.request->keys,
+            (std::vector<std::string>{"smith", "JONES"}));
 }
 
 TEST(ToolCommandLineTest, HelpAndVersionEndWithZero) {
@@ -113,6 +117,8 @@ TEST(ToolCommandLineTest, UsageErrorsEndWithTwoAndSayWhatIsWrong) {
       {{"export", "--format", "pdf"}, "pdf"},
       {{"import"}, "FILE"},
       {{"backup"}, "DEST_DIR"},
+      {{"remove"}, "KEY"},
+      {{"sync"}, "VDIR"},
       {{"check", "--directory"}, "--directory"},
   };
   for (const Case& c : cases) {
@@ -164,7 +170,8 @@ TEST(ToolManualPageTest, NamesEveryJobAndOption) {
   ASSERT_FALSE(page.empty()) << PHONEDB_TOOL_MAN_PAGE;
   // The page writes a dash in an option as "\-".
   for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
-  for (const char* job : {"check", "rebuild-index", "find", "show", "export", "import", "backup"}) {
+  for (const char* job :
+       {"check", "rebuild-index", "find", "show", "export", "import", "backup", "remove"}) {
     SCOPED_TRACE(job);
     EXPECT_TRUE(page.find(std::string("\n.B ") + job) != std::string::npos ||
                 page.find(std::string("\n.BI ") + job) != std::string::npos);

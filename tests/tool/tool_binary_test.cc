@@ -41,7 +41,9 @@ class ToolBinaryTest : public ::testing::Test {
     }
     // The writing jobs refuse at once instead of waiting for the lock.
     return {{"import", "--wait", "0", "--directory", d, files.File("in.csv")},
-            {"rebuild-index", "--wait", "0", "--directory", d}};
+            {"rebuild-index", "--wait", "0", "--directory", d},
+            {"remove", "--wait", "0", "--directory", d, "SMITH"},
+            {"sync", "--wait", "0", "--directory", d, files.path()}};
   }
 
   TempDir dir;

@@ -396,5 +396,35 @@ TEST(VCardWriteTest, WrittenCardsReadBackUnchanged) {
   }
 }
 
+// Each content line knows its bytes in the text, so that a card can be rewritten with its
+// other lines as they were: a byte-order mark and empty lines are in none, a folded line, a
+// quoted-printable one with soft breaks and 2.1's base64 lines are in one each.
+TEST(VCardLinesTest, EachLineCoversItsOwnBytesAndNoOthers) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::vector<std::string> physical = {
+      "BEGIN:VCARD\r\n",
+      "VERSION:2.1\r\n",
+      "N:Smith;An\r\n na;;;\r\n",
+      "NOTE;ENCODING=QUOTED-PRINTABLE:one=\r\ntwo\r\n",
+      "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\nSkZJRgAB\r\n",
+      "TEL:416 555 1234\n",
+      "END:VCARD\r\n",
+  };
+  std::string text = bom;
+  for (const std::string& line : physical) {
+    text += line;
+    if (line.rfind("PHOTO", 0) == 0) text += "\r\n";  // base64 ends at an empty line
+  }
+  const std::vector<VCardLine> lines = SplitVCardLines(text);
+  ASSERT_EQ(lines.size(), physical.size());
+  EXPECT_EQ(lines[0].begin, bom.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(text.substr(lines[i].begin, lines[i].end - lines[i].begin), physical[i]) << i;
+  }
+  EXPECT_EQ(lines[2].text, "N:Smith;Anna;;;");
+  EXPECT_EQ(lines[3].text, "NOTE;ENCODING=QUOTED-PRINTABLE:onetwo");
+  EXPECT_EQ(lines[5].text, "TEL:416 555 1234");
+}
+
 }  // namespace
 }  // namespace phonedb

@@ -11,12 +11,14 @@ namespace {
 
 constexpr size_t kFoldOctets = 75;
 
-// A content line after unfolding, and the line of the file where it starts. Its first
-// physical line is parsed to see how it goes on; while nothing joins it, that parse is the
-// line's own and is not made again.
+// A content line after unfolding, the line of the file where it starts, and where its bytes
+// are (its physical lines with their line ends). Its first physical line is parsed to see how
+// it goes on; while nothing joins it, that parse is the line's own and is not made again.
 struct LogicalLine {
   std::string text;
   int line = 0;
+  size_t begin = 0;
+  size_t end = 0;
   bool parsed = false;  // `property` and `fault` are those of `text`
   VCardProperty property;
   std::optional<std::string> fault;
@@ -59,7 +61,12 @@ bool IsBase64Line(std::string_view line) {
 }
 
 std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Where `text` starts in the caller's bytes: a byte-order mark is left out of every line.
+  size_t offset = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+    offset = 3;
+  }
   std::vector<LogicalLine> lines;
   Joining joining = Joining::kFolded;
   bool version21 = false;  // the card being read said VERSION:2.1
@@ -68,6 +75,7 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
   size_t position = 0;
   int line = linesBefore;
   while (position < text.size()) {
+    const size_t begin = position;
     size_t end = VCardLineEnd(text, position);
     std::string_view physical = text.substr(position, end - position);
     ++line;
@@ -85,11 +93,13 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
         lines.back().text.append(physical);
         lines.back().parsed = false;
       }
+      lines.back().end = offset + position;
     } else if (continues && !lines.empty()) {
       if (!dropping) {
         lines.back().text.append(physical.substr(1));
         lines.back().parsed = false;
       }
+      lines.back().end = offset + position;
     } else if (physical.empty()) {
       if (joining == Joining::kBase64UntilEmpty) joining = Joining::kFolded;
     } else if (joining == Joining::kBase64UntilEmpty && IsBase64Line(physical)) {
@@ -97,6 +107,7 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
         lines.back().text.append(physical);
         lines.back().parsed = false;
       }
+      lines.back().end = offset + position;
     } else {
       if (!lines.empty() && lines.back().text.size() <= 11) {
         const std::string upper = UpperCase(lines.back().text);
@@ -106,6 +117,8 @@ std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
       LogicalLine& added = lines.emplace_back();
       added.text = physical;
       added.line = line;
+      added.begin = offset + begin;
+      added.end = offset + position;
       ParseLine(added);
       LineStart start = StartOf(lines.back(), version21);
       joining = start.joining;
@@ -492,6 +505,22 @@ size_t VCardLineEnd(std::string_view text, size_t from) {
 VCardFile ReadVCards(std::string_view text, int linesBefore, int cardsBefore) {
   std::vector<LogicalLine> lines = UnfoldLines(text, linesBefore);
   return CardReader(cardsBefore).Read(lines);
+}
+
+std::vector<VCardLine> SplitVCardLines(std::string_view text) {
+  std::vector<VCardLine> lines;
+  for (LogicalLine& line : UnfoldLines(text, 0)) {
+    lines.push_back({std::move(line.text), line.begin, line.end});
+  }
+  return lines;
+}
+
+std::optional<VCardProperty> ReadVCardLine(std::string_view line) {
+  VCardProperty property;
+  if (LineParser(line).Parse(property)) return std::nullopt;
+  if (IsLargeProperty(property.name)) property.value.clear();
+  if (DecodeValue(property)) return std::nullopt;
+  return property;
 }
 
 std::string FoldVCardLine(std::string_view line) {

@@ -7,6 +7,7 @@
 // value holding ":", ";" or "," is enclosed in double quotes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,23 @@ VCardFile ReadVCards(std::string_view text, int linesBefore = 0, int cardsBefore
 // Where the physical line that starts at `from` ends: the position of its first CR or LF, or
 // the size of `text` when it has none.
 size_t VCardLineEnd(std::string_view text, size_t from);
+
+// One content line of a text as ReadVCards unfolds it (continuation lines joined, and 2.1's
+// quoted-printable soft line breaks and base64 lines), and where its bytes are: from `begin`
+// to `end`, its physical lines with their line ends. Empty lines and a byte-order mark are in
+// no content line. A large value ReadVCards passes over (PHOTO, ...) is not in `text`, but
+// its bytes are in the line's.
+struct VCardLine {
+  std::string text;
+  size_t begin = 0;
+  size_t end = 0;
+};
+std::vector<VCardLine> SplitVCardLines(std::string_view text);
+
+// The property of one unfolded content line, read as ReadVCards reads each (a 2.1
+// quoted-printable or ISO-8859-1 value decoded, a large value such as PHOTO's left out);
+// nothing when it is not a content line or ReadVCards would leave it out.
+std::optional<VCardProperty> ReadVCardLine(std::string_view line);
 
 // The card as version 3.0: BEGIN:VCARD, VERSION:3.0, its properties in order (the values
 // as they stand, already escaped) and END:VCARD, each line folded and ended by CR LF.

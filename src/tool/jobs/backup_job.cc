@@ -11,6 +11,8 @@
 #include "platform/replace_file.h"
 #include "store/journal.h"
 #include "store/store_file.h"
+#include "tool/formats/import_keys.h"
+#include "tool/jobs/sync_state.h"
 
 namespace phonedb {
 
@@ -104,6 +106,12 @@ int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& o
     }
   } else if (problem.empty()) {
     problem = CopyFile(session.PathOf("phno2key.txt"), destination + "/phno2key.txt");
+  }
+  // What the import and the sync remember of this store goes with it (and a destination's own
+  // goes, as it belongs to the store the copy replaced): without it, a restored directory
+  // would add its cards a second time at the next import and lose its sync pairs.
+  for (const char* kept : {kImportKeysFile, kSyncStateFile}) {
+    if (problem.empty()) problem = CopyFile(session.PathOf(kept), destination + "/" + kept);
   }
   // A cold journal beside the copy holds nothing to play, but it belongs to the store the copy
   // replaced.

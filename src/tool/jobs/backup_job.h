@@ -18,7 +18,9 @@ namespace phonedb {
 // exclusive lock meanwhile, and the copy is refused, with nothing changed, when a program has
 // it open there or a stopped program left a change unfinished there (its journal hot: the next
 // start would play it over the copy). An old journal the destination holds is removed with the
-// copy in place. Answers the exit status.
+// copy in place. import-keys.txt and database-sync, the import's and the sync's memory of the
+// store, are copied with it (and the destination's removed when the directory has none).
+// Answers the exit status.
 [[nodiscard]] int RunBackup(EntrySession& session, const ToolRequest& request, std::ostream& out,
                             std::ostream& err);
 

@@ -12,6 +12,7 @@
 #include "platform/replace_file.h"
 #include "store/store_checker.h"
 #include "tool/formats/import_keys.h"
+#include "tool/jobs/sync_state.h"
 
 namespace phonedb {
 
@@ -66,6 +67,10 @@ int RunCheck(EntrySession& session, std::ostream& out) {
     std::ignore = CheckIndex(session.store, session.index, table, problems);
   }
   CheckImportKeys(session, problems);
+  SyncState state;
+  for (std::string& problem : ReadSyncState(session.PathOf(kSyncStateFile), state)) {
+    problems.push_back(std::move(problem));
+  }
   for (const std::string& problem : problems) out << problem << "\n";
   out << "entries " << store.entries << ", blocks " << session.store.BlockCount()
       << ", free blocks " << store.freeBlocks << ", index lines " << indexLines << ", problems "

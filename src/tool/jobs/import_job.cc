@@ -11,6 +11,7 @@
 #include "entry/entry_image.h"
 #include "entry/pack_entry.h"
 #include "entry/text_rules.h"
+#include "entry/write_entry.h"
 #include "platform/fatal.h"
 #include "platform/form_text.h"
 #include "platform/replace_file.h"
@@ -79,6 +80,54 @@ std::string Listed(const std::vector<std::string>& items) {
   return listed;
 }
 
+// An entry fitted, keyed and checked, ready for the store.
+struct CheckedEntry {
+  std::string key;
+  EntryFields entry;   // as fitted, under its key: what WriteEntry takes
+  EntryFields tidied;  // as the write's checks left it: what the entry date is stamped on
+  PackedEntry packed;
+};
+
+// The import's handling of one entry before it is written, shared by the bulk import and the
+// one-entry write: fits `incoming` (each change said through `say`), gives an entry without a
+// key the one `keyOfCard` answers, skips a key `exists` holds unless request.replace, and runs
+// the write's checks. Nothing, with the reason said and counted in `summary`, when the entry
+// is skipped or refused.
+std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const FieldTable& fields,
+                                          const ToolRequest& request,
+                                          const std::function<std::string()>& keyOfCard,
+                                          const std::function<bool(const std::string&)>& exists,
+                                          const std::function<void(const std::string&)>& say,
+                                          ImportSummary& summary) {
+  auto refuse = [&](const std::string& why) {
+    say("refused: " + why);
+    ++summary.refused;
+    return std::nullopt;
+  };
+  FittedEntry fitted = FitEntry(incoming, fields, request.strict);
+  for (const std::string& report : fitted.reports) say(report);
+  if (!fitted.refusals.empty()) return refuse(Listed(fitted.refusals));
+  CheckedEntry checked;
+  checked.entry = std::move(fitted.entry);
+  checked.key = EntryKey(checked.entry[kKeyField]);
+  if (TrimBlanks(checked.key).empty()) {
+    checked.key = keyOfCard();
+  } else if (exists(checked.key) && !request.replace) {
+    say("skipped: an entry with the key " + TrimBlanks(checked.key) +
+        " exists (--replace replaces it)");
+    ++summary.skipped;
+    return std::nullopt;
+  }
+  checked.entry[kKeyField] = checked.key;
+  // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
+  checked.tidied = checked.entry;
+  if (CheckResult<EntryCheck> check = PackEntry(checked.tidied, fields, checked.packed);
+      !check.Passed()) {
+    return refuse(check.Reason().text);
+  }
+  return checked;
+}
+
 class Importer {
  public:
   Importer(EntrySession& session, const ToolRequest& request, ImportKeys& importKeys,
@@ -108,34 +157,16 @@ class Importer {
 
   // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
-    FittedEntry fitted = FitEntry(incoming, session_.fields, request_.strict);
-    for (const std::string& report : fitted.reports) Say(incoming, report);
-    if (!fitted.refusals.empty()) {
-      Refuse(incoming, Listed(fitted.refusals));
-      return;
-    }
-    EntryFields& entry = fitted.entry;
-    std::string key = EntryKey(entry[kKeyField]);
-    if (TrimBlanks(key).empty()) {
-      key = KeyOfCard(incoming);
-    } else if (Exists(key) && !request_.replace) {
-      Say(incoming,
-          "skipped: an entry with the key " + TrimBlanks(key) + " exists (--replace replaces it)");
-      ++summary.skipped;
-      return;
-    }
-    entry[kKeyField] = key;
-    // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
-    // The packing tidies the fitted entry itself, which nothing reads afterwards.
-    EntryFields& checked = entry;
-    PackedEntry packed;
-    if (CheckResult<EntryCheck> check = PackEntry(checked, session_.fields, packed);
-        !check.Passed()) {
-      Refuse(incoming, check.Reason().text);
-      return;
-    }
+    std::optional<CheckedEntry> checked = CheckIncoming(
+        incoming, session_.fields, request_, [this, &incoming] { return KeyOfCard(incoming); },
+        [this](const std::string& key) { return Exists(key); },
+        [this, &incoming](const std::string& message) { Say(incoming, message); }, summary);
+    if (!checked) return;
+    const std::string& key = checked->key;
+    const PackedEntry& packed = checked->packed;
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
-    std::string record = packed.image + StampEntryDate(checked, session_.fields, session_.clock);
+    std::string record =
+        packed.image + StampEntryDate(checked->tidied, session_.fields, session_.clock);
     record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
     if (status == StoreStatus::kStoreFull) {
@@ -143,8 +174,9 @@ class Importer {
       return;
     }
     if (status != StoreStatus::kOk) {
-      Refuse(incoming,
-             "the store did not take it (status " + std::to_string(StatusNumber(status)) + ")");
+      Say(incoming, "refused: the store did not take it (status " +
+                        std::to_string(StatusNumber(status)) + ")");
+      ++summary.refused;
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
@@ -232,10 +264,6 @@ class Importer {
   void Say(const IncomingEntry& incoming, const std::string& message) {
     Problem(incoming.where + ": " + message);
   }
-  void Refuse(const IncomingEntry& incoming, const std::string& why) {
-    Say(incoming, "refused: " + why);
-    ++summary.refused;
-  }
 
   EntrySession& session_;
   const ToolRequest& request_;
@@ -287,6 +315,40 @@ std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const Tool
   });
   importer.Finish(total - done);
   return importer.summary;
+}
+
+std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest& request,
+                                       const IncomingEntry& incoming, std::set<std::string>& keys,
+                                       ImportSummary& summary, std::ostream& err) {
+  const std::string source = (request.input == "-" ? "stdin" : request.input) + ": ";
+  auto say = [&](const std::string& message) {
+    err << std::string(kToolMessagePrefix) + ShownText(source + incoming.where + ": " + message) +
+               "\n";
+  };
+  auto exists = [&keys](const std::string& key) { return keys.count(key) > 0; };
+  std::optional<CheckedEntry> checked = CheckIncoming(
+      incoming, session.fields, request,
+      [&] {
+        return KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], exists);
+      },
+      exists, say, summary);
+  if (!checked) return std::nullopt;
+  EntryOutcome written = WriteEntry(session, checked->entry);
+  if (written.status != EntryStatus::kDone) {
+    say("refused: the store did not take it (status " +
+        std::to_string(StatusNumber(written.storeAnswer)) + ")");
+    ++summary.refused;
+    return std::nullopt;
+  }
+  if (checked->packed.warning)
+    say("written without its street type: " + checked->packed.warning->text);
+  if (exists(checked->key)) {
+    ++summary.updated;
+  } else {
+    ++summary.written;
+  }
+  keys.insert(checked->key);
+  return checked->key;
 }
 
 std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequest& request,

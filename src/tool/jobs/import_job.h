@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "entry/entry_session.h"
@@ -61,6 +62,19 @@ using EntrySource = std::function<void(const EntryTaker& take)>;
                                                              const ToolRequest& request, long total,
                                                              const EntrySource& source,
                                                              std::ostream& err, bool showProgress);
+
+// One entry written with the checks and messages of ImportEntries (naming request.input), but
+// through WriteEntry, in a change of its own: for a job that writes entries one by one among
+// other changes. An entry without a key gets one from its name (KeyFromName), not one of
+// `keys`; import-keys.txt is neither read nor written (the caller pairs its cards with their
+// entries itself). `keys` holds every stored key and gets the key written; `summary` counts
+// the entry. Answers the key it was written under, or nothing when it was
+// skipped or refused.
+[[nodiscard]] std::optional<std::string> ImportEntry(EntrySession& session,
+                                                     const ToolRequest& request,
+                                                     const IncomingEntry& incoming,
+                                                     std::set<std::string>& keys,
+                                                     ImportSummary& summary, std::ostream& err);
 
 // Reads request.input (or standard input for "-"). A file that cannot be read whole is
 // reported and nothing is written, the store not even opened; otherwise opens the session's
