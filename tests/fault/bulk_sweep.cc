@@ -15,6 +15,7 @@
 #include "fault/bulk_workload.h"
 #include "fault/fault_run.h"
 #include "fault/fault_sweep.h"
+#include "fault/session_checks.h"
 #include "store/store_checker.h"
 #include "support/fakes.h"
 
@@ -44,12 +45,7 @@ class BulkSweep : public FaultSweep {
     EntrySession& session = reopened.session();
     std::string problem;
     ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
-    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
-    EXPECT_TRUE(report.Sound()) << report.Text();
-    std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems),
-              StoreStatus::kOk);
-    EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
+    ExpectStoreAndIndexSound(session);
     EntryModel stored = StoredEntries(session);
     EXPECT_TRUE(stored == before || stored == after)
         << "steps finished: " << finished << ", in flight: " << run.InFlight() << ", stored "

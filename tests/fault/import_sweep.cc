@@ -16,6 +16,7 @@
 #include "fault/entry_workload.h"
 #include "fault/fault_sweep.h"
 #include "fault/import_workload.h"
+#include "fault/session_checks.h"
 #include "store/store_checker.h"
 #include "support/fakes.h"
 #include "tool/formats/import_keys.h"
@@ -35,12 +36,7 @@ class ImportSweep : public FaultSweep {
     EntrySession& session = reopened.session();
     std::string problem;
     EXPECT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
-    StoreCheckReport report = CheckTable(session.store, session.config.tableNumber);
-    EXPECT_TRUE(report.Sound()) << report.Text();
-    std::vector<std::string> problems;
-    EXPECT_EQ(CheckIndex(session.store, session.index, session.config.tableNumber, problems),
-              StoreStatus::kOk);
-    EXPECT_EQ(problems, std::vector<std::string>{}) << "the index is out of step";
+    ExpectStoreAndIndexSound(session);
     std::vector<std::string> keys;
     for (const auto& [key, value] : StoredEntries(session)) keys.push_back(key);
     session.store.CloseFile();

@@ -8,8 +8,6 @@
 
 namespace phonedb {
 
-namespace {
-
 std::string Digits(const std::string& text) {
   std::string digits;
   for (char c : text) {
@@ -17,6 +15,8 @@ std::string Digits(const std::string& text) {
   }
   return digits;
 }
+
+namespace {
 
 // What the import reads of the property alone, on a card with a name (an ORG alone would be
 // a company's name).

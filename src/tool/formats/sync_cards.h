@@ -14,6 +14,9 @@
 
 namespace phonedb {
 
+// The digits of `text`, in their order: a number field's value as the sync compares it.
+std::string Digits(const std::string& text);
+
 // The card of a stored entry (field 0 its key), as export --format vcard writes it.
 VCard SyncCardOfEntry(const EntryFields& entry, const FieldTable& fields);
 

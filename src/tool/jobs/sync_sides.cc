@@ -20,14 +20,6 @@ namespace phonedb {
 
 namespace {
 
-std::string Digits(const std::string& text) {
-  std::string digits;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  return digits;
-}
-
 std::string FirstNumber(const EntryTexts& texts) {
   for (int field : kPhoneFields) {
     std::string digits = Digits(texts[static_cast<size_t>(field)]);
