@@ -1,0 +1,126 @@
+#include "entry/gathered_entries.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fatal.h"
+
+namespace phonedb {
+
+namespace {
+
+// A record is written as its bytes, except that a run of one byte repeated kShortestRun times
+// or more, and any byte kMark, is written as kMark, the run's length (1 to 255) and the byte.
+constexpr unsigned char kMark = 0xF5;
+constexpr size_t kShortestRun = 4;
+constexpr size_t kLongestRun = 255;
+
+void Encode(std::string_view record, std::string& out) {
+  size_t at = 0;
+  while (at < record.size()) {
+    const char byte = record[at];
+    size_t run = 1;
+    while (at + run < record.size() && record[at + run] == byte && run < kLongestRun) ++run;
+    if (run >= kShortestRun || static_cast<unsigned char>(byte) == kMark) {
+      out.push_back(static_cast<char>(kMark));
+      out.push_back(static_cast<char>(run));
+      out.push_back(byte);
+    } else {
+      out.append(run, byte);
+    }
+    at += run;
+  }
+}
+
+uint64_t HashOf(std::string_view key) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+GatheredEntries::GatheredEntries(size_t keyLength, size_t recordLength)
+    : keyLength_(keyLength), recordLength_(recordLength) {}
+
+std::string_view GatheredEntries::KeyOf(uint32_t entry) const {
+  return std::string_view(bytes_).substr(entries_[entry], keyLength_);
+}
+
+void GatheredEntries::Decode(uint32_t entry, std::string& record) const {
+  record.clear();
+  size_t at = entries_[entry] + keyLength_;
+  while (record.size() < recordLength_) {
+    const char byte = bytes_[at];
+    if (static_cast<unsigned char>(byte) == kMark) {
+      record.append(static_cast<unsigned char>(bytes_[at + 1]), bytes_[at + 2]);
+      at += 3;
+    } else {
+      record.push_back(byte);
+      ++at;
+    }
+  }
+}
+
+size_t GatheredEntries::SlotOf(std::string_view key) const {
+  const size_t mask = table_.size() - 1;
+  for (size_t slot = HashOf(key) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t held = table_[slot];
+    if (held == 0 || KeyOf(held - 1) == key) return slot;
+  }
+}
+
+bool GatheredEntries::Find(std::string_view key, std::string& record) const {
+  if (table_.empty()) return false;
+  const uint32_t held = table_[SlotOf(key)];
+  if (held == 0) return false;
+  Decode(held - 1, record);
+  return true;
+}
+
+void GatheredEntries::Grow() {
+  std::vector<uint32_t> old;
+  old.swap(table_);
+  table_.assign(std::max<size_t>(64, old.size() * 2), 0);
+  for (uint32_t held : old) {
+    if (held != 0) table_[SlotOf(KeyOf(held - 1))] = held;
+  }
+}
+
+void GatheredEntries::Put(std::string_view key, std::string_view record) {
+  if (key.size() != keyLength_ || record.size() != recordLength_)
+    FatalError("entry: a gathered entry is not of the table's lengths");
+  // The table is kept at most half full, so that a search ends soon at an empty slot.
+  if ((entries_.size() + 1) * 2 > table_.size()) Grow();
+  const size_t slot = SlotOf(key);
+  const uint64_t start = bytes_.size();
+  bytes_.append(key);
+  Encode(record, bytes_);
+  if (table_[slot] != 0) {
+    entries_[table_[slot] - 1] = start;
+    return;
+  }
+  entries_.push_back(start);
+  table_[slot] = static_cast<uint32_t>(entries_.size());
+}
+
+void GatheredEntries::VisitInKeyOrder(
+    const std::function<void(std::string_view key, std::string_view record)>& visit) const {
+  std::vector<uint32_t> order(entries_.size());
+  for (uint32_t entry = 0; entry < order.size(); ++entry) order[entry] = entry;
+  std::sort(order.begin(), order.end(),
+            [this](uint32_t a, uint32_t b) { return KeyOf(a) < KeyOf(b); });
+  std::string record;
+  for (uint32_t entry : order) {
+    Decode(entry, record);
+    visit(KeyOf(entry), record);
+  }
+}
+
+void GatheredEntries::Clear() {
+  std::string().swap(bytes_);
+  std::vector<uint64_t>().swap(entries_);
+  std::vector<uint32_t>().swap(table_);
+}
+
+}  // namespace phonedb
