@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the CSV reader; whatever it reads must be written and read back
-// unchanged.
+// unchanged, and read a slice of records at a time it must give the records and errors of the
+// whole read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,27 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   phonedb::CsvFile file = phonedb::ReadCsv(text);
+  const size_t sliceSize = 1 + size % 5;
+  size_t record = 0;
+  size_t error = 0;
+  phonedb::ReadCsvSlices(text, sliceSize, [&](phonedb::CsvFile& slice) {
+    if (slice.header != file.header || slice.records.size() > sliceSize) abort();
+    for (const phonedb::CsvRecord& read : slice.records) {
+      if (record >= file.records.size() || read.line != file.records[record].line ||
+          read.fields != file.records[record].fields) {
+        abort();
+      }
+      ++record;
+    }
+    for (const phonedb::CsvError& read : slice.errors) {
+      if (error >= file.errors.size() || read.line != file.errors[error].line ||
+          read.message != file.errors[error].message) {
+        abort();
+      }
+      ++error;
+    }
+  });
+  if (record != file.records.size() || error != file.errors.size()) abort();
   if (file.header.empty()) return 0;
   std::string written;
   phonedb::AppendCsvRow(written, file.header);

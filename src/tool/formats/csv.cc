@@ -1,5 +1,6 @@
 #include "tool/formats/csv.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace phonedb {
@@ -114,17 +115,20 @@ bool NeedsQuotes(std::string_view field) {
 
 }  // namespace
 
-CsvFile ReadCsv(std::string_view text) {
+void ReadCsvSlices(std::string_view text, size_t recordsPerSlice,
+                   const std::function<void(CsvFile& slice)>& slice) {
   CsvFile file;
   CsvScanner scanner(text);
   scanner.SkipEmptyLines();
   if (scanner.AtEnd()) {
     file.errors.push_back({1, "the file is empty"});
-    return file;
+    slice(file);
+    return;
   }
   if (auto error = scanner.ReadRecord(file.header)) {
     file.errors.push_back(*error);
-    return file;
+    slice(file);
+    return;
   }
   CsvRow row;
   while (true) {
@@ -141,8 +145,19 @@ CsvFile ReadCsv(std::string_view text) {
       continue;
     }
     file.records.push_back({std::move(row), line});
+    if (file.records.size() >= recordsPerSlice) {
+      slice(file);
+      file.records.clear();
+      file.errors.clear();
+    }
   }
-  return file;
+  slice(file);
+}
+
+CsvFile ReadCsv(std::string_view text) {
+  CsvFile whole;
+  ReadCsvSlices(text, SIZE_MAX, [&whole](CsvFile& slice) { whole = std::move(slice); });
+  return whole;
 }
 
 void AppendCsvRow(std::string& out, const CsvRow& row) {
