@@ -93,8 +93,6 @@ StoreStatus BulkWrite::Finish() {
   if (!open_) return StoreStatus::kOk;
   open_ = false;
   if (packed_) {
-    std::vector<IndexRecord> records = index_->Records();
-    index_.reset();
     StoreStatus status = ReplacePacked(
         session_, static_cast<int64_t>(gathered_.Size()),
         [this](const EntryAdder& add) {
@@ -102,8 +100,13 @@ StoreStatus BulkWrite::Finish() {
           // Built: the entries are not needed for the index that follows.
           gathered_.Clear();
         },
-        &records);
+        [this] {
+          std::vector<IndexRecord> records = index_->Records();
+          index_.reset();
+          return records;
+        });
     gathered_.Clear();
+    index_.reset();
     return status;
   }
   if (written_) session_.index.ReplaceRecords(index_->Records());

@@ -43,17 +43,22 @@ uint64_t HashOf(std::string_view key) {
 GatheredEntries::GatheredEntries(size_t keyLength, size_t recordLength)
     : keyLength_(keyLength), recordLength_(recordLength) {}
 
+const char* GatheredEntries::StartOf(uint32_t entry) const {
+  const uint64_t start = entries_[entry];
+  return chunks_[static_cast<size_t>(start >> 32)].data() + (start & 0xFFFFFFFFu);
+}
+
 std::string_view GatheredEntries::KeyOf(uint32_t entry) const {
-  return std::string_view(bytes_).substr(entries_[entry], keyLength_);
+  return std::string_view(StartOf(entry), keyLength_);
 }
 
 void GatheredEntries::Decode(uint32_t entry, std::string& record) const {
   record.clear();
-  size_t at = entries_[entry] + keyLength_;
+  const char* at = StartOf(entry) + keyLength_;
   while (record.size() < recordLength_) {
-    const char byte = bytes_[at];
+    const char byte = *at;
     if (static_cast<unsigned char>(byte) == kMark) {
-      record.append(static_cast<unsigned char>(bytes_[at + 1]), bytes_[at + 2]);
+      record.append(static_cast<unsigned char>(at[1]), at[2]);
       at += 3;
     } else {
       record.push_back(byte);
@@ -93,9 +98,14 @@ void GatheredEntries::Put(std::string_view key, std::string_view record) {
   // The table is kept at most half full, so that a search ends soon at an empty slot.
   if ((entries_.size() + 1) * 2 > table_.size()) Grow();
   const size_t slot = SlotOf(key);
-  const uint64_t start = bytes_.size();
-  bytes_.append(key);
-  Encode(record, bytes_);
+  encoded_.assign(key);
+  Encode(record, encoded_);
+  if (chunks_.empty() || chunks_.back().size() + encoded_.size() > chunks_.back().capacity()) {
+    chunks_.emplace_back();
+    chunks_.back().reserve(std::max(kChunkSize, encoded_.size()));
+  }
+  const uint64_t start = static_cast<uint64_t>(chunks_.size() - 1) << 32 | chunks_.back().size();
+  chunks_.back().append(encoded_);
   if (table_[slot] != 0) {
     entries_[table_[slot] - 1] = start;
     return;
@@ -118,7 +128,8 @@ void GatheredEntries::VisitInKeyOrder(
 }
 
 void GatheredEntries::Clear() {
-  std::string().swap(bytes_);
+  std::vector<std::string>().swap(chunks_);
+  std::string().swap(encoded_);
   std::vector<uint64_t>().swap(entries_);
   std::vector<uint32_t>().swap(table_);
 }

@@ -35,7 +35,10 @@ class GatheredEntries {
   void Clear();
 
  private:
+  static constexpr size_t kChunkSize = size_t{1} << 20;
+
   std::string_view KeyOf(uint32_t entry) const;
+  const char* StartOf(uint32_t entry) const;
   void Decode(uint32_t entry, std::string& record) const;
   // The table slot holding `key`'s entry, or the empty slot where it would go.
   size_t SlotOf(std::string_view key) const;
@@ -43,9 +46,12 @@ class GatheredEntries {
 
   size_t keyLength_;
   size_t recordLength_;
-  // Each entry: its key, then its record as runs (see gathered_entries.cc).
-  std::string bytes_;
-  std::vector<uint64_t> entries_;  // where each entry starts in bytes_
+  // Each entry: its key, then its record as runs (see gathered_entries.cc), in chunks of
+  // about kChunkSize bytes that are filled and never moved (a buffer that doubled would, for
+  // a moment, take three times what it holds).
+  std::vector<std::string> chunks_;
+  std::string encoded_;            // the entry being stored
+  std::vector<uint64_t> entries_;  // where each entry starts: chunk << 32 | offset in it
   std::vector<uint32_t> table_;    // entry number + 1 by the key's hash; 0 for an empty slot
 };
 

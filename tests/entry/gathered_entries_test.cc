@@ -46,14 +46,15 @@ std::string KeyOf(std::mt19937& random) {
   return key;
 }
 
-// Against a map of whole records: every record read back as stored, the last one stored
+// Against a map of whole records (more than one chunk of them): every record read back as
+// stored, the last one stored
 // under a key winning, the visit in the map's order.
 TEST(GatheredEntriesTest, GivesBackEveryRecordAsStoredInKeyOrder) {
   std::mt19937 random(19);
   GatheredEntries gathered(kKey, kRecord);
   std::map<std::string, std::string> model;
   std::string found;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < 8000; ++n) {
     std::string key = KeyOf(random);
     std::string record = RecordOfShape(n, random);
     EXPECT_EQ(gathered.Find(key, found), model.count(key) > 0);
