@@ -12,26 +12,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   phonedb::CsvFile file = phonedb::ReadCsv(text);
   const size_t sliceSize = 1 + size % 5;
-  size_t record = 0;
-  size_t error = 0;
+  size_t records = 0;
+  size_t errors = 0;
   phonedb::ReadCsvSlices(text, sliceSize, [&](phonedb::CsvFile& slice) {
     if (slice.header != file.header || slice.records.size() > sliceSize) abort();
     for (const phonedb::CsvRecord& read : slice.records) {
-      if (record >= file.records.size() || read.line != file.records[record].line ||
-          read.fields != file.records[record].fields) {
+      if (records >= file.records.size() || read.line != file.records[records].line ||
+          read.fields != file.records[records].fields) {
         abort();
       }
-      ++record;
+      ++records;
     }
     for (const phonedb::CsvError& read : slice.errors) {
-      if (error >= file.errors.size() || read.line != file.errors[error].line ||
-          read.message != file.errors[error].message) {
+      if (errors >= file.errors.size() || read.line != file.errors[errors].line ||
+          read.message != file.errors[errors].message) {
         abort();
       }
-      ++error;
+      ++errors;
     }
   });
-  if (record != file.records.size() || error != file.errors.size()) abort();
+  if (records != file.records.size() || errors != file.errors.size()) abort();
   if (file.header.empty()) return 0;
   std::string written;
   phonedb::AppendCsvRow(written, file.header);

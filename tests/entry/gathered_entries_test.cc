@@ -58,7 +58,9 @@ TEST(GatheredEntriesTest, GivesBackEveryRecordAsStoredInKeyOrder) {
     std::string key = KeyOf(random);
     std::string record = RecordOfShape(n, random);
     EXPECT_EQ(gathered.Find(key, found), model.count(key) > 0);
-    if (model.count(key) > 0) EXPECT_EQ(found, model[key]);
+    if (model.count(key) > 0) {
+      EXPECT_EQ(found, model[key]);
+    }
     gathered.Put(key, record);
     model[key] = record;
     ASSERT_EQ(gathered.Size(), model.size());

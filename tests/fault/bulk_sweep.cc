@@ -124,7 +124,9 @@ class BulkFullSweep : public FaultSweep {
     EXPECT_TRUE(stored == before || stored == after)
         << "steps finished: " << run.ended + 1 << ", stored " << stored.size() << ", before "
         << before.size() << ", after " << after.size();
-    if (run.ended + 1 == static_cast<int>(steps.size())) EXPECT_TRUE(stored == after);
+    if (run.ended + 1 == static_cast<int>(steps.size())) {
+      EXPECT_TRUE(stored == after);
+    }
     for (const char* name : {"database-packed", "phno2key.new", "phno2key.new.tmp"}) {
       EXPECT_FALSE(FileExists(directory + "/" + name)) << name << " was left behind";
     }
