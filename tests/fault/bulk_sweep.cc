@@ -85,16 +85,20 @@ class BulkFullSweep : public FaultSweep {
                    {"database", "database-journal", "phno2key.txt", "database-packed",
                     "phno2key.new", "phno2key.new.tmp", "phno2key.tmp"}) {}
 
-  // The full store, written once for every sweep of the process, and its entries.
+  // The full store, written once for every sweep of the process, its entries, and the
+  // entries after the import.
   struct Template {
     TempDir dir;
     EntryModel entries;
+    EntryModel imported;
     Template() {
       BuildFullStore(dir.path());
       EntryProgram program(dir.path());
       EXPECT_EQ(OpenSession(program.session()), StoreStatus::kOk);
       entries = StoredEntries(program.session());
       program.session().store.CloseFile();
+      imported = entries;
+      for (const BulkStep& step : BulkFullWorkloadSteps()) ApplyBulkStep(step, imported);
     }
   };
   static const Template& Full() {
@@ -112,9 +116,8 @@ class BulkFullSweep : public FaultSweep {
   void ExpectSound(const std::string& directory, const DriverRun& run,
                    const std::string& where) override {
     SCOPED_TRACE(where);
-    EntryModel before = Full().entries;
-    EntryModel after = before;
-    for (const BulkStep& step : steps) ApplyBulkStep(step, after);
+    const EntryModel& before = Full().entries;
+    const EntryModel& after = Full().imported;
     EntryProgram reopened(directory);
     EntrySession& session = reopened.session();
     std::string problem;
