@@ -15,21 +15,49 @@ constexpr unsigned char kMark = 0xF5;
 constexpr size_t kShortestRun = 4;
 constexpr size_t kLongestRun = 255;
 
+// The length of the run of `record[at]` from `at` on, up to kLongestRun; eight bytes are
+// compared at a time.
+size_t RunAt(std::string_view record, size_t at) {
+  const char* bytes = record.data() + at;
+  const size_t limit = std::min(record.size() - at, kLongestRun);
+  const uint64_t pattern = static_cast<unsigned char>(bytes[0]) * 0x0101010101010101ull;
+  size_t run = 1;
+  for (uint64_t word; run + 8 <= limit; run += 8) {
+    std::memcpy(&word, bytes + run, 8);
+    if (word != pattern) break;
+  }
+  while (run < limit && bytes[run] == bytes[0]) ++run;
+  return run;
+}
+
+// Whether a count is written at `at`: kShortestRun equal bytes begin there, or the marking
+// byte.
+bool CountedAt(std::string_view record, size_t at) {
+  static_assert(kShortestRun == 4);
+  const auto byte = static_cast<unsigned char>(record[at]);
+  if (byte == kMark) return true;
+  if (at + 4 > record.size()) return false;
+  uint32_t word;
+  std::memcpy(&word, record.data() + at, 4);
+  return word == byte * 0x01010101u;
+}
+
 void Encode(std::string_view record, std::string& out) {
+  size_t literal = 0;  // where the bytes not yet written begin
   size_t at = 0;
   while (at < record.size()) {
-    const char byte = record[at];
-    size_t run = 1;
-    while (at + run < record.size() && record[at + run] == byte && run < kLongestRun) ++run;
-    if (run >= kShortestRun || static_cast<unsigned char>(byte) == kMark) {
-      out.push_back(static_cast<char>(kMark));
-      out.push_back(static_cast<char>(run));
-      out.push_back(byte);
-    } else {
-      out.append(run, byte);
+    if (!CountedAt(record, at)) {
+      ++at;
+      continue;
     }
+    const size_t run = RunAt(record, at);
+    out.append(record.data() + literal, at - literal);
+    const char counted[] = {static_cast<char>(kMark), static_cast<char>(run), record[at]};
+    out.append(counted, sizeof counted);
     at += run;
+    literal = at;
   }
+  out.append(record.data() + literal, record.size() - literal);
 }
 
 uint64_t HashOf(std::string_view key) {
@@ -53,17 +81,25 @@ std::string_view GatheredEntries::KeyOf(uint32_t entry) const {
 }
 
 void GatheredEntries::Decode(uint32_t entry, std::string& record) const {
-  record.clear();
+  record.resize(recordLength_);
+  char* out = record.data();
+  char* const end = out + recordLength_;
   const char* at = StartOf(entry) + keyLength_;
-  while (record.size() < recordLength_) {
-    const char byte = *at;
-    if (static_cast<unsigned char>(byte) == kMark) {
-      record.append(static_cast<unsigned char>(at[1]), at[2]);
-      at += 3;
-    } else {
-      record.push_back(byte);
-      ++at;
-    }
+  while (out < end) {
+    // The bytes up to the next count are as they are; they cannot reach past the record.
+    const size_t left = static_cast<size_t>(end - out);
+    const void* found = std::memchr(at, static_cast<int>(kMark), left);
+    const size_t literal =
+        found == nullptr ? left : static_cast<size_t>(static_cast<const char*>(found) - at);
+    std::memcpy(out, at, literal);
+    out += literal;
+    at += literal;
+    if (out == end) break;
+    const size_t run = static_cast<unsigned char>(at[1]);
+    if (run > static_cast<size_t>(end - out)) FatalError("entry: a gathered record is damaged");
+    std::memset(out, at[2], run);
+    out += run;
+    at += 3;
   }
 }
 
