@@ -3,10 +3,14 @@
 namespace phonedb {
 
 std::string TrimBlanks(std::string_view text) {
+  return std::string(BlankTrimmed(text));
+}
+
+std::string_view BlankTrimmed(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
+  if (first == std::string_view::npos) return {};
   size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
 
 char UpperCase(char c) {

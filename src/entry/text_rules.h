@@ -11,6 +11,9 @@ namespace phonedb {
 // give the empty text.
 std::string TrimBlanks(std::string_view text);
 
+// TrimBlanks as a view into `text`, for a caller that only reads the result.
+std::string_view BlankTrimmed(std::string_view text);
+
 // The text cut or filled with blanks on the right to exactly `width` characters: every
 // value of the entry holds exactly its field's width.
 std::string FitToWidth(std::string_view text, int width);

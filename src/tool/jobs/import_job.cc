@@ -83,18 +83,22 @@ std::string Listed(const std::vector<std::string>& items) {
 // An entry fitted, keyed and checked, ready for the store.
 struct CheckedEntry {
   std::string key;
-  EntryFields entry;   // as fitted, under its key: what WriteEntry takes
-  EntryFields tidied;  // as the write's checks left it: what the entry date is stamped on
+  // Under its key: as fitted (what WriteEntry takes, which runs the checks again), or as the
+  // write's checks left it (what the entry date is stamped on), as CheckIncoming was asked.
+  EntryFields entry;
   PackedEntry packed;
 };
+
+// What CheckIncoming leaves in CheckedEntry::entry.
+enum class CheckedForm { kAsFitted, kAsTidied };
 
 // The import's handling of one entry before it is written, shared by the bulk import and the
 // one-entry write: fits `incoming` (each change said through `say`), gives an entry without a
 // key the one `keyOfCard` answers, skips a key `exists` holds unless request.replace, and runs
-// the write's checks. Nothing, with the reason said and counted in `summary`, when the entry
-// is skipped or refused.
+// the write's checks, leaving the entry in `form`. Nothing, with the reason said and counted in
+// `summary`, when the entry is skipped or refused.
 std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const FieldTable& fields,
-                                          const ToolRequest& request,
+                                          const ToolRequest& request, CheckedForm form,
                                           const std::function<std::string()>& keyOfCard,
                                           const std::function<bool(const std::string&)>& exists,
                                           const std::function<void(const std::string&)>& say,
@@ -120,8 +124,10 @@ std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const F
   }
   checked.entry[kKeyField] = checked.key;
   // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
-  checked.tidied = checked.entry;
-  if (CheckResult<EntryCheck> check = PackEntry(checked.tidied, fields, checked.packed);
+  std::optional<EntryFields> tidied;
+  if (form == CheckedForm::kAsFitted) tidied = checked.entry;
+  if (CheckResult<EntryCheck> check =
+          PackEntry(tidied ? *tidied : checked.entry, fields, checked.packed);
       !check.Passed()) {
     return refuse(check.Reason().text);
   }
@@ -158,15 +164,17 @@ class Importer {
   // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
     std::optional<CheckedEntry> checked = CheckIncoming(
-        incoming, session_.fields, request_, [this, &incoming] { return KeyOfCard(incoming); },
+        incoming, session_.fields, request_, CheckedForm::kAsTidied,
+        [this, &incoming] { return KeyOfCard(incoming); },
         [this](const std::string& key) { return Exists(key); },
         [this, &incoming](const std::string& message) { Say(incoming, message); }, summary);
     if (!checked) return;
     const std::string& key = checked->key;
-    const PackedEntry& packed = checked->packed;
+    PackedEntry& packed = checked->packed;
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
-    std::string record =
-        packed.image + StampEntryDate(checked->tidied, session_.fields, session_.clock);
+    std::string& record = packed.image;
+    record.reserve(static_cast<size_t>(session_.config.recordLength));
+    record += StampEntryDate(checked->entry, session_.fields, session_.clock);
     record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
     if (status == StoreStatus::kStoreFull) {
@@ -327,7 +335,7 @@ std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest&
   };
   auto exists = [&keys](const std::string& key) { return keys.count(key) > 0; };
   std::optional<CheckedEntry> checked = CheckIncoming(
-      incoming, session.fields, request,
+      incoming, session.fields, request, CheckedForm::kAsFitted,
       [&] {
         return KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], exists);
       },
