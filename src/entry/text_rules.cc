@@ -37,9 +37,14 @@ NormalizedNumber NormalizePhoneNumber(std::string_view text) {
 }
 
 std::string FitToWidth(std::string_view text, int width) {
-  std::string fitted(text.substr(0, static_cast<size_t>(width)));
-  fitted.resize(static_cast<size_t>(width), ' ');
+  std::string fitted;
+  FitInto(fitted, text, width);
   return fitted;
+}
+
+void FitInto(std::string& value, std::string_view text, int width) {
+  value.assign(text.substr(0, static_cast<size_t>(width)));
+  value.resize(static_cast<size_t>(width), ' ');
 }
 
 }  // namespace phonedb

@@ -18,6 +18,10 @@ std::string_view BlankTrimmed(std::string_view text);
 // value of the entry holds exactly its field's width.
 std::string FitToWidth(std::string_view text, int width);
 
+// FitToWidth into `value`, which keeps its room: a value set again and again is not allocated
+// each time. `text` may be a view of `value` itself.
+void FitInto(std::string& value, std::string_view text, int width);
+
 // The character with "a" to "z" turned into "A" to "Z"; every other character, bytes above
 // 127 included, stays.
 char UpperCase(char c);

@@ -95,10 +95,11 @@ enum class CheckedForm { kAsFitted, kAsTidied };
 // The import's handling of one entry before it is written, shared by the bulk import and the
 // one-entry write: fits `incoming` (each change said through `say`), gives an entry without a
 // key the one `keyOfCard` answers, skips a key `exists` holds unless request.replace, and runs
-// the write's checks, leaving the entry in `form`. Nothing, with the reason said and counted in
-// `summary`, when the entry is skipped or refused.
-std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const FieldTable& fields,
-                                          const ToolRequest& request, CheckedForm form,
+// the write's checks, leaving the entry in `form` and its image with room for the whole record.
+// Nothing, with the reason said and counted in `summary`, when the entry is skipped or refused.
+std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming,
+                                          const EntrySession& session, const ToolRequest& request,
+                                          CheckedForm form,
                                           const std::function<std::string()>& keyOfCard,
                                           const std::function<bool(const std::string&)>& exists,
                                           const std::function<void(const std::string&)>& say,
@@ -108,6 +109,7 @@ std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const F
     ++summary.refused;
     return std::nullopt;
   };
+  const FieldTable& fields = session.fields;
   FittedEntry fitted = FitEntry(incoming, fields, request.strict);
   for (const std::string& report : fitted.reports) say(report);
   if (!fitted.refusals.empty()) return refuse(Listed(fitted.refusals));
@@ -126,6 +128,7 @@ std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const F
   // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
   std::optional<EntryFields> tidied;
   if (form == CheckedForm::kAsFitted) tidied = checked.entry;
+  checked.packed.image.reserve(static_cast<size_t>(session.config.recordLength));
   if (CheckResult<EntryCheck> check =
           PackEntry(tidied ? *tidied : checked.entry, fields, checked.packed);
       !check.Passed()) {
@@ -164,7 +167,7 @@ class Importer {
   // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
     std::optional<CheckedEntry> checked = CheckIncoming(
-        incoming, session_.fields, request_, CheckedForm::kAsTidied,
+        incoming, session_, request_, CheckedForm::kAsTidied,
         [this, &incoming] { return KeyOfCard(incoming); },
         [this](const std::string& key) { return Exists(key); },
         [this, &incoming](const std::string& message) { Say(incoming, message); }, summary);
@@ -173,7 +176,6 @@ class Importer {
     PackedEntry& packed = checked->packed;
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
     std::string& record = packed.image;
-    record.reserve(static_cast<size_t>(session_.config.recordLength));
     record += StampEntryDate(checked->entry, session_.fields, session_.clock);
     record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
@@ -335,7 +337,7 @@ std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest&
   };
   auto exists = [&keys](const std::string& key) { return keys.count(key) > 0; };
   std::optional<CheckedEntry> checked = CheckIncoming(
-      incoming, session.fields, request, CheckedForm::kAsFitted,
+      incoming, session, request, CheckedForm::kAsFitted,
       [&] {
         return KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], exists);
       },
