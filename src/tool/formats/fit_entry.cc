@@ -99,12 +99,20 @@ std::string CutAtWord(const std::string& bytes, size_t room) {
 
 class Fitter {
  public:
-  Fitter(const IncomingEntry& incoming, const FieldTable& fields, bool strict)
-      : incoming_(incoming), fields_(fields), strict_(strict) {
+  // Fits into `fitted`, whose values keep the room they have.
+  Fitter(const IncomingEntry& incoming, const FieldTable& fields, bool strict, FittedEntry& fitted)
+      : incoming_(incoming),
+        fields_(fields),
+        strict_(strict),
+        fitted_(fitted),
+        bytes_(fitted.entry.values) {
+    fitted_.reports.clear();
+    fitted_.refusals.clear();
     bytes_.resize(fields.rows.size());
+    for (std::string& bytes : bytes_) bytes.clear();
   }
 
-  FittedEntry Fit() {
+  void Fit() {
     for (const std::string& problem : incoming_.problems) fitted_.reports.push_back(problem);
     if (!incoming_.leftOut.empty()) {
       fitted_.reports.push_back("left out: " + Listed(incoming_.leftOut));
@@ -112,8 +120,7 @@ class Fitter {
     for (int field = 0; field <= fields_.LastField(); ++field) {
       if (field == kMiscField || IsNumberField(field)) continue;
       if (static_cast<size_t>(field) >= incoming_.texts.size()) break;
-      bytes_[static_cast<size_t>(field)] =
-          FieldBytes(field, incoming_.texts[static_cast<size_t>(field)]);
+      FieldBytes(field, incoming_.texts[static_cast<size_t>(field)]);
     }
     PlaceNumbers();
     FillMisc();
@@ -134,8 +141,6 @@ class Fitter {
     for (int field = 0; field <= fields_.LastField(); ++field) {
       bytes_[static_cast<size_t>(field)].resize(static_cast<size_t>(fields_[field].width), ' ');
     }
-    fitted_.entry.values = std::move(bytes_);
-    return std::move(fitted_);
   }
 
  private:
@@ -146,24 +151,28 @@ class Fitter {
   const std::string& Caption(int field) const { return fields_[field].caption; }
 
   // A text as a value's bytes: line breaks joined, letters transliterated, blanks around it
-  // dropped (the key keeps its leading ones), cut to `width`; `name` names it in reports.
-  std::string FormBytes(const std::string& name, const std::string& text, size_t width,
-                        bool keepLeadingBlanks) {
+  // dropped (the key keeps its leading ones), cut to `width`, into `out`; `name` names it in
+  // reports.
+  void FormBytes(const std::string& name, const std::string& text, size_t width,
+                 bool keepLeadingBlanks, std::string& out) {
     std::string converted;
-    if (!IsPlainAscii(text)) converted = Converted(name, text);
-    std::string_view bytes = IsPlainAscii(text) ? std::string_view(text) : converted;
+    const bool plain = IsPlainAscii(text);
+    if (!plain) converted = Converted(name, text);
+    std::string_view bytes = plain ? std::string_view(text) : converted;
     if (keepLeadingBlanks) {
       bytes = bytes.substr(0, bytes.find_last_not_of(' ') + 1);
     } else {
       bytes = BlankTrimmed(bytes);
     }
-    if (bytes.size() <= width) return std::string(bytes);
-    if (strict_) {
+    if (bytes.size() <= width) {
+      out.assign(bytes);
+    } else if (strict_) {
       fitted_.refusals.push_back(name + " has " + std::to_string(bytes.size()) +
                                  " characters, the field holds " + std::to_string(width));
-      return std::string(bytes.substr(0, width));
+      out.assign(bytes.substr(0, width));
+    } else {
+      out = Cut(name, std::string(bytes), width);
     }
-    return Cut(name, std::string(bytes), width);
   }
 
   // A text that is not plain ASCII as a value's bytes: line breaks joined and letters
@@ -186,9 +195,9 @@ class Fitter {
     return std::move(form.bytes);
   }
 
-  std::string FieldBytes(int field, const std::string& text) {
-    return FormBytes(Caption(field), text, static_cast<size_t>(fields_[field].width),
-                     field == kKeyField);
+  void FieldBytes(int field, const std::string& text) {
+    FormBytes(Caption(field), text, static_cast<size_t>(fields_[field].width), field == kKeyField,
+              bytes_[static_cast<size_t>(field)]);
   }
 
   // `bytes` cut to `room` and the cut reported under `name`.
@@ -264,11 +273,11 @@ class Fitter {
   void FillMisc() {
     const size_t room = MiscRoom();
     std::string& misc = bytes_[kMiscField];
-    misc.clear();
     std::vector<std::string> left;
     size_t wanted = 0;
+    std::string bytes;
     auto add = [&](const MiscPiece& piece) {
-      std::string bytes = FormBytes(piece.what, piece.text, SIZE_MAX, false);
+      FormBytes(piece.what, piece.text, SIZE_MAX, false, bytes);
       if (bytes.empty()) return;
       const size_t separator = misc.empty() ? 0 : kMiscSeparator.size();
       wanted += separator + bytes.size();
@@ -307,10 +316,10 @@ class Fitter {
   const IncomingEntry& incoming_;
   const FieldTable& fields_;
   const bool strict_;
-  FittedEntry fitted_;
-  std::vector<std::string> bytes_;  // by field: the value's bytes without padding
-  std::vector<MiscPiece> numbers_;  // the numbers no number field takes
-  std::u32string unheld_;           // with `strict_`: the characters no value can hold
+  FittedEntry& fitted_;
+  std::vector<std::string>& bytes_;  // by field: the value's bytes, without padding until Fit ends
+  std::vector<MiscPiece> numbers_;   // the numbers no number field takes
+  std::u32string unheld_;            // with `strict_`: the characters no value can hold
 };
 
 }  // namespace
@@ -336,7 +345,14 @@ std::string JoinedLines(std::string_view text) {
 }
 
 FittedEntry FitEntry(const IncomingEntry& incoming, const FieldTable& fields, bool strict) {
-  return Fitter(incoming, fields, strict).Fit();
+  FittedEntry fitted;
+  FitEntryInto(incoming, fields, strict, fitted);
+  return fitted;
+}
+
+void FitEntryInto(const IncomingEntry& incoming, const FieldTable& fields, bool strict,
+                  FittedEntry& fitted) {
+  Fitter(incoming, fields, strict, fitted).Fit();
 }
 
 }  // namespace phonedb
