@@ -1,5 +1,8 @@
 #include "entry/text_rules.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace phonedb {
 
 std::string TrimBlanks(std::string_view text) {
@@ -7,10 +10,22 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 std::string_view BlankTrimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+  // Values are filled with blanks to their field's width: the blanks are skipped eight at a
+  // time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  auto eightBlanks = [&text](size_t at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, sizeof bytes);
+    return bytes == kEightBlanks;
+  };
+  size_t first = 0;
+  size_t end = text.size();
+  while (end - first >= sizeof kEightBlanks && eightBlanks(first)) first += sizeof kEightBlanks;
+  while (first < end && text[first] == ' ') ++first;
+  while (end - first >= sizeof kEightBlanks && eightBlanks(end - sizeof kEightBlanks))
+    end -= sizeof kEightBlanks;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
 }
 
 char UpperCase(char c) {
