@@ -155,6 +155,10 @@ class Fitter {
   // reports.
   void FormBytes(const std::string& name, const std::string& text, size_t width,
                  bool keepLeadingBlanks, std::string& out) {
+    if (text.empty()) {  // most fields of most files
+      out.clear();
+      return;
+    }
     std::string converted;
     const bool plain = IsPlainAscii(text);
     if (!plain) converted = Converted(name, text);

@@ -15,8 +15,15 @@ bool IsSeparator(char c) {
 // NumberAsWritten as a view into `text`.
 std::string_view WrittenNumber(std::string_view text) {
   std::string_view number = BlankTrimmed(text);
-  if (number.size() >= 4 && UpperCased(number.substr(0, 4)) == "TEL:") {
-    number = BlankTrimmed(number.substr(4));
+  constexpr std::string_view kScheme = "TEL:";
+  auto isScheme = [&number, kScheme] {
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+      if (UpperCase(number[i]) != kScheme[i]) return false;
+    }
+    return true;
+  };
+  if (number.size() >= kScheme.size() && isScheme()) {
+    number = BlankTrimmed(number.substr(kScheme.size()));
   }
   return number;
 }
