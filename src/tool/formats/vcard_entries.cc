@@ -87,6 +87,7 @@ void AddAddress(VCard& card, const EntryTexts& texts) {
 // `text` split at each `separator` that no backslash escapes; the escapes stay in the parts.
 std::vector<std::string_view> SplitUnescaped(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
+  parts.reserve(1 + static_cast<size_t>(std::count(text.begin(), text.end(), separator)));
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size()) {
