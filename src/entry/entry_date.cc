@@ -178,7 +178,7 @@ std::string StampEntryDate(EntryFields& entry, const FieldTable& fields, Clock& 
                   FormYear(entry[kYearField])};
   bool formIsLater =
       DateText(form.year, form.month, form.day) > DateText(today.year, today.month, today.day);
-  SystemDate date = formIsLater ? form : today;
+  SystemDate& date = formIsLater ? form : today;
   const int month = NumberIn(date.month);
   const int day = NumberIn(date.day);
   const int century = NumberIn(FirstTwo(date.year));
