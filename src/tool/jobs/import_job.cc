@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
@@ -147,8 +148,7 @@ class Importer {
                                storedKeys_.emplace_back(key);
                                return true;
                              }) == StoreStatus::kOk;
-    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.push_back(mapped);
-    std::sort(reserved_.begin(), reserved_.end());
+    reserved_ = importKeys.MappedKeys();
     begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
@@ -301,7 +301,7 @@ std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const Tool
     }
   }
   std::vector<std::string> keysProblems;
-  ImportKeys importKeys = ImportKeys::Parse(keysText, keysProblems);
+  ImportKeys importKeys = ImportKeys::Parse(std::move(keysText), keysProblems);
   for (const std::string& problem : keysProblems) {
     err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
   }
