@@ -81,11 +81,12 @@ std::optional<std::string> LineProblem(std::string_view line, std::deque<std::st
   if (line.size() < kKeyLength + 1) return "shorter than a key and a blank";
   if (line[kKeyLength] != ' ') return "no blank after the key";
   mapping.key = line.substr(0, kKeyLength);
-  if (mapping.key.find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos) {
+  if (std::any_of(mapping.key.begin(), mapping.key.end(),
+                  [](char c) { return c == '\0' || c == '\r'; })) {
     return "a key that holds a control character";
   }
   std::string_view rest = line.substr(kKeyLength + 1);
-  if (rest.rfind("uid ", 0) != 0 && rest.rfind("name ", 0) != 0) {
+  if (!rest.starts_with("uid ") && !rest.starts_with("name ")) {
     return "neither \"uid \" nor \"name \" after the key";
   }
   mapping.identity = rest;
@@ -266,33 +267,63 @@ std::vector<std::string_view> ImportKeys::MappedKeys() const {
 std::string ImportKeys::Text() const {
   // The lines read stay in the order they came, which is the file's when Text wrote it; the
   // few of Set are sorted on their own and merged in.
-  std::vector<LineMapping> read;
+  auto before = [](const LineMapping* a, const LineMapping* b) { return LineBefore(*a, *b); };
+  std::vector<const LineMapping*> read;
   read.reserve(file_->mappings.size());
   for (const FileMappings::Read& mapping : file_->mappings) {
-    if (!mapping.replaced) read.push_back(mapping);
+    if (!mapping.replaced) read.push_back(&mapping);
   }
-  if (!std::is_sorted(read.begin(), read.end(), LineBefore)) {
-    std::sort(read.begin(), read.end(), LineBefore);
+  if (!std::is_sorted(read.begin(), read.end(), before)) {
+    std::sort(read.begin(), read.end(), before);
   }
+  std::deque<LineMapping> setLines;
   std::deque<std::string> escapes;
-  std::vector<LineMapping> set;
-  set.reserve(set_.size());
+  std::vector<const LineMapping*> set;
   for (const auto& [identity, key] : set_) {
-    set.push_back({key, identity, escapes.emplace_back(Escaped(identity))});
+    set.push_back(&setLines.emplace_back(
+        LineMapping{key, identity, escapes.emplace_back(Escaped(identity))}));
   }
-  std::sort(set.begin(), set.end(), LineBefore);
-  std::vector<LineMapping> lines(read.size() + set.size());
-  std::merge(read.begin(), read.end(), set.begin(), set.end(), lines.begin(), LineBefore);
+  std::sort(set.begin(), set.end(), before);
   size_t size = 0;
-  for (const LineMapping& line : lines) size += line.key.size() + line.escaped.size() + 2;
+  for (const auto* lines : {&read, &set}) {
+    for (const LineMapping* line : *lines) size += line->key.size() + line->escaped.size() + 2;
+  }
   std::string text;
   text.reserve(size);
-  for (const LineMapping& line : lines) {
-    text += line.key;
+  // A line read that stands in the file's text as it is written is copied from there, with
+  // the lines that follow it there, in one go.
+  const std::string_view readText = file_->text;
+  std::string_view run;
+  auto writeRun = [&] {
+    text += run;
+    run = {};
+  };
+  auto writeLine = [&](const LineMapping* line) {
+    writeRun();
+    text += line->key;
     text += ' ';
-    text += line.escaped;
+    text += line->escaped;
     text += '\n';
+  };
+  auto writeRead = [&](const LineMapping* line) {
+    const auto at = static_cast<size_t>(line->key.data() - readText.data());
+    const std::string_view asRead = readText.substr(at, kKeyLength + 1 + line->escaped.size() + 1);
+    if (line->escaped.data() != line->key.data() + kKeyLength + 1 || !asRead.ends_with('\n')) {
+      writeLine(line);
+    } else if (!run.empty() && run.data() + run.size() == asRead.data()) {
+      run = std::string_view(run.data(), run.size() + asRead.size());
+    } else {
+      writeRun();
+      run = asRead;
+    }
+  };
+  auto next = set.begin();
+  for (const LineMapping* line : read) {
+    for (; next != set.end() && before(*next, line); ++next) writeLine(*next);
+    writeRead(line);
   }
+  for (; next != set.end(); ++next) writeLine(*next);
+  writeRun();
   return text;
 }
 
