@@ -281,7 +281,10 @@ std::string ImportKeys::Text() const {
   std::vector<const LineMapping*> set;
   for (const auto& [identity, key] : set_) {
     set.push_back(&setLines.emplace_back(
-        LineMapping{key, identity, escapes.emplace_back(Escaped(identity))}));
+        LineMapping{key, identity,
+                    std::none_of(identity.begin(), identity.end(), NeedsEscape)
+                        ? std::string_view(identity)
+                        : std::string_view(escapes.emplace_back(Escaped(identity)))}));
   }
   std::sort(set.begin(), set.end(), before);
   size_t size = 0;
