@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the import's reading: the file taken as CSV or vCards, each entry
-// fitted into an entry's fields and packed as the write packs them. Every value must come
-// out at its field's width and hold no control character; without --strict the fitting
-// must leave nothing the write's checks refuse, and with it a refusal must be said; the card
-// the export makes of the entry must read back without a problem.
+// fitted into an entry's fields (also into what the entry before left, which must make no
+// difference) and packed as the write packs them. Every value must come out at its field's
+// width and hold no control character; without --strict the fitting must leave nothing the
+// write's checks refuse, and with it a refusal must be said; the card the export makes of the
+// entry must read back without a problem.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,11 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const phonedb::FieldTable& fields = Fields();
   phonedb::ImportFile file = phonedb::ReadImportFile(text, fields);
+  // Each entry also fitted into what the one before left, as the bulk import fits them.
+  phonedb::FittedEntry reused[2];
   for (const phonedb::IncomingEntry& incoming : file.entries) {
     if (incoming.texts.size() != fields.rows.size()) abort();
     for (bool strict : {false, true}) {
       phonedb::FittedEntry fitted = phonedb::FitEntry(incoming, fields, strict);
       if (!strict && !fitted.refusals.empty()) abort();
+      phonedb::FittedEntry& again = reused[strict ? 1 : 0];
+      phonedb::FitEntryInto(incoming, fields, strict, again);
+      if (again.entry.values != fitted.entry.values || again.reports != fitted.reports ||
+          again.refusals != fitted.refusals) {
+        abort();
+      }
       for (int field = 0; field <= fields.LastField(); ++field) {
         const std::string& value = fitted.entry[field];
         if (value.size() != static_cast<size_t>(fields[field].width)) abort();

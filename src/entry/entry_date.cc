@@ -11,6 +11,9 @@ namespace phonedb {
 
 namespace {
 
+// Decimal digits that a double holds exactly, however they are summed.
+constexpr size_t kExactDigits = 15;
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -113,10 +116,15 @@ TextNumber NumberOfText(std::string_view text) {
   std::string_view literal = text.substr(start, at - start);
 
   TextNumber number;
-  auto result = std::from_chars(literal.data(), literal.data() + literal.size(), number.value,
-                                std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) {
-    number.value = whole.find_first_not_of('0') == std::string_view::npos ? 0 : HUGE_VAL;
+  if (literal.size() == whole.size() && whole.size() <= kExactDigits) {
+    // Whole digits only, few enough that the sum is exact: the value from_chars would give.
+    for (char digit : whole) number.value = number.value * 10 + (digit - '0');
+  } else {
+    auto result = std::from_chars(literal.data(), literal.data() + literal.size(), number.value,
+                                  std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range) {
+      number.value = whole.find_first_not_of('0') == std::string_view::npos ? 0 : HUGE_VAL;
+    }
   }
   if (negative) number.value = -number.value;
 
@@ -170,21 +178,24 @@ std::string StampEntryDate(EntryFields& entry, const FieldTable& fields, Clock& 
                   FormYear(entry[kYearField])};
   bool formIsLater =
       DateText(form.year, form.month, form.day) > DateText(today.year, today.month, today.day);
-  SystemDate date = formIsLater ? form : today;
-  int weekday = ZellerWeekday(NumberIn(date.month), NumberIn(date.day),
-                              NumberIn(LastTwo(date.year)), NumberIn(FirstTwo(date.year)));
+  SystemDate& date = formIsLater ? form : today;
+  const int month = NumberIn(date.month);
+  const int day = NumberIn(date.day);
+  const int century = NumberIn(FirstTwo(date.year));
+  const int yearInCentury = NumberIn(LastTwo(date.year));
+  int weekday = ZellerWeekday(month, day, yearInCentury, century);
+  // Shown without its leading zero: "05" as "5 ", which reads as the same day.
   if (!date.day.empty() && date.day[0] == '0') date.day = {date.day.back(), ' '};
 
-  int month = NumberIn(date.month);
   std::string_view monthName =
       month >= 0 && month < static_cast<int>(MonthNames.size()) ? MonthNames[month] : "";
-  entry[kWeekdayField] = FitToWidth(DayNames[weekday + 1], fields[kWeekdayField].width);
-  entry[kMonthField] = FitToWidth(monthName, fields[kMonthField].width);
-  entry[kDayField] = FitToWidth(date.day, fields[kDayField].width);
-  entry[kYearField] = FitToWidth(date.year, fields[kYearField].width);
+  FitInto(entry[kWeekdayField], DayNames[weekday + 1], fields[kWeekdayField].width);
+  FitInto(entry[kMonthField], monthName, fields[kMonthField].width);
+  FitInto(entry[kDayField], date.day, fields[kDayField].width);
+  FitInto(entry[kYearField], date.year, fields[kYearField].width);
 
-  return {DateByte(weekday + 1), DateByte(month), DateByte(NumberIn(date.day)),
-          DateByte(NumberIn(FirstTwo(date.year))), DateByte(NumberIn(LastTwo(date.year)))};
+  return {DateByte(weekday + 1), DateByte(month), DateByte(day), DateByte(century),
+          DateByte(yearInCentury)};
 }
 
 }  // namespace phonedb

@@ -52,9 +52,9 @@ std::optional<std::string> DigitPairs(std::string_view bytes) {
   return digits;
 }
 
-std::string WithoutLeadingZeros(const std::string& digits) {
+std::string_view WithoutLeadingZeros(std::string_view digits) {
   size_t first = digits.find_first_not_of('0');
-  return first == std::string::npos ? "" : digits.substr(first);
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
 
 // A name table entry by code, blanks for the empty entry and for codes past the table.
@@ -64,12 +64,17 @@ std::string NameOf(const std::array<std::string_view, N>& names, int code, int w
   return FitToWidth(name, width);
 }
 
-// "ddd-ddd-dddd" at the field's width; blanks for no number.
-std::string DisplayForm(std::string_view number, int width) {
-  if (number.empty()) return FitToWidth("", width);
-  std::string digits = FitToWidth(number, 10);
-  return FitToWidth(digits.substr(0, 3) + "-" + digits.substr(3, 3) + "-" + digits.substr(6, 4),
-                    width);
+// "ddd-ddd-dddd" at the field's width into `value`; blanks for no number.
+void PutDisplayForm(std::string& value, std::string_view number, int width) {
+  if (number.empty()) {
+    FitInto(value, "", width);
+    return;
+  }
+  char digits[10];
+  for (size_t i = 0; i < sizeof digits; ++i) digits[i] = i < number.size() ? number[i] : ' ';
+  const char shown[12] = {digits[0], digits[1], digits[2], '-',       digits[3], digits[4],
+                          digits[5], '-',       digits[6], digits[7], digits[8], digits[9]};
+  FitInto(value, std::string_view(shown, sizeof shown), width);
 }
 
 void UnpackDate(EntryFields& entry, const FieldTable& fields, std::string_view image) {
@@ -101,13 +106,22 @@ std::string NullKey() {
 
 std::optional<std::string> PackTextArea(const EntryFields& entry, int first, int last, int length) {
   std::string area;
-  for (int field = first; field <= last; ++field) {
-    area += TrimBlanks(entry[field]);
-    area.push_back('\0');
-  }
-  if (area.size() > static_cast<size_t>(length)) return std::nullopt;
-  area.resize(static_cast<size_t>(length), ' ');
+  if (!AppendTextArea(entry, first, last, length, area)) return std::nullopt;
   return area;
+}
+
+bool AppendTextArea(const EntryFields& entry, int first, int last, int length, std::string& image) {
+  const size_t start = image.size();
+  for (int field = first; field <= last; ++field) {
+    image.append(BlankTrimmed(entry[field]));
+    image.push_back('\0');
+    if (image.size() - start > static_cast<size_t>(length)) {
+      image.resize(start);
+      return false;
+    }
+  }
+  image.resize(start + static_cast<size_t>(length), ' ');
+  return true;
 }
 
 void SplitTextArea(EntryFields& entry, const FieldTable& fields, std::string_view area, int first,
@@ -133,15 +147,16 @@ std::string PackDigitArea(EntryFields& entry, const FieldTable& fields, int fiel
     number.bytes.erase(0, dropped);
     number.digits.erase(0, 2 * dropped);
   }
-  entry[field] = FitToWidth(WithoutLeadingZeros(number.digits), fields[field].width);
-  return std::string(areaLength - number.bytes.size(), '\0') + number.bytes;
+  FitInto(entry[field], WithoutLeadingZeros(number.digits), fields[field].width);
+  number.bytes.insert(0, areaLength - number.bytes.size(), '\0');
+  return std::move(number.bytes);
 }
 
 void UnpackDigitArea(EntryFields& entry, const FieldTable& fields, std::string_view area,
                      int field) {
   int width = fields[field].width;
   std::optional<std::string> digits = DigitPairs(area);
-  std::string value = digits ? WithoutLeadingZeros(*digits) : "";
+  std::string value(digits ? WithoutLeadingZeros(*digits) : std::string_view());
   if (value.size() > static_cast<size_t>(width)) value.clear();
   entry[field] = FitToWidth(value, width);
 }
@@ -178,14 +193,14 @@ std::optional<PackedPhone> PackPhone(EntryFields& entry, const FieldTable& field
   } else {
     return std::nullopt;
   }
-  entry[field] = FitToWidth(packed.number, fields[field].width);
+  FitInto(entry[field], packed.number, fields[field].width);
   return packed;
 }
 
 void FormatPhone(EntryFields& entry, const FieldTable& fields, int field) {
   std::string_view number = std::string_view(entry[field]).substr(0, 10);
   bool blank = number.find_first_not_of(' ') == std::string_view::npos;
-  entry[field] = DisplayForm(blank ? "" : number, fields[field].width);
+  PutDisplayForm(entry[field], blank ? "" : number, fields[field].width);
 }
 
 std::string PhoneAreaNumber(std::string_view area) {
@@ -204,7 +219,7 @@ std::array<std::string, 4> ImagePhoneNumbers(std::string_view image) {
 }
 
 void UnpackPhone(EntryFields& entry, const FieldTable& fields, std::string_view area, int field) {
-  entry[field] = DisplayForm(PhoneAreaNumber(area), fields[field].width);
+  PutDisplayForm(entry[field], PhoneAreaNumber(area), fields[field].width);
 }
 
 void UnpackEntry(EntryFields& entry, const FieldTable& fields, std::string_view image) {

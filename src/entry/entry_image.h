@@ -139,6 +139,9 @@ std::string NullKey();
 // terminators need more than `length` bytes (exactly `length` fits). The fields are read only.
 std::optional<std::string> PackTextArea(const EntryFields& entry, int first, int last, int length);
 
+// PackTextArea appended to `image`: false, with `image` as it was, when the values do not fit.
+bool AppendTextArea(const EntryFields& entry, int first, int last, int length, std::string& image);
+
 // Sets fields `first` to `last` from a text area: the bytes up to each zero byte, filled with
 // blanks to the field's width. A field for which no terminator is left becomes blanks; a value
 // longer than its field (never written so) is cut to the field's width. Bytes after the last

@@ -17,15 +17,14 @@ CheckResult<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
                                   PackedEntry& packed) {
   std::string& image = packed.image;
 
-  auto names = PackTextArea(entry, kLastNameField, kThirdNameField, kNamesAreaLength);
-  if (!names) return CheckResult<EntryCheck>::Refuse({"First 4 items too long", false});
-  image += *names;
+  if (!AppendTextArea(entry, kLastNameField, kThirdNameField, kNamesAreaLength, image))
+    return CheckResult<EntryCheck>::Refuse({"First 4 items too long", false});
   image += PackDigitArea(entry, fields, kBuildingField, kBuildingAreaLength);
 
-  std::string street = TrimBlanks(entry[kStreetNameField]);
+  std::string_view street = BlankTrimmed(entry[kStreetNameField]);
   if (street.size() > kStreetNameLength)
     return CheckResult<EntryCheck>::Refuse({"Street length > 30", true});
-  image += FitToWidth(street, kStreetNameLength);
+  image.append(street).append(kStreetNameLength - street.size(), ' ');
   int streetType = PackStreetType(entry[kStreetTypeField]);
   image += static_cast<char>(streetType);
   if (streetType == kNoStreetType && !IsBlank(entry[kStreetTypeField])) {
@@ -33,9 +32,8 @@ CheckResult<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
   }
   image += PackDigitArea(entry, fields, kApartmentField, kApartmentAreaLength);
 
-  auto places = PackTextArea(entry, kCityField, kPostalCodeField, kPlaceAreaLength);
-  if (!places) return CheckResult<EntryCheck>::Refuse({"City-PostalCode too long", true});
-  image += *places;
+  if (!AppendTextArea(entry, kCityField, kPostalCodeField, kPlaceAreaLength, image))
+    return CheckResult<EntryCheck>::Refuse({"City-PostalCode too long", true});
 
   for (size_t i = 0; i < kPhoneFields.size(); ++i) {
     int field = kPhoneFields[i];
@@ -43,15 +41,13 @@ CheckResult<EntryCheck> PackEntry(EntryFields& entry, const FieldTable& fields,
     if (!phone)
       return CheckResult<EntryCheck>::Refuse({fields[field].caption + " len <> 10", true});
     image += phone->bytes;
-    packed.numbers[i] = phone->number;
+    packed.numbers[i] = std::move(phone->number);
   }
   for (int field : kPhoneFields) FormatPhone(entry, fields, field);
   entry[kOwnKeyField] = entry[kKeyField];
 
-  auto references =
-      PackTextArea(entry, kFirstAssociatedKeyField, kMiscField, kReferencesAreaLength);
-  if (!references) return CheckResult<EntryCheck>::Refuse({"A.KEYs and MISC too long", true});
-  image += *references;
+  if (!AppendTextArea(entry, kFirstAssociatedKeyField, kMiscField, kReferencesAreaLength, image))
+    return CheckResult<EntryCheck>::Refuse({"A.KEYs and MISC too long", true});
   return CheckResult<EntryCheck>::Pass();
 }
 

@@ -1,12 +1,31 @@
 #include "entry/text_rules.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace phonedb {
 
 std::string TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return std::string(BlankTrimmed(text));
+}
+
+std::string_view BlankTrimmed(std::string_view text) {
+  // Values are filled with blanks to their field's width: the blanks are skipped eight at a
+  // time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  auto eightBlanks = [&text](size_t at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, sizeof bytes);
+    return bytes == kEightBlanks;
+  };
+  size_t first = 0;
+  size_t end = text.size();
+  while (end - first >= sizeof kEightBlanks && eightBlanks(first)) first += sizeof kEightBlanks;
+  while (first < end && text[first] == ' ') ++first;
+  while (end - first >= sizeof kEightBlanks && eightBlanks(end - sizeof kEightBlanks))
+    end -= sizeof kEightBlanks;
+  while (end > first && text[end - 1] == ' ') --end;
+  return text.substr(first, end - first);
 }
 
 char UpperCase(char c) {
@@ -33,9 +52,14 @@ NormalizedNumber NormalizePhoneNumber(std::string_view text) {
 }
 
 std::string FitToWidth(std::string_view text, int width) {
-  std::string fitted(text.substr(0, static_cast<size_t>(width)));
-  fitted.resize(static_cast<size_t>(width), ' ');
+  std::string fitted;
+  FitInto(fitted, text, width);
   return fitted;
+}
+
+void FitInto(std::string& value, std::string_view text, int width) {
+  value.assign(text.substr(0, static_cast<size_t>(width)));
+  value.resize(static_cast<size_t>(width), ' ');
 }
 
 }  // namespace phonedb

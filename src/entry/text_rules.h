@@ -11,9 +11,16 @@ namespace phonedb {
 // give the empty text.
 std::string TrimBlanks(std::string_view text);
 
+// TrimBlanks as a view into `text`, for a caller that only reads the result.
+std::string_view BlankTrimmed(std::string_view text);
+
 // The text cut or filled with blanks on the right to exactly `width` characters: every
 // value of the entry holds exactly its field's width.
 std::string FitToWidth(std::string_view text, int width);
+
+// FitToWidth into `value`, which keeps its room: a value set again and again is not allocated
+// each time. `text` may be a view of `value` itself.
+void FitInto(std::string& value, std::string_view text, int width);
 
 // The character with "a" to "z" turned into "A" to "Z"; every other character, bytes above
 // 127 included, stays.

@@ -18,9 +18,13 @@ SystemDate DateOf(const std::tm& time) {
 
 SystemDate SystemClock::Today() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DateOf(local);
+  if (now != dateTime_ || now == -1) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    date_ = DateOf(local);
+    dateTime_ = now;
+  }
+  return date_;
 }
 
 }  // namespace phonedb

@@ -9,8 +9,13 @@ namespace phonedb {
 
 class SystemClock : public Clock {
  public:
-  // Today in local time.
+  // Today in local time. The date is worked out once a second: an import asks for it once an
+  // entry.
   SystemDate Today() override;
+
+ private:
+  std::time_t dateTime_ = -1;  // the time `date_` is the date of; -1 for none yet
+  SystemDate date_;
 };
 
 // The date of a broken-down time as two-digit month and day and four-digit year.

@@ -63,6 +63,25 @@ TEST_F(EntryImageTest, TextAreaJoinsTrimmedValuesWithTerminators) {
   }
 }
 
+// AppendTextArea puts behind what the image holds the area PackTextArea makes, and leaves an
+// image as it was when the values do not fit.
+TEST_F(EntryImageTest, TextAreaAppendedToAnImage) {
+  const std::string twenty(20, 'a');
+  const std::vector<std::vector<std::string>> cases = {{"Lee", "Ann", "", "Bo"},
+                                                       {"", "", "", ""},
+                                                       {twenty, twenty, "", ""},
+                                                       {twenty, twenty, "b", ""}};
+  for (const std::vector<std::string>& names : cases) {
+    for (int i = 0; i < 4; ++i) entry[1 + i] = Fit(1 + i, names[i]);
+    const std::string before = "\x01image so far";
+    std::string image = before;
+    const bool appended = AppendTextArea(entry, 1, 4, kNamesAreaLength, image);
+    std::optional<std::string> area = PackTextArea(entry, 1, 4, kNamesAreaLength);
+    EXPECT_EQ(appended, area.has_value()) << names[0] << "/" << names[2];
+    EXPECT_EQ(image, before + area.value_or("")) << names[0] << "/" << names[2];
+  }
+}
+
 TEST_F(EntryImageTest, SplitOfAnAreaTheWriteNeverMakes) {
   struct Case {
     std::string area;

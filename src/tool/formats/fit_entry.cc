@@ -24,7 +24,10 @@ constexpr size_t kLeastCut = 10;
 constexpr size_t kWordReach = 3;
 // What a report quotes of a text left out.
 constexpr size_t kQuotedLength = 60;
-constexpr const char* kMiscSeparator = "; ";
+constexpr std::string_view kMiscSeparator = "; ";
+// Every kind of MISC piece, in the order MISC holds them.
+constexpr std::array<MiscKind, 4> kMiscOrder = {MiscKind::kEmail, MiscKind::kNumber,
+                                                MiscKind::kOrganisation, MiscKind::kNote};
 
 constexpr std::array<int, 4> kNameCutOrder = {kThirdNameField, kSecondNameField, kFirstNameField,
                                               kLastNameField};
@@ -73,6 +76,15 @@ std::string Named(char32_t character) {
   return "\"" + text + "\"";
 }
 
+// Whether every byte of `text` is printable ASCII, which a value holds as it is: such a text
+// has nothing to join, put in or transliterate.
+bool IsPlainAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < 32 || c > 126) return false;
+  }
+  return true;
+}
+
 // `bytes` cut to at most `room`, at a blank near the end where there is one; the separators
 // and blanks before the cut dropped.
 std::string CutAtWord(const std::string& bytes, size_t room) {
@@ -87,12 +99,20 @@ std::string CutAtWord(const std::string& bytes, size_t room) {
 
 class Fitter {
  public:
-  Fitter(const IncomingEntry& incoming, const FieldTable& fields, bool strict)
-      : incoming_(incoming), fields_(fields), strict_(strict) {
+  // Fits into `fitted`, whose values keep the room they have.
+  Fitter(const IncomingEntry& incoming, const FieldTable& fields, bool strict, FittedEntry& fitted)
+      : incoming_(incoming),
+        fields_(fields),
+        strict_(strict),
+        fitted_(fitted),
+        bytes_(fitted.entry.values) {
+    fitted_.reports.clear();
+    fitted_.refusals.clear();
     bytes_.resize(fields.rows.size());
+    for (std::string& bytes : bytes_) bytes.clear();
   }
 
-  FittedEntry Fit() {
+  void Fit() {
     for (const std::string& problem : incoming_.problems) fitted_.reports.push_back(problem);
     if (!incoming_.leftOut.empty()) {
       fitted_.reports.push_back("left out: " + Listed(incoming_.leftOut));
@@ -100,8 +120,7 @@ class Fitter {
     for (int field = 0; field <= fields_.LastField(); ++field) {
       if (field == kMiscField || IsNumberField(field)) continue;
       if (static_cast<size_t>(field) >= incoming_.texts.size()) break;
-      bytes_[static_cast<size_t>(field)] =
-          FieldBytes(field, incoming_.texts[static_cast<size_t>(field)]);
+      FieldBytes(field, incoming_.texts[static_cast<size_t>(field)]);
     }
     PlaceNumbers();
     FillMisc();
@@ -118,12 +137,10 @@ class Fitter {
                                   " (without --strict, line breaks are put as \"; \" and "
                                   "letters as their base letters)");
     }
-    fitted_.entry.values.reserve(fields_.rows.size());
+    // Each value at its field's width, as FitToWidth makes it.
     for (int field = 0; field <= fields_.LastField(); ++field) {
-      fitted_.entry.values.push_back(
-          FitToWidth(bytes_[static_cast<size_t>(field)], fields_[field].width));
+      bytes_[static_cast<size_t>(field)].resize(static_cast<size_t>(fields_[field].width), ' ');
     }
-    return std::move(fitted_);
   }
 
  private:
@@ -134,9 +151,38 @@ class Fitter {
   const std::string& Caption(int field) const { return fields_[field].caption; }
 
   // A text as a value's bytes: line breaks joined, letters transliterated, blanks around it
-  // dropped (the key keeps its leading ones), cut to `width`; `name` names it in reports.
-  std::string FormBytes(const std::string& name, const std::string& text, size_t width,
-                        bool keepLeadingBlanks) {
+  // dropped (the key keeps its leading ones), cut to `width`, into `out`; `name` names it in
+  // reports.
+  void FormBytes(const std::string& name, const std::string& text, size_t width,
+                 bool keepLeadingBlanks, std::string& out) {
+    if (text.empty()) {  // most fields of most files
+      out.clear();
+      return;
+    }
+    std::string converted;
+    const bool plain = IsPlainAscii(text);
+    if (!plain) converted = Converted(name, text);
+    std::string_view bytes = plain ? std::string_view(text) : converted;
+    if (keepLeadingBlanks) {
+      bytes = bytes.substr(0, bytes.find_last_not_of(' ') + 1);
+    } else {
+      bytes = BlankTrimmed(bytes);
+    }
+    if (bytes.size() <= width) {
+      out.assign(bytes);
+    } else if (strict_) {
+      fitted_.refusals.push_back(name + " has " + std::to_string(bytes.size()) +
+                                 " characters, the field holds " + std::to_string(width));
+      out.assign(bytes.substr(0, width));
+    } else {
+      out = Cut(name, std::string(bytes), width);
+    }
+  }
+
+  // A text that is not plain ASCII as a value's bytes: line breaks joined and letters
+  // transliterated (each such text reported), or with `strict_` the characters no value can
+  // hold noted.
+  std::string Converted(const std::string& name, const std::string& text) {
     std::string utf8 = strict_ ? text : JoinedLines(text);
     FormText form = Utf8ToFormText(utf8, false);
     if (!form.unheld.empty()) {
@@ -150,24 +196,12 @@ class Fitter {
                                   Cp437ToUtf8(form.bytes) + "\"");
       }
     }
-    std::string bytes = form.bytes;
-    if (keepLeadingBlanks) {
-      bytes.erase(bytes.find_last_not_of(' ') + 1);
-    } else {
-      bytes = TrimBlanks(bytes);
-    }
-    if (bytes.size() <= width) return bytes;
-    if (strict_) {
-      fitted_.refusals.push_back(name + " has " + std::to_string(bytes.size()) +
-                                 " characters, the field holds " + std::to_string(width));
-      return bytes.substr(0, width);
-    }
-    return Cut(name, bytes, width);
+    return std::move(form.bytes);
   }
 
-  std::string FieldBytes(int field, const std::string& text) {
-    return FormBytes(Caption(field), text, static_cast<size_t>(fields_[field].width),
-                     field == kKeyField);
+  void FieldBytes(int field, const std::string& text) {
+    FormBytes(Caption(field), text, static_cast<size_t>(fields_[field].width), field == kKeyField,
+              bytes_[static_cast<size_t>(field)]);
   }
 
   // `bytes` cut to `room` and the cut reported under `name`.
@@ -238,52 +272,58 @@ class Fitter {
     return std::min(references, static_cast<size_t>(fields_[kMiscField].width));
   }
 
+  // The pieces of MISC, the file's and the numbers no number field takes, by kind in
+  // kMiscOrder and in file order within a kind.
   void FillMisc() {
-    std::vector<MiscPiece> pieces = incoming_.misc;
-    pieces.insert(pieces.end(), numbers_.begin(), numbers_.end());
-    std::stable_sort(pieces.begin(), pieces.end(), [](const MiscPiece& a, const MiscPiece& b) {
-      return static_cast<int>(a.kind) < static_cast<int>(b.kind);
-    });
     const size_t room = MiscRoom();
-    std::string misc;
+    std::string& misc = bytes_[kMiscField];
     std::vector<std::string> left;
     size_t wanted = 0;
-    for (const MiscPiece& piece : pieces) {
-      std::string bytes = FormBytes(piece.what, piece.text, SIZE_MAX, false);
-      if (bytes.empty()) continue;
-      const size_t separator = misc.empty() ? 0 : std::string(kMiscSeparator).size();
+    std::string bytes;
+    auto add = [&](const MiscPiece& piece) {
+      FormBytes(piece.what, piece.text, SIZE_MAX, false, bytes);
+      if (bytes.empty()) return;
+      const size_t separator = misc.empty() ? 0 : kMiscSeparator.size();
       wanted += separator + bytes.size();
       if (misc.size() + separator + bytes.size() <= room) {
-        misc += (misc.empty() ? "" : kMiscSeparator) + bytes;
-        continue;
+        misc.append(misc.empty() ? "" : kMiscSeparator).append(bytes);
+        return;
       }
-      if (strict_) continue;
+      if (strict_) return;
       const size_t free = room > misc.size() + separator ? room - misc.size() - separator : 0;
       const bool whole = piece.kind == MiscKind::kEmail || piece.kind == MiscKind::kNumber;
       if (whole || free < kLeastCut) {
         left.push_back(piece.what + " " + Quoted(bytes));
-        continue;
+        return;
       }
       // The MISC of the tool's own files is named as itself, another file's note by its name.
       const std::string name =
           piece.what == Caption(kMiscField) ? piece.what : piece.what + " in MISC";
-      misc += (misc.empty() ? "" : kMiscSeparator) + Cut(name, bytes, free);
+      std::string kept = Cut(name, bytes, free);
+      misc.append(misc.empty() ? "" : kMiscSeparator).append(kept);
+    };
+    for (MiscKind kind : kMiscOrder) {
+      for (const MiscPiece& piece : incoming_.misc) {
+        if (piece.kind == kind) add(piece);
+      }
+      for (const MiscPiece& piece : numbers_) {
+        if (piece.kind == kind) add(piece);
+      }
     }
     if (strict_ && wanted > room) {
       fitted_.refusals.push_back("MISC has " + std::to_string(wanted) +
                                  " characters, the field holds " + std::to_string(room));
     }
     if (!left.empty()) fitted_.reports.push_back("no room in MISC, left out: " + Listed(left));
-    bytes_[kMiscField] = misc;
   }
 
   const IncomingEntry& incoming_;
   const FieldTable& fields_;
   const bool strict_;
-  FittedEntry fitted_;
-  std::vector<std::string> bytes_;  // by field: the value's bytes without padding
-  std::vector<MiscPiece> numbers_;  // the numbers no number field takes
-  std::u32string unheld_;           // with `strict_`: the characters no value can hold
+  FittedEntry& fitted_;
+  std::vector<std::string>& bytes_;  // by field: the value's bytes, without padding until Fit ends
+  std::vector<MiscPiece> numbers_;   // the numbers no number field takes
+  std::u32string unheld_;            // with `strict_`: the characters no value can hold
 };
 
 }  // namespace
@@ -300,7 +340,7 @@ std::string JoinedLines(std::string_view text) {
     if (lineBreak) {
       if (c == ' ') continue;  // the blanks that start the next line
       out.erase(out.find_last_not_of(' ') + 1);
-      if (!out.empty()) out += kMiscSeparator;
+      if (!out.empty()) out.append(kMiscSeparator);
       lineBreak = false;
     }
     out.push_back(c);
@@ -309,7 +349,14 @@ std::string JoinedLines(std::string_view text) {
 }
 
 FittedEntry FitEntry(const IncomingEntry& incoming, const FieldTable& fields, bool strict) {
-  return Fitter(incoming, fields, strict).Fit();
+  FittedEntry fitted;
+  FitEntryInto(incoming, fields, strict, fitted);
+  return fitted;
+}
+
+void FitEntryInto(const IncomingEntry& incoming, const FieldTable& fields, bool strict,
+                  FittedEntry& fitted) {
+  Fitter(incoming, fields, strict, fitted).Fit();
 }
 
 }  // namespace phonedb

@@ -46,6 +46,11 @@ struct FittedEntry {
 
 FittedEntry FitEntry(const IncomingEntry& incoming, const FieldTable& fields, bool strict);
 
+// FitEntry into `fitted`, whatever it held: its values keep the room they have, so that fitting
+// entry after entry into one FittedEntry does not allocate them each time.
+void FitEntryInto(const IncomingEntry& incoming, const FieldTable& fields, bool strict,
+                  FittedEntry& fitted);
+
 // `text` with its line breaks as "; " and its tabs as blanks, as the first rule says.
 std::string JoinedLines(std::string_view text);
 

@@ -5,32 +5,32 @@
 
 namespace phonedb {
 
-void PutAddress(const PostalAddress& address, IncomingEntry& incoming) {
+void PutAddress(PostalAddress address, IncomingEntry& incoming) {
   EntryTexts& texts = incoming.texts;
-  std::string extended = TrimBlanks(address.extended);
-  for (const char* prefix : {"Apt ", "Apt. ", "#"}) {
-    if (extended.rfind(prefix, 0) == 0)
-      extended = TrimBlanks(extended.substr(std::string(prefix).size()));
+  std::string_view extended = BlankTrimmed(address.extended);
+  for (std::string_view prefix : {"Apt ", "Apt. ", "#"}) {
+    if (extended.substr(0, prefix.size()) == prefix)
+      extended = BlankTrimmed(extended.substr(prefix.size()));
   }
   if (!extended.empty()) {
-    if (extended.find_first_not_of("0123456789") == std::string::npos) {
+    if (extended.find_first_not_of("0123456789") == std::string_view::npos) {
       texts[kApartmentField] = extended;
     } else {
       incoming.leftOut.push_back("the extended address \"" + address.extended + "\"");
     }
   }
-  if (!TrimBlanks(address.poBox).empty()) incoming.leftOut.push_back("the post office box");
-  std::string street = TrimBlanks(address.street);
+  if (!BlankTrimmed(address.poBox).empty()) incoming.leftOut.push_back("the post office box");
+  std::string_view street = BlankTrimmed(address.street);
   size_t digits = street.find_first_not_of("0123456789");
-  if (digits > 0 && digits != std::string::npos && street[digits] == ' ') {
+  if (digits > 0 && digits != std::string_view::npos && street[digits] == ' ') {
     texts[kBuildingField] = street.substr(0, digits);
-    street = TrimBlanks(street.substr(digits));
+    street = BlankTrimmed(street.substr(digits));
   }
   texts[kStreetNameField] = street;
-  texts[kCityField] = address.city;
-  texts[kProvinceField] = address.region;
-  texts[kPostalCodeField] = address.postalCode;
-  texts[kCountryField] = address.country;
+  texts[kCityField] = std::move(address.city);
+  texts[kProvinceField] = std::move(address.region);
+  texts[kPostalCodeField] = std::move(address.postalCode);
+  texts[kCountryField] = std::move(address.country);
 }
 
 }  // namespace phonedb

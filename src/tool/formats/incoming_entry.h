@@ -68,6 +68,6 @@ struct PostalAddress {
 // into BUILDING NO and the rest into STREET 1ST NAME, an extended address of digits (after
 // "Apt " or "#", if any) into APT, city, region, postal code and country into theirs. A post
 // office box and another extended address are named in leftOut.
-void PutAddress(const PostalAddress& address, IncomingEntry& incoming);
+void PutAddress(PostalAddress address, IncomingEntry& incoming);
 
 }  // namespace phonedb

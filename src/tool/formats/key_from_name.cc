@@ -22,6 +22,11 @@ std::string KeyLetters(std::string_view name) {
   std::string letters;
   size_t position = 0;
   while (position < name.size()) {
+    if (const char c = name[position]; static_cast<unsigned char>(c) < 128) {  // most names
+      if (IsLetterOrDigit(c)) letters.push_back(UpperAscii(c));
+      ++position;
+      continue;
+    }
     Utf8Character decoded = DecodeUtf8(name, position);
     if (decoded.length == 0) {
       ++position;
@@ -86,8 +91,17 @@ std::string KeyFromName(std::string_view lastName, std::string_view firstName,
 std::string NameKeys::Make(std::string_view lastName, std::string_view firstName,
                            const std::function<bool(const std::string&)>& taken) {
   std::string base = KeyBase(lastName, firstName);
-  unsigned long& number = next_[base];
-  return FirstFreeKey(base, number, taken);
+  // A name whose own key was free is not remembered: the next card of that name starts from
+  // it too, and most names come once.
+  auto known = next_.find(base);
+  unsigned long number = known == next_.end() ? 0 : known->second;
+  std::string key = FirstFreeKey(base, number, taken);
+  if (known != next_.end()) {
+    known->second = number;
+  } else if (number != 0) {
+    next_.emplace(std::move(base), number);
+  }
+  return key;
 }
 
 }  // namespace phonedb

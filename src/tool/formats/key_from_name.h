@@ -28,8 +28,8 @@ class NameKeys {
                    const std::function<bool(const std::string&)>& taken);
 
  private:
-  // By the name's letters as the key starts with them: the number to try first (0: the
-  // name alone).
+  // By the name's letters as the key starts with them: the number to try first (a name that
+  // is not here: the name alone).
   std::unordered_map<std::string, unsigned long> next_;
 };
 

@@ -12,22 +12,34 @@ bool IsSeparator(char c) {
   return c == ' ' || c == '-' || c == '.' || c == '/' || c == '(' || c == ')';
 }
 
-}  // namespace
-
-std::string NumberAsWritten(std::string_view text) {
-  std::string number = TrimBlanks(std::string(text));
-  if (number.size() >= 4 && UpperCased(number.substr(0, 4)) == "TEL:") {
-    number = TrimBlanks(number.substr(4));
+// NumberAsWritten as a view into `text`.
+std::string_view WrittenNumber(std::string_view text) {
+  std::string_view number = BlankTrimmed(text);
+  constexpr std::string_view kScheme = "TEL:";
+  auto isScheme = [&number, kScheme] {
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+      if (UpperCase(number[i]) != kScheme[i]) return false;
+    }
+    return true;
+  };
+  if (number.size() >= kScheme.size() && isScheme()) {
+    number = BlankTrimmed(number.substr(kScheme.size()));
   }
   return number;
 }
 
+}  // namespace
+
+std::string NumberAsWritten(std::string_view text) {
+  return std::string(WrittenNumber(text));
+}
+
 std::optional<std::string> NorthAmericanDigits(std::string_view text, bool anyAreaCode) {
-  std::string number = NumberAsWritten(text);
+  std::string_view number = WrittenNumber(text);
   bool countryCode = false;
   if (!number.empty() && number[0] == '+') {
     countryCode = true;
-    number.erase(0, 1);
+    number.remove_prefix(1);
   }
   std::string digits;
   for (char c : number) {

@@ -570,6 +570,7 @@ std::string EscapeVCardText(std::string_view text) {
 }
 
 std::string UnescapeVCardText(std::string_view value) {
+  if (value.find('\\') == std::string_view::npos) return std::string(value);  // most values
   std::string out;
   for (size_t i = 0; i < value.size(); ++i) {
     char c = value[i];

@@ -85,39 +85,43 @@ void AddAddress(VCard& card, const EntryTexts& texts) {
 }
 
 // `text` split at each `separator` that no backslash escapes; the escapes stay in the parts.
-std::vector<std::string> SplitUnescaped(std::string_view text, char separator) {
-  std::vector<std::string> parts(1);
+std::vector<std::string_view> SplitUnescaped(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  parts.reserve(1 + static_cast<size_t>(std::count(text.begin(), text.end(), separator)));
+  size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size()) {
-      parts.back() += text.substr(i, 2);
       ++i;
     } else if (text[i] == separator) {
-      parts.emplace_back();
-    } else {
-      parts.back() += text[i];
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
     }
   }
+  parts.push_back(text.substr(start));
   return parts;
 }
 
 void ReadName(const VCardProperty& property, EntryTexts& texts) {
   // The additional names are a list: split at the commas before the escapes are undone.
-  std::vector<std::string> parts = SplitUnescaped(property.value, ';');
+  std::vector<std::string_view> parts = SplitUnescaped(property.value, ';');
   parts.resize(5);
   texts[kLastNameField] = UnescapeVCardText(parts[0]);
   texts[kFirstNameField] = UnescapeVCardText(parts[1]);
-  std::vector<std::string> more = SplitUnescaped(parts[2], ',');
-  for (std::string& name : more) name = UnescapeVCardText(name);
-  texts[kSecondNameField] = TrimBlanks(more[0]);
+  std::vector<std::string_view> more = SplitUnescaped(parts[2], ',');
+  texts[kSecondNameField] = TrimBlanks(UnescapeVCardText(more[0]));
   std::string third;
-  for (size_t i = 1; i < more.size(); ++i) third = Joined({third, TrimBlanks(more[i])});
+  for (size_t i = 1; i < more.size(); ++i) {
+    third = Joined({third, TrimBlanks(UnescapeVCardText(more[i]))});
+  }
   texts[kThirdNameField] = third;
 }
 
 void ReadAddress(const VCardProperty& property, IncomingEntry& incoming) {
   std::vector<std::string> parts = SplitVCardComponents(property.value);
   parts.resize(7);
-  PutAddress({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]}, incoming);
+  PutAddress({std::move(parts[0]), std::move(parts[1]), std::move(parts[2]), std::move(parts[3]),
+              std::move(parts[4]), std::move(parts[5]), std::move(parts[6])},
+             incoming);
 }
 
 struct TelType {

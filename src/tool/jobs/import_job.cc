@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
@@ -82,53 +83,96 @@ std::string Listed(const std::vector<std::string>& items) {
   return listed;
 }
 
-// An entry fitted, keyed and checked, ready for the store.
+// An entry fitted, keyed and checked, ready for the store. One is checked into again and again
+// by the bulk import: its strings keep their room from one entry to the next.
 struct CheckedEntry {
   std::string key;
-  EntryFields entry;   // as fitted, under its key: what WriteEntry takes
-  EntryFields tidied;  // as the write's checks left it: what the entry date is stamped on
+  // Its entry under its key: as fitted (what WriteEntry takes, which runs the checks again), or
+  // as the write's checks left it (what the entry date is stamped on), as CheckIncoming was
+  // asked; and the reports of the fitting.
+  FittedEntry fitted;
   PackedEntry packed;
 };
+
+// What CheckIncoming leaves in CheckedEntry::fitted.entry.
+enum class CheckedForm { kAsFitted, kAsTidied };
 
 // The import's handling of one entry before it is written, shared by the bulk import and the
 // one-entry write: fits `incoming` (each change said through `say`), gives an entry without a
 // key the one `keyOfCard` answers, skips a key `exists` holds unless request.replace, and runs
-// the write's checks. Nothing, with the reason said and counted in `summary`, when the entry
-// is skipped or refused.
-std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const FieldTable& fields,
-                                          const ToolRequest& request,
-                                          const std::function<std::string()>& keyOfCard,
-                                          const std::function<bool(const std::string&)>& exists,
-                                          const std::function<void(const std::string&)>& say,
-                                          ImportSummary& summary) {
+// the write's checks, into `checked` (whatever it held): the entry in `form`, its image with
+// room for the whole record. False, with the reason said and counted in `summary`, when the
+// entry is skipped or refused.
+bool CheckIncoming(const IncomingEntry& incoming, const EntrySession& session,
+                   const ToolRequest& request, CheckedForm form,
+                   const std::function<std::string()>& keyOfCard,
+                   const std::function<bool(const std::string&)>& exists,
+                   const std::function<void(const std::string&)>& say, ImportSummary& summary,
+                   CheckedEntry& checked) {
   auto refuse = [&](const std::string& why) {
     say("refused: " + why);
     ++summary.refused;
-    return std::nullopt;
+    return false;
   };
-  FittedEntry fitted = FitEntry(incoming, fields, request.strict);
+  const FieldTable& fields = session.fields;
+  FittedEntry& fitted = checked.fitted;
+  FitEntryInto(incoming, fields, request.strict, fitted);
   for (const std::string& report : fitted.reports) say(report);
   if (!fitted.refusals.empty()) return refuse(Listed(fitted.refusals));
-  CheckedEntry checked;
-  checked.entry = std::move(fitted.entry);
-  checked.key = EntryKey(checked.entry[kKeyField]);
-  if (TrimBlanks(checked.key).empty()) {
+  EntryFields& entry = fitted.entry;
+  checked.key = EntryKey(entry[kKeyField]);
+  if (BlankTrimmed(checked.key).empty()) {
     checked.key = keyOfCard();
   } else if (exists(checked.key) && !request.replace) {
     say("skipped: an entry with the key " + TrimBlanks(checked.key) +
         " exists (--replace replaces it)");
     ++summary.skipped;
-    return std::nullopt;
+    return false;
   }
-  checked.entry[kKeyField] = checked.key;
+  entry[kKeyField] = checked.key;
   // The checks of the write, read as text: WriteEntry shows them on a screen nobody sees.
-  checked.tidied = checked.entry;
-  if (CheckResult<EntryCheck> check = PackEntry(checked.tidied, fields, checked.packed);
+  std::optional<EntryFields> tidied;
+  if (form == CheckedForm::kAsFitted) tidied = entry;
+  PackedEntry& packed = checked.packed;
+  packed.image.clear();
+  packed.image.reserve(static_cast<size_t>(session.config.recordLength));
+  packed.warning.reset();
+  if (CheckResult<EntryCheck> check = PackEntry(tidied ? *tidied : entry, fields, packed);
       !check.Passed()) {
     return refuse(check.Reason().text);
   }
-  return checked;
+  return true;
 }
+
+// Keys of one length, added in ascending order, held end to end in one string: the keys of a
+// large store without a string for each.
+class KeyColumn {
+ public:
+  void Add(std::string_view key) {
+    width_ = key.size();
+    keys_.append(key);
+  }
+  bool Holds(std::string_view key) const {
+    if (keys_.empty() || key.size() != width_) return false;
+    size_t low = 0;
+    size_t high = keys_.size() / width_;
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      const int order = std::string_view(keys_).substr(middle * width_, width_).compare(key);
+      if (order == 0) return true;
+      if (order < 0) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::string keys_;
+  size_t width_ = 0;
+};
 
 class Importer {
  public:
@@ -146,11 +190,10 @@ class Importer {
     // reach, which a write would replace: nothing is written then.
     readWhole_ = WalkRecords(session.store, session.config.tableNumber,
                              [this](std::string_view key, std::string_view) {
-                               storedKeys_.emplace_back(key);
+                               storedKeys_.Add(key);
                                return true;
                              }) == StoreStatus::kOk;
-    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.push_back(mapped);
-    std::sort(reserved_.begin(), reserved_.end());
+    reserved_ = importKeys.MappedKeys();
     begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
@@ -159,16 +202,19 @@ class Importer {
 
   // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
-    std::optional<CheckedEntry> checked = CheckIncoming(
-        incoming, session_.fields, request_, [this, &incoming] { return KeyOfCard(incoming); },
-        [this](const std::string& key) { return Exists(key); },
-        [this, &incoming](const std::string& message) { Say(incoming, message); }, summary);
-    if (!checked) return;
-    const std::string& key = checked->key;
-    const PackedEntry& packed = checked->packed;
+    if (!CheckIncoming(
+            incoming, session_, request_, CheckedForm::kAsTidied,
+            [this, &incoming] { return KeyOfCard(incoming); },
+            [this](const std::string& key) { return Exists(key); },
+            [this, &incoming](const std::string& message) { Say(incoming, message); }, summary,
+            checked_)) {
+      return;
+    }
+    const std::string& key = checked_.key;
+    PackedEntry& packed = checked_.packed;
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
-    std::string record =
-        packed.image + StampEntryDate(checked->tidied, session_.fields, session_.clock);
+    std::string& record = packed.image;
+    record += StampEntryDate(checked_.fitted.entry, session_.fields, session_.clock);
     record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
     StoreStatus status = bulk_.Write(key, record, packed.numbers);
     if (status == StoreStatus::kStoreFull) {
@@ -231,7 +277,7 @@ class Importer {
  private:
   // Whether the store holds the key or an entry of this import went to it.
   bool Exists(const std::string& key) const {
-    return keys_.count(key) > 0 || std::binary_search(storedKeys_.begin(), storedKeys_.end(), key);
+    return keys_.count(key) > 0 || storedKeys_.Holds(key);
   }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
@@ -277,9 +323,10 @@ class Importer {
   std::vector<std::string_view> reserved_;
   // Only asked whether they hold something: hashed, since identities share long beginnings.
   std::unordered_set<std::string> identitiesHere_;  // the identities of this import's cards
-  std::vector<std::string> storedKeys_;             // the keys the store held before, ascending
+  KeyColumn storedKeys_;                            // the keys the store held before
   std::unordered_set<std::string> keys_;            // the keys written since
   NameKeys nameKeys_;
+  CheckedEntry checked_;  // each entry's, checked into the room the last one left
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
   bool readWhole_ = true;
@@ -303,7 +350,7 @@ std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const Tool
     }
   }
   std::vector<std::string> keysProblems;
-  ImportKeys importKeys = ImportKeys::Parse(keysText, keysProblems);
+  ImportKeys importKeys = ImportKeys::Parse(std::move(keysText), keysProblems);
   for (const std::string& problem : keysProblems) {
     err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
   }
@@ -328,29 +375,32 @@ std::optional<std::string> ImportEntry(EntrySession& session, const ToolRequest&
                "\n";
   };
   auto exists = [&keys](const std::string& key) { return keys.count(key) > 0; };
-  std::optional<CheckedEntry> checked = CheckIncoming(
-      incoming, session.fields, request,
-      [&] {
-        return KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField], exists);
-      },
-      exists, say, summary);
-  if (!checked) return std::nullopt;
-  EntryOutcome written = WriteEntry(session, checked->entry);
+  CheckedEntry checked;
+  if (!CheckIncoming(
+          incoming, session, request, CheckedForm::kAsFitted,
+          [&] {
+            return KeyFromName(incoming.texts[kLastNameField], incoming.texts[kFirstNameField],
+                               exists);
+          },
+          exists, say, summary, checked)) {
+    return std::nullopt;
+  }
+  EntryOutcome written = WriteEntry(session, checked.fitted.entry);
   if (written.status != EntryStatus::kDone) {
     say("refused: the store did not take it (status " +
         std::to_string(StatusNumber(written.storeAnswer)) + ")");
     ++summary.refused;
     return std::nullopt;
   }
-  if (checked->packed.warning)
-    say("written without its street type: " + checked->packed.warning->text);
-  if (exists(checked->key)) {
+  if (checked.packed.warning)
+    say("written without its street type: " + checked.packed.warning->text);
+  if (exists(checked.key)) {
     ++summary.updated;
   } else {
     ++summary.written;
   }
-  keys.insert(checked->key);
-  return checked->key;
+  keys.insert(checked.key);
+  return checked.key;
 }
 
 std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequest& request,
