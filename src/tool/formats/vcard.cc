@@ -1,5 +1,6 @@
 #include "tool/formats/vcard.h"
 
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -11,19 +12,6 @@ namespace {
 
 constexpr size_t kFoldOctets = 75;
 
-// A content line after unfolding, the line of the file where it starts, and where its bytes
-// are (its physical lines with their line ends). Its first physical line is parsed to see how
-// it goes on; while nothing joins it, that parse is the line's own and is not made again.
-struct LogicalLine {
-  std::string text;
-  int line = 0;
-  size_t begin = 0;
-  size_t end = 0;
-  bool parsed = false;  // `property` and `fault` are those of `text`
-  VCardProperty property;
-  std::optional<std::string> fault;
-};
-
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -34,100 +22,6 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-// How the lines after a logical line's first one join it, beyond the folding of every version.
-enum class Joining {
-  kFolded,      // only lines that start with a blank
-  kSoftBreaks,  // 2.1's quoted-printable: also the line after one that ends in "="
-  // 2.1's base64: also every line of base64 characters only, up to an empty line
-  kBase64UntilEmpty
-};
-
-// How a logical line whose first line is `line` goes on, and whether its value is kept (a
-// large one, which can be megabytes long, is then neither joined nor decoded).
-struct LineStart {
-  Joining joining = Joining::kFolded;
-  bool dropsValue = false;
-};
-LineStart StartOf(const LogicalLine& line, bool version21);
-void ParseLine(LogicalLine& line);
-
-bool IsBase64Line(std::string_view line) {
-  for (char c : line) {
-    bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '+' || c == '/' || c == '=';
-    if (!base64) return false;
-  }
-  return true;
-}
-
-std::vector<LogicalLine> UnfoldLines(std::string_view text, int linesBefore) {
-  // Where `text` starts in the caller's bytes: a byte-order mark is left out of every line.
-  size_t offset = 0;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    text.remove_prefix(3);
-    offset = 3;
-  }
-  std::vector<LogicalLine> lines;
-  Joining joining = Joining::kFolded;
-  bool version21 = false;  // the card being read said VERSION:2.1
-  // The last line is a property whose value is not kept: its further lines are not joined.
-  bool dropping = false;
-  size_t position = 0;
-  int line = linesBefore;
-  while (position < text.size()) {
-    const size_t begin = position;
-    size_t end = VCardLineEnd(text, position);
-    std::string_view physical = text.substr(position, end - position);
-    ++line;
-    position = end;
-    if (position < text.size()) {
-      position +=
-          (text[position] == '\r' && position + 1 < text.size() && text[position + 1] == '\n') ? 2
-                                                                                               : 1;
-    }
-    const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    if (!lines.empty() && joining == Joining::kSoftBreaks && !lines.back().text.empty() &&
-        lines.back().text.back() == '=') {
-      if (!dropping) {
-        lines.back().text.pop_back();
-        lines.back().text.append(physical);
-        lines.back().parsed = false;
-      }
-      lines.back().end = offset + position;
-    } else if (continues && !lines.empty()) {
-      if (!dropping) {
-        lines.back().text.append(physical.substr(1));
-        lines.back().parsed = false;
-      }
-      lines.back().end = offset + position;
-    } else if (physical.empty()) {
-      if (joining == Joining::kBase64UntilEmpty) joining = Joining::kFolded;
-    } else if (joining == Joining::kBase64UntilEmpty && IsBase64Line(physical)) {
-      if (!dropping) {
-        lines.back().text.append(physical);
-        lines.back().parsed = false;
-      }
-      lines.back().end = offset + position;
-    } else {
-      if (!lines.empty() && lines.back().text.size() <= 11) {
-        const std::string upper = UpperCase(lines.back().text);
-        if (upper == "BEGIN:VCARD") version21 = false;
-        if (upper == "VERSION:2.1") version21 = true;
-      }
-      LogicalLine& added = lines.emplace_back();
-      added.text = physical;
-      added.line = line;
-      added.begin = offset + begin;
-      added.end = offset + position;
-      ParseLine(added);
-      LineStart start = StartOf(lines.back(), version21);
-      joining = start.joining;
-      dropping = start.dropsValue;
-    }
-  }
-  return lines;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -136,12 +30,25 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `values`, or one of the values between its commas, is `value` but for case.
+bool HoldsValue(std::string_view values, std::string_view value) {
+  size_t start = 0;
+  while (start <= values.size()) {
+    size_t comma = values.find(',', start);
+    if (comma == std::string_view::npos) comma = values.size();
+    if (EqualsIgnoringCase(values.substr(start, comma - start), value)) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
 bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
 // RFC 6868's escapes in a parameter value: ^n a line feed, ^' a double quote, ^^ a caret.
 std::string DecodeCarets(std::string_view value) {
+  if (value.find('^') == std::string_view::npos) return std::string(value);
   std::string out;
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '^' && i + 1 < value.size()) {
@@ -157,84 +64,153 @@ std::string DecodeCarets(std::string_view value) {
   return out;
 }
 
-// Parses one content line; a fault answers what is wrong with it.
+// What is wrong with a line that is not a content line.
+enum class LineFault {
+  kNone,
+  kNoName,
+  kNoNameAfterGroup,
+  kParameterWithoutName,
+  kQuoteNotClosed,
+  kQuoteInsideValue,
+  kNoColon,
+};
+
+// What the parse of one content line found, as views into the line.
+struct LineHeader {
+  LineFault fault = LineFault::kNone;
+  std::string_view group;
+  // The property name as written; empty when the line fails before it is read.
+  std::string_view name;
+  std::string_view value;  // everything after the colon
+  // What its parameters say of the value: ENCODING=QUOTED-PRINTABLE, ENCODING=BASE64, and a
+  // CHARSET of ISO-8859-1 or Windows-1252.
+  bool quotedPrintable = false;
+  bool base64 = false;
+  bool latin1 = false;
+};
+
+std::string FaultText(const LineHeader& header) {
+  switch (header.fault) {
+    case LineFault::kNone:
+      break;
+    case LineFault::kNoName:
+      return "a line that does not start with a property name";
+    case LineFault::kNoNameAfterGroup:
+      return "no property name after the group " + std::string(header.group);
+    case LineFault::kParameterWithoutName:
+      return "a parameter without a name";
+    case LineFault::kQuoteNotClosed:
+      return "a parameter value whose quote is not closed";
+    case LineFault::kQuoteInsideValue:
+      return "a double quote inside a parameter value";
+    case LineFault::kNoColon:
+      return "no colon after the name and parameters of " + UpperCase(header.name);
+  }
+  return {};
+}
+
+// Parses one content line. Given a list, it gathers the line's parameters there; without
+// one it only finds the line's header, and allocates nothing.
 class LineParser {
  public:
-  explicit LineParser(std::string_view text) : text_(text) {}
+  LineParser(std::string_view text, std::vector<VCardParameter>* parameters)
+      : text_(text), parameters_(parameters) {}
 
-  std::optional<std::string> Parse(VCardProperty& property) {
-    std::string name = TakeName();
-    if (name.empty()) return "a line that does not start with a property name";
+  LineHeader Parse() {
+    std::string_view name = TakeName();
+    if (name.empty()) return Failed(LineFault::kNoName);
     if (Peek('.')) {
       ++position_;
-      property.group = name;
+      header_.group = name;
       name = TakeName();
-      if (name.empty()) return "no property name after the group " + property.group;
+      if (name.empty()) return Failed(LineFault::kNoNameAfterGroup);
     }
-    property.name = UpperCase(name);
+    header_.name = name;
     while (Peek(';')) {
       ++position_;
-      VCardParameter parameter;
-      if (auto fault = ParseParameter(parameter)) return fault;
-      AddParameter(property, std::move(parameter));
+      if (LineFault fault = ParseParameter(); fault != LineFault::kNone) return Failed(fault);
     }
-    if (!Peek(':')) return "no colon after the name and parameters of " + property.name;
-    property.value = std::string(text_.substr(position_ + 1));
-    return std::nullopt;
+    if (!Peek(':')) return Failed(LineFault::kNoColon);
+    header_.value = text_.substr(position_ + 1);
+    return header_;
   }
 
  private:
+  LineHeader Failed(LineFault fault) {
+    header_.fault = fault;
+    return header_;
+  }
+
   bool Peek(char c) const { return position_ < text_.size() && text_[position_] == c; }
 
-  std::string TakeName() {
+  std::string_view TakeName() {
     size_t start = position_;
     while (position_ < text_.size() && IsNameCharacter(text_[position_])) ++position_;
-    return std::string(text_.substr(start, position_ - start));
+    return text_.substr(start, position_ - start);
   }
 
-  std::optional<std::string> ParseParameter(VCardParameter& parameter) {
-    std::string name = TakeName();
-    if (name.empty()) return "a parameter without a name";
+  LineFault ParseParameter() {
+    std::string_view name = TakeName();
+    if (name.empty()) return LineFault::kParameterWithoutName;
     if (!Peek('=')) {
       // 2.1's bare parameter names a type ("TEL;HOME:") or an encoding.
-      const std::string upper = UpperCase(name);
-      const bool encoding =
-          upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT";
-      parameter.name = encoding ? "ENCODING" : "TYPE";
-      parameter.values.push_back(name);
-      return std::nullopt;
+      const bool encoding = EqualsIgnoringCase(name, "QUOTED-PRINTABLE") ||
+                            EqualsIgnoringCase(name, "BASE64") ||
+                            EqualsIgnoringCase(name, "8BIT") || EqualsIgnoringCase(name, "7BIT");
+      const std::string_view parameter = encoding ? "ENCODING" : "TYPE";
+      Note(parameter, name);
+      if (parameters_ != nullptr)
+        AddParameter(VCardParameter{std::string(parameter), {std::string(name)}});
+      return LineFault::kNone;
     }
-    parameter.name = UpperCase(name);
+    VCardParameter parameter;
+    if (parameters_ != nullptr) parameter.name = UpperCase(name);
     do {
       ++position_;  // the "=" or ","
-      std::string value;
-      if (auto fault = TakeParameterValue(value)) return fault;
-      parameter.values.push_back(DecodeCarets(value));
+      std::string_view value;
+      if (LineFault fault = TakeParameterValue(value); fault != LineFault::kNone) return fault;
+      // The escapes of RFC 6868 stand for none of the characters of the values noted, so the
+      // value as written says the same.
+      Note(name, value);
+      if (parameters_ != nullptr) parameter.values.push_back(DecodeCarets(value));
     } while (Peek(','));
-    return std::nullopt;
+    if (parameters_ != nullptr) AddParameter(std::move(parameter));
+    return LineFault::kNone;
   }
 
-  std::optional<std::string> TakeParameterValue(std::string& value) {
+  LineFault TakeParameterValue(std::string_view& value) {
     if (Peek('"')) {
       size_t close = text_.find('"', position_ + 1);
-      if (close == std::string_view::npos) return "a parameter value whose quote is not closed";
-      value = std::string(text_.substr(position_ + 1, close - position_ - 1));
+      if (close == std::string_view::npos) return LineFault::kQuoteNotClosed;
+      value = text_.substr(position_ + 1, close - position_ - 1);
       position_ = close + 1;
-      return std::nullopt;
+      return LineFault::kNone;
     }
     size_t start = position_;
     while (position_ < text_.size() && text_[position_] != ';' && text_[position_] != ':' &&
            text_[position_] != ',' && text_[position_] != '"') {
       ++position_;
     }
-    if (Peek('"')) return "a double quote inside a parameter value";
-    value = std::string(text_.substr(start, position_ - start));
-    return std::nullopt;
+    if (Peek('"')) return LineFault::kQuoteInsideValue;
+    value = text_.substr(start, position_ - start);
+    return LineFault::kNone;
+  }
+
+  // What a parameter's value says of the line's value.
+  void Note(std::string_view parameter, std::string_view value) {
+    if (EqualsIgnoringCase(parameter, "ENCODING")) {
+      if (HoldsValue(value, "QUOTED-PRINTABLE")) header_.quotedPrintable = true;
+      if (HoldsValue(value, "BASE64")) header_.base64 = true;
+    } else if (EqualsIgnoringCase(parameter, "CHARSET")) {
+      for (std::string_view charset : {"ISO-8859-1", "LATIN1", "WINDOWS-1252", "CP1252"}) {
+        if (HoldsValue(value, charset)) header_.latin1 = true;
+      }
+    }
   }
 
   // A parameter named twice ("TYPE=HOME;TYPE=VOICE") gathers its values in one.
-  void AddParameter(VCardProperty& property, VCardParameter parameter) {
-    std::vector<VCardParameter>& parameters = property.parameters;
+  void AddParameter(VCardParameter parameter) {
+    std::vector<VCardParameter>& parameters = *parameters_;
     size_t place = parameters.size();
     if (parameters.size() < kParametersLookedThrough) {
       for (size_t i = 0; i < parameters.size(); ++i) {
@@ -259,33 +235,189 @@ class LineParser {
   static constexpr size_t kParametersLookedThrough = 8;
 
   std::string_view text_;
+  std::vector<VCardParameter>* parameters_;
   size_t position_ = 0;
+  LineHeader header_;
   // Where each parameter name stands in the property's list once it has many, so a line of
   // many parameters costs no more than its length.
   std::unordered_map<std::string, size_t> places_;
 };
 
-bool IsLargeProperty(const std::string& name);
-
-void ParseLine(LogicalLine& line) {
-  line.property = VCardProperty{};
-  line.fault = LineParser(line.text).Parse(line.property);
-  line.parsed = true;
+LineHeader ParseHeader(std::string_view text) {
+  return LineParser(text, nullptr).Parse();
 }
 
-LineStart StartOf(const LogicalLine& line, bool version21) {
-  const VCardProperty& property = line.property;
+// Reads one content line into `property`, which is empty: the parts the line has before its
+// fault, if it has one.
+LineHeader ParseProperty(std::string_view text, VCardProperty& property) {
+  LineHeader header = LineParser(text, &property.parameters).Parse();
+  property.group = header.group;
+  property.name = UpperCase(header.name);
+  property.value = header.value;
+  return header;
+}
+
+// Properties whose values can be large and that no entry keeps: their values are not
+// decoded nor kept.
+bool IsLargeProperty(std::string_view name) {
+  return EqualsIgnoringCase(name, "PHOTO") || EqualsIgnoringCase(name, "LOGO") ||
+         EqualsIgnoringCase(name, "SOUND") || EqualsIgnoringCase(name, "KEY");
+}
+
+// How the lines after a logical line's first one join it, beyond the folding of every version.
+enum class Joining {
+  kFolded,      // only lines that start with a blank
+  kSoftBreaks,  // 2.1's quoted-printable: also the line after one that ends in "="
+  // 2.1's base64: also every line of base64 characters only, up to an empty line
+  kBase64UntilEmpty
+};
+
+// How a logical line goes on, from the header of its first line, and whether its value is
+// kept (a large one, which can be megabytes long, is then neither joined nor decoded).
+struct LineStart {
+  Joining joining = Joining::kFolded;
+  bool dropsValue = false;
+};
+
+LineStart StartOf(const LineHeader& header, bool version21) {
   // A line whose header goes on past its end parses only once joined: its value is kept.
-  if (line.fault) return {};
+  if (header.fault != LineFault::kNone) return {};
   LineStart start;
-  start.dropsValue = IsLargeProperty(property.name);
-  if (HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE")) {
+  start.dropsValue = IsLargeProperty(header.name);
+  if (header.quotedPrintable) {
     start.joining = Joining::kSoftBreaks;
-  } else if (version21 && HasVCardParameter(property, "ENCODING", "BASE64")) {
+  } else if (version21 && header.base64) {
     start.joining = Joining::kBase64UntilEmpty;
   }
   return start;
 }
+
+bool IsBase64Line(std::string_view line) {
+  for (char c : line) {
+    bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '/' || c == '=';
+    if (!base64) return false;
+  }
+  return true;
+}
+
+size_t LineEnd(std::string_view text, size_t from) {
+  // A plain loop: a search for either of two characters costs a call per byte.
+  size_t end = from;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  return end;
+}
+
+// One physical line: its text without its line end, and where the next one starts.
+struct PhysicalLine {
+  std::string_view text;
+  size_t next = 0;
+};
+
+PhysicalLine PhysicalLineAt(std::string_view text, size_t position) {
+  const size_t end = LineEnd(text, position);
+  size_t next = end;
+  if (next < text.size()) {
+    next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+  }
+  return {text.substr(position, end - position), next};
+}
+
+// A content line after unfolding, the line of the file where it starts, and where its bytes
+// are (its physical lines with their line ends). `text` lasts until the next line is read.
+struct LogicalLine {
+  std::string_view text;
+  int line = 0;
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+// Hands out the content lines of a text one at a time, each as soon as the line after it
+// shows that nothing more joins it. A line that nothing joins is a view of the text; the
+// lines joined are gathered in one buffer, used again for every line.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::string_view text) : text_(text) {
+    // A byte-order mark is left out of every line.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
+      text_.remove_prefix(3);
+      offset_ = 3;
+    }
+  }
+
+  // The next content line; false after the last.
+  bool Next(LogicalLine& out) {
+    PhysicalLine first;
+    do {
+      if (position_ >= text_.size()) return false;
+      first = PhysicalLineAt(text_, position_);
+      out.begin = offset_ + position_;
+      out.line = ++line_;
+      position_ = first.next;
+    } while (first.text.empty());
+    text_of_line_ = first.text;
+    joined_ = false;
+    size_t end = first.next;
+    // How the line goes on is read from its first line only when a line after it could join
+    // it: most lines are followed by a line that starts a property of its own.
+    std::optional<LineStart> start;
+    auto startOf = [&]() -> LineStart& {
+      if (!start) start = StartOf(ParseHeader(first.text), version21_);
+      return *start;
+    };
+    while (position_ < text_.size()) {
+      const PhysicalLine next = PhysicalLineAt(text_, position_);
+      const std::string_view piece = next.text;
+      if (!text_of_line_.empty() && text_of_line_.back() == '=' &&
+          startOf().joining == Joining::kSoftBreaks) {
+        if (!startOf().dropsValue) Join(piece, true);
+      } else if (!piece.empty() && (piece[0] == ' ' || piece[0] == '\t')) {
+        if (!startOf().dropsValue) Join(piece.substr(1), false);
+      } else if (piece.empty()) {
+        if (startOf().joining == Joining::kBase64UntilEmpty) startOf().joining = Joining::kFolded;
+        ++line_;
+        position_ = next.next;
+        continue;
+      } else if (IsBase64Line(piece) && startOf().joining == Joining::kBase64UntilEmpty) {
+        if (!startOf().dropsValue) Join(piece, false);
+      } else {
+        break;
+      }
+      ++line_;
+      position_ = next.next;
+      end = next.next;
+    }
+    // Whether the card the next lines belong to says VERSION:2.1, for how its base64 goes on.
+    if (text_of_line_.size() <= 11) {
+      if (EqualsIgnoringCase(text_of_line_, "BEGIN:VCARD")) version21_ = false;
+      if (EqualsIgnoringCase(text_of_line_, "VERSION:2.1")) version21_ = true;
+    }
+    out.text = text_of_line_;
+    out.end = offset_ + end;
+    return true;
+  }
+
+ private:
+  // Joins `piece` to the line, first taking off the line's last character when `softBreak`.
+  void Join(std::string_view piece, bool softBreak) {
+    if (!joined_) {
+      buffer_.assign(text_of_line_);
+      joined_ = true;
+    }
+    if (softBreak) buffer_.pop_back();
+    buffer_.append(piece);
+    text_of_line_ = buffer_;
+  }
+
+  std::string_view text_;
+  size_t offset_ = 0;  // where `text_` starts in the caller's bytes
+  size_t position_ = 0;
+  int line_ = 0;
+  bool version21_ = false;  // the card being read said VERSION:2.1
+  std::string_view text_of_line_;
+  bool joined_ = false;  // `text_of_line_` is `buffer_`
+  std::string buffer_;
+};
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -320,22 +452,14 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   return out;
 }
 
-bool IsLatin1(const VCardProperty& property) {
-  for (const char* name : {"ISO-8859-1", "LATIN1", "WINDOWS-1252", "CP1252"}) {
-    if (HasVCardParameter(property, "CHARSET", name)) return true;
-  }
-  return false;
-}
-
-// 2.1's values decoded: quoted-printable undone, ISO-8859-1 made UTF-8 when the CHARSET says
-// so, so the value stands as a 3.0 or 4.0 card would hold it. Answers a fault when the result
-// is not UTF-8.
-std::optional<std::string> DecodeValue(VCardProperty& property) {
-  const bool quotedPrintable = HasVCardParameter(property, "ENCODING", "QUOTED-PRINTABLE");
-  const bool latin1 = IsLatin1(property);
-  if (quotedPrintable || latin1) {
-    std::string value = quotedPrintable ? DecodeQuotedPrintable(property.value) : property.value;
-    if (latin1) value = Latin1ToUtf8(value);
+// 2.1's values decoded, as the line's header says: quoted-printable undone, ISO-8859-1 made
+// UTF-8 when the CHARSET says so, so the value stands as a 3.0 or 4.0 card would hold it.
+// Answers a fault when the result is not UTF-8.
+std::optional<std::string> DecodeValue(VCardProperty& property, const LineHeader& header) {
+  if (header.quotedPrintable || header.latin1) {
+    std::string value =
+        header.quotedPrintable ? DecodeQuotedPrintable(property.value) : property.value;
+    if (header.latin1) value = Latin1ToUtf8(value);
     // The value keeps the escaped form of 3.0's values: line breaks as "\n".
     property.value.clear();
     for (size_t i = 0; i < value.size(); ++i) {
@@ -351,7 +475,7 @@ std::optional<std::string> DecodeValue(VCardProperty& property) {
     });
   }
   if (size_t invalid = FindInvalidUtf8(property.value); invalid != std::string::npos) {
-    return std::string(quotedPrintable ? "a quoted-printable value" : "a value") +
+    return std::string(header.quotedPrintable ? "a quoted-printable value" : "a value") +
            " that is not UTF-8 (" + Hex(property.value[invalid]) + ")";
   }
   for (const VCardParameter& parameter : property.parameters) {
@@ -364,14 +488,8 @@ std::optional<std::string> DecodeValue(VCardProperty& property) {
   return std::nullopt;
 }
 
-bool IsFrame(const VCardProperty& property, std::string_view name) {
-  return property.name == name && EqualsIgnoringCase(property.value, "VCARD");
-}
-
-// Properties whose values can be large and that no entry keeps: their values are not
-// decoded nor kept.
-bool IsLargeProperty(const std::string& name) {
-  return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+bool IsFrame(std::string_view name, std::string_view value, std::string_view frame) {
+  return EqualsIgnoringCase(name, frame) && EqualsIgnoringCase(value, "VCARD");
 }
 
 // Whether a line that cannot be parsed still looks like a property of its own, so that only
@@ -389,25 +507,27 @@ std::string NameOfLine(std::string_view text) {
   return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
-// Reads the logical lines card by card.
+// Reads the logical lines card by card, handing on each card when its END:VCARD is read and
+// each error of the structure as it is found. Without `buildCards` only the structure is
+// read: the cards handed on have their number and line but no properties, and only the
+// lines that may frame a card are read whole.
 class CardReader {
  public:
-  explicit CardReader(int cardsBefore) : cardsBefore_(cardsBefore), cardCount_(cardsBefore) {}
+  CardReader(bool buildCards, const std::function<void(VCard&)>& card,
+             const std::function<void(VCardError&)>& error)
+      : buildCards_(buildCards), card_(card), error_(error) {}
 
-  VCardFile Read(std::vector<LogicalLine>& lines) {
-    for (LogicalLine& line : lines) Take(line);
-    if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
-    if (cardCount_ == cardsBefore_ && file_.errors.empty())
-      file_.errors.push_back({0, 1, "no card in the file"});
-    return std::move(file_);
-  }
-
- private:
-  void Take(LogicalLine& line) {
-    if (!line.parsed) ParseLine(line);
-    VCardProperty& property = line.property;
-    std::optional<std::string> fault = std::move(line.fault);
-    if (!fault && IsFrame(property, "BEGIN")) {
+  void Take(const LogicalLine& line) {
+    VCardProperty property;
+    bool built = buildCards_;
+    LineHeader header = built ? ParseProperty(line.text, property) : ParseHeader(line.text);
+    const bool fault = header.fault != LineFault::kNone;
+    if (!built && !fault &&
+        (EqualsIgnoringCase(header.name, "BEGIN") || EqualsIgnoringCase(header.name, "END"))) {
+      header = ParseProperty(line.text, property);
+      built = true;
+    }
+    if (!fault && IsFrame(header.name, header.value, "BEGIN")) {
       if (open_) {
         Fail(open_->line,
              "no END:VCARD before the BEGIN:VCARD on line " + std::to_string(line.line));
@@ -419,45 +539,87 @@ class CardReader {
       return;
     }
     if (!open_) {
-      file_.errors.push_back({0, line.line, "text outside a card (no BEGIN:VCARD before it)"});
+      Error({0, line.line, "text outside a card (no BEGIN:VCARD before it)"});
       return;
     }
     if (fault && !LooksLikeProperty(line.text)) {
-      if (!broken_) file_.errors.push_back({open_->number, line.line, *fault});
+      if (!broken_) Error({open_->number, line.line, FaultText(header)});
       broken_ = true;
       return;
     }
-    if (!fault) {
-      if (IsLargeProperty(property.name)) property.value.clear();
-      fault = DecodeValue(property);
-    }
+    // The rest is the card's, not its structure's, but for its END:VCARD.
+    if (!built) return;
+    std::optional<std::string> problem;
     if (fault) {
-      open_->problems.push_back(
-          {open_->number, line.line,
-           (property.name.empty() ? NameOfLine(line.text) : property.name) + ": " + *fault});
+      problem = FaultText(header);
+    } else {
+      if (IsLargeProperty(property.name)) property.value.clear();
+      problem = DecodeValue(property, header);
+    }
+    if (problem) {
+      if (buildCards_) {
+        open_->problems.push_back(
+            {open_->number, line.line,
+             (property.name.empty() ? NameOfLine(line.text) : property.name) + ": " + *problem});
+      }
       return;
     }
-    if (IsFrame(property, "END")) {
-      if (!broken_) file_.cards.push_back(std::move(*open_));
-      open_.reset();
+    if (IsFrame(property.name, property.value, "END")) {
+      if (!broken_) {
+        open_->properties.assign(std::make_move_iterator(properties_.begin()),
+                                 std::make_move_iterator(properties_.end()));
+        card_(*open_);
+      }
+      Close();
+    } else if (!buildCards_) {
+      return;
     } else if (property.name == "VERSION") {
       open_->version = property.value;
     } else {
-      open_->properties.push_back(std::move(property));
+      properties_.push_back(std::move(property));
     }
   }
 
-  void Fail(int line, const std::string& message) {
-    if (!broken_) file_.errors.push_back({open_->number, line, message});
-    open_.reset();
+  // Ends the reading at the end of the text.
+  void Finish() {
+    if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
+    if (cardCount_ == 0 && errors_ == 0) Error({0, 1, "no card in the file"});
   }
 
-  VCardFile file_;
+ private:
+  void Error(VCardError error) {
+    ++errors_;
+    error_(error);
+  }
+
+  void Fail(int line, const std::string& message) {
+    if (!broken_) Error({open_->number, line, message});
+    Close();
+  }
+
+  void Close() {
+    open_.reset();
+    properties_.clear();
+  }
+
+  bool buildCards_;
+  const std::function<void(VCard&)>& card_;
+  const std::function<void(VCardError&)>& error_;
   std::optional<VCard> open_;
+  // The open card's properties so far, gathered here so that each card's list is made once,
+  // of its own size.
+  std::vector<VCardProperty> properties_;
   bool broken_ = false;  // the open card already had a problem of its structure
-  int cardsBefore_;
-  int cardCount_;
+  int cardCount_ = 0;
+  long errors_ = 0;
 };
+
+void ReadLines(std::string_view text, CardReader& reader) {
+  LineSplitter lines(text);
+  LogicalLine line;
+  while (lines.Next(line)) reader.Take(line);
+  reader.Finish();
+}
 
 std::string ParameterValue(std::string_view value) {
   const bool carets = value.find_first_of("\"\n") != std::string_view::npos;
@@ -495,31 +657,45 @@ std::string ContentLine(const VCardProperty& property) {
 
 }  // namespace
 
-size_t VCardLineEnd(std::string_view text, size_t from) {
-  // A plain loop: a search for either of two characters costs a call per byte.
-  size_t end = from;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  return end;
+void ReadVCardsOneByOne(std::string_view text, const std::function<void(VCard&)>& card,
+                        const std::function<void(VCardError&)>& error) {
+  CardReader reader(true, card, error);
+  ReadLines(text, reader);
 }
 
-VCardFile ReadVCards(std::string_view text, int linesBefore, int cardsBefore) {
-  std::vector<LogicalLine> lines = UnfoldLines(text, linesBefore);
-  return CardReader(cardsBefore).Read(lines);
+VCardFile ReadVCards(std::string_view text) {
+  VCardFile file;
+  ReadVCardsOneByOne(
+      text, [&file](VCard& card) { file.cards.push_back(std::move(card)); },
+      [&file](VCardError& error) { file.errors.push_back(std::move(error)); });
+  return file;
+}
+
+VCardFileCheck CheckVCards(std::string_view text) {
+  VCardFileCheck check;
+  const std::function<void(VCard&)> card = [&check](VCard&) { ++check.cards; };
+  const std::function<void(VCardError&)> error = [&check](VCardError& found) {
+    check.errors.push_back(std::move(found));
+  };
+  CardReader reader(false, card, error);
+  ReadLines(text, reader);
+  return check;
 }
 
 std::vector<VCardLine> SplitVCardLines(std::string_view text) {
   std::vector<VCardLine> lines;
-  for (LogicalLine& line : UnfoldLines(text, 0)) {
-    lines.push_back({std::move(line.text), line.begin, line.end});
-  }
+  LineSplitter splitter(text);
+  LogicalLine line;
+  while (splitter.Next(line)) lines.push_back({std::string(line.text), line.begin, line.end});
   return lines;
 }
 
 std::optional<VCardProperty> ReadVCardLine(std::string_view line) {
   VCardProperty property;
-  if (LineParser(line).Parse(property)) return std::nullopt;
+  const LineHeader header = ParseProperty(line, property);
+  if (header.fault != LineFault::kNone) return std::nullopt;
   if (IsLargeProperty(property.name)) property.value.clear();
-  if (DecodeValue(property)) return std::nullopt;
+  if (DecodeValue(property, header)) return std::nullopt;
   return property;
 }
 
@@ -621,13 +797,7 @@ bool HasVCardParameter(const VCardProperty& property, std::string_view name,
   for (const VCardParameter& parameter : property.parameters) {
     if (!EqualsIgnoringCase(parameter.name, name)) continue;
     for (std::string_view values : parameter.values) {
-      size_t start = 0;
-      while (start <= values.size()) {
-        size_t comma = values.find(',', start);
-        if (comma == std::string_view::npos) comma = values.size();
-        if (EqualsIgnoringCase(values.substr(start, comma - start), value)) return true;
-        start = comma + 1;
-      }
+      if (HoldsValue(values, value)) return true;
     }
   }
   return false;
