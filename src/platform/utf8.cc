@@ -50,6 +50,11 @@ Utf8Character DecodeUtf8(std::string_view bytes, size_t position) {
 size_t FindInvalidUtf8(std::string_view bytes) {
   size_t position = 0;
   while (position < bytes.size()) {
+    // Most text is ASCII, which is read without decoding.
+    if (static_cast<uint8_t>(bytes[position]) < 0x80) {
+      ++position;
+      continue;
+    }
     Utf8Character c = DecodeUtf8(bytes, position);
     if (c.length == 0) return position;
     position += c.length;

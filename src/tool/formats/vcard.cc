@@ -1,5 +1,7 @@
 #include "tool/formats/vcard.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <unordered_map>
@@ -22,12 +24,17 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+// Whether texts of one size are the same but for case.
+bool SameLetters(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i) {
     if (Upper(a[i]) != Upper(b[i])) return false;
   }
   return true;
+}
+
+// Most texts compared differ in size: that is found without a call.
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameLetters(a, b);
 }
 
 // Whether `values`, or one of the values between its commas, is `value` but for case.
@@ -159,12 +166,11 @@ class LineParser {
                             EqualsIgnoringCase(name, "8BIT") || EqualsIgnoringCase(name, "7BIT");
       const std::string_view parameter = encoding ? "ENCODING" : "TYPE";
       Note(parameter, name);
-      if (parameters_ != nullptr)
-        AddParameter(VCardParameter{std::string(parameter), {std::string(name)}});
+      if (parameters_ != nullptr) ValuesOf(std::string(parameter)).emplace_back(name);
       return LineFault::kNone;
     }
-    VCardParameter parameter;
-    if (parameters_ != nullptr) parameter.name = UpperCase(name);
+    std::vector<std::string>* values =
+        parameters_ != nullptr ? &ValuesOf(UpperCase(name)) : nullptr;
     do {
       ++position_;  // the "=" or ","
       std::string_view value;
@@ -172,9 +178,8 @@ class LineParser {
       // The escapes of RFC 6868 stand for none of the characters of the values noted, so the
       // value as written says the same.
       Note(name, value);
-      if (parameters_ != nullptr) parameter.values.push_back(DecodeCarets(value));
+      if (values != nullptr) values->push_back(DecodeCarets(value));
     } while (Peek(','));
-    if (parameters_ != nullptr) AddParameter(std::move(parameter));
     return LineFault::kNone;
   }
 
@@ -208,26 +213,23 @@ class LineParser {
     }
   }
 
-  // A parameter named twice ("TYPE=HOME;TYPE=VOICE") gathers its values in one.
-  void AddParameter(VCardParameter parameter) {
+  // The values of the parameter `name`, which the line may have named before: a parameter
+  // named twice ("TYPE=HOME;TYPE=VOICE") gathers its values in one.
+  std::vector<std::string>& ValuesOf(std::string name) {
     std::vector<VCardParameter>& parameters = *parameters_;
     size_t place = parameters.size();
     if (parameters.size() < kParametersLookedThrough) {
       for (size_t i = 0; i < parameters.size(); ++i) {
-        if (parameters[i].name == parameter.name) place = i;
+        if (parameters[i].name == name) place = i;
       }
     } else {
       if (places_.empty()) {
         for (size_t i = 0; i < parameters.size(); ++i) places_.emplace(parameters[i].name, i);
       }
-      place = places_.try_emplace(parameter.name, parameters.size()).first->second;
+      place = places_.try_emplace(name, parameters.size()).first->second;
     }
-    if (place == parameters.size()) {
-      parameters.push_back(std::move(parameter));
-      return;
-    }
-    std::vector<std::string>& values = parameters[place].values;
-    for (std::string& value : parameter.values) values.push_back(std::move(value));
+    if (place == parameters.size()) parameters.push_back({std::move(name), {}});
+    return parameters[place].values;
   }
 
   // A line has a few parameters, looked through one by one; past this many they are found
@@ -301,27 +303,70 @@ bool IsBase64Line(std::string_view line) {
   return true;
 }
 
-size_t LineEnd(std::string_view text, size_t from) {
-  // A plain loop: a search for either of two characters costs a call per byte.
-  size_t end = from;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  return end;
-}
-
 // One physical line: its text without its line end, and where the next one starts.
 struct PhysicalLine {
   std::string_view text;
   size_t next = 0;
 };
 
-PhysicalLine PhysicalLineAt(std::string_view text, size_t position) {
-  const size_t end = LineEnd(text, position);
-  size_t next = end;
-  if (next < text.size()) {
-    next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+// Where a byte next comes in a text, found by memchr and remembered until passed, so that a
+// text is searched once for each of the bytes that end lines whatever its line ends are.
+class ByteFinder {
+ public:
+  explicit ByteFinder(char byte) : byte_(byte) {}
+
+  // The position of the first `byte` at or after `from`, or the size of `text` when none.
+  size_t From(std::string_view text, size_t from) {
+    if (!searched_ || at_ < from) {
+      const void* found = std::memchr(text.data() + from, byte_, text.size() - from);
+      at_ = found == nullptr ? text.size()
+                             : static_cast<size_t>(static_cast<const char*>(found) - text.data());
+      searched_ = true;
+    }
+    return at_;
   }
-  return {text.substr(position, end - position), next};
-}
+
+ private:
+  char byte_;
+  size_t at_ = 0;
+  bool searched_ = false;
+};
+
+// The physical lines of a text, one after another; line ends are CR LF, LF or a lone CR.
+class PhysicalLines {
+ public:
+  explicit PhysicalLines(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return position_ >= text_.size(); }
+  size_t Position() const { return position_; }
+
+  // The line at the position, which stays there.
+  const PhysicalLine& Peek() {
+    if (!peeked_) {
+      const size_t end =
+          std::min(lineFeeds_.From(text_, position_), returns_.From(text_, position_));
+      size_t next = end;
+      if (next < text_.size()) {
+        next += (text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n') ? 2 : 1;
+      }
+      peeked_ = PhysicalLine{text_.substr(position_, end - position_), next};
+    }
+    return *peeked_;
+  }
+
+  // Goes past the line at the position.
+  void Skip() {
+    position_ = Peek().next;
+    peeked_.reset();
+  }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
+  std::optional<PhysicalLine> peeked_;
+  ByteFinder lineFeeds_{'\n'};
+  ByteFinder returns_{'\r'};
+};
 
 // A content line after unfolding, the line of the file where it starts, and where its bytes
 // are (its physical lines with their line ends). `text` lasts until the next line is read.
@@ -337,25 +382,21 @@ struct LogicalLine {
 // lines joined are gathered in one buffer, used again for every line.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::string_view text) : text_(text) {
-    // A byte-order mark is left out of every line.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
-      text_.remove_prefix(3);
-      offset_ = 3;
-    }
+  explicit LineSplitter(std::string_view text) : lines_(WithoutByteOrderMark(text)) {
+    if (text.substr(0, 3) == kByteOrderMark) offset_ = 3;
   }
 
   // The next content line; false after the last.
   bool Next(LogicalLine& out) {
     PhysicalLine first;
     do {
-      if (position_ >= text_.size()) return false;
-      first = PhysicalLineAt(text_, position_);
-      out.begin = offset_ + position_;
+      if (lines_.AtEnd()) return false;
+      first = lines_.Peek();
+      out.begin = offset_ + lines_.Position();
       out.line = ++line_;
-      position_ = first.next;
+      lines_.Skip();
     } while (first.text.empty());
-    text_of_line_ = first.text;
+    lineText_ = first.text;
     joined_ = false;
     size_t end = first.next;
     // How the line goes on is read from its first line only when a line after it could join
@@ -365,10 +406,10 @@ class LineSplitter {
       if (!start) start = StartOf(ParseHeader(first.text), version21_);
       return *start;
     };
-    while (position_ < text_.size()) {
-      const PhysicalLine next = PhysicalLineAt(text_, position_);
+    while (!lines_.AtEnd()) {
+      const PhysicalLine& next = lines_.Peek();
       const std::string_view piece = next.text;
-      if (!text_of_line_.empty() && text_of_line_.back() == '=' &&
+      if (!lineText_.empty() && lineText_.back() == '=' &&
           startOf().joining == Joining::kSoftBreaks) {
         if (!startOf().dropsValue) Join(piece, true);
       } else if (!piece.empty() && (piece[0] == ' ' || piece[0] == '\t')) {
@@ -376,46 +417,51 @@ class LineSplitter {
       } else if (piece.empty()) {
         if (startOf().joining == Joining::kBase64UntilEmpty) startOf().joining = Joining::kFolded;
         ++line_;
-        position_ = next.next;
+        lines_.Skip();
         continue;
       } else if (IsBase64Line(piece) && startOf().joining == Joining::kBase64UntilEmpty) {
         if (!startOf().dropsValue) Join(piece, false);
       } else {
         break;
       }
-      ++line_;
-      position_ = next.next;
       end = next.next;
+      ++line_;
+      lines_.Skip();
     }
     // Whether the card the next lines belong to says VERSION:2.1, for how its base64 goes on.
-    if (text_of_line_.size() <= 11) {
-      if (EqualsIgnoringCase(text_of_line_, "BEGIN:VCARD")) version21_ = false;
-      if (EqualsIgnoringCase(text_of_line_, "VERSION:2.1")) version21_ = true;
+    if (lineText_.size() <= 11) {
+      if (EqualsIgnoringCase(lineText_, "BEGIN:VCARD")) version21_ = false;
+      if (EqualsIgnoringCase(lineText_, "VERSION:2.1")) version21_ = true;
     }
-    out.text = text_of_line_;
+    out.text = lineText_;
     out.end = offset_ + end;
     return true;
   }
 
  private:
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+  static std::string_view WithoutByteOrderMark(std::string_view text) {
+    return text.substr(0, 3) == kByteOrderMark ? text.substr(3) : text;
+  }
+
   // Joins `piece` to the line, first taking off the line's last character when `softBreak`.
   void Join(std::string_view piece, bool softBreak) {
     if (!joined_) {
-      buffer_.assign(text_of_line_);
+      buffer_.assign(lineText_);
       joined_ = true;
     }
     if (softBreak) buffer_.pop_back();
     buffer_.append(piece);
-    text_of_line_ = buffer_;
+    lineText_ = buffer_;
   }
 
-  std::string_view text_;
-  size_t offset_ = 0;  // where `text_` starts in the caller's bytes
-  size_t position_ = 0;
+  PhysicalLines lines_;
+  size_t offset_ = 0;  // where the lines start in the caller's bytes: after a byte-order mark
   int line_ = 0;
   bool version21_ = false;  // the card being read said VERSION:2.1
-  std::string_view text_of_line_;
-  bool joined_ = false;  // `text_of_line_` is `buffer_`
+  std::string_view lineText_;
+  bool joined_ = false;  // `lineText_` is `buffer_`
   std::string buffer_;
 };
 
