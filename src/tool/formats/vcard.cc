@@ -294,6 +294,10 @@ LineStart StartOf(const LineHeader& header, bool version21) {
   return start;
 }
 
+bool EndsInSoftBreak(std::string_view text) {
+  return !text.empty() && text.back() == '=';
+}
+
 bool IsBase64Line(std::string_view line) {
   for (char c : line) {
     bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -402,6 +406,9 @@ class LineSplitter {
     // How the line goes on is read from its first line only when a line after it could join
     // it: most lines are followed by a line that starts a property of its own.
     std::optional<LineStart> start;
+    // The last physical line taken into the line: a soft line break of a value that is passed
+    // over, and so not joined, is at its end.
+    std::string_view lastPiece = first.text;
     auto startOf = [&]() -> LineStart& {
       if (!start) start = StartOf(ParseHeader(first.text), version21_);
       return *start;
@@ -409,11 +416,15 @@ class LineSplitter {
     while (!lines_.AtEnd()) {
       const PhysicalLine& next = lines_.Peek();
       const std::string_view piece = next.text;
-      if (!lineText_.empty() && lineText_.back() == '=' &&
-          startOf().joining == Joining::kSoftBreaks) {
+      // (Either ending in "=" comes first: it is found without reading the line's header.)
+      if ((EndsInSoftBreak(lineText_) || EndsInSoftBreak(lastPiece)) &&
+          startOf().joining == Joining::kSoftBreaks &&
+          EndsInSoftBreak(startOf().dropsValue ? lastPiece : lineText_)) {
         if (!startOf().dropsValue) Join(piece, true);
+        lastPiece = piece;
       } else if (!piece.empty() && (piece[0] == ' ' || piece[0] == '\t')) {
         if (!startOf().dropsValue) Join(piece.substr(1), false);
+        lastPiece = piece.substr(1);
       } else if (piece.empty()) {
         if (startOf().joining == Joining::kBase64UntilEmpty) startOf().joining = Joining::kFolded;
         ++line_;
@@ -421,6 +432,7 @@ class LineSplitter {
         continue;
       } else if (IsBase64Line(piece) && startOf().joining == Joining::kBase64UntilEmpty) {
         if (!startOf().dropsValue) Join(piece, false);
+        lastPiece = piece;
       } else {
         break;
       }
@@ -534,7 +546,7 @@ std::optional<std::string> DecodeValue(VCardProperty& property, const LineHeader
   return std::nullopt;
 }
 
-bool IsFrame(std::string_view name, std::string_view value, std::string_view frame) {
+inline bool IsFrame(std::string_view name, std::string_view value, std::string_view frame) {
   return EqualsIgnoringCase(name, frame) && EqualsIgnoringCase(value, "VCARD");
 }
 
