@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_slices.h"
@@ -68,16 +70,21 @@ std::string Digits(int number, int count) {
   return digits;
 }
 
+// Appends each piece to `out`.
+void Append(std::string& out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) out.append(piece);
+}
+
 std::string PlainCards(int count) {
   std::string cards;
   for (int number = 0; number < count; ++number) {
-    const std::string last = "Q" + Letters(number);
-    cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last + ";Anna;;;\r\nFN:Anna " + last +
-             "\r\nEMAIL:anna." + Letters(number) + "@example.com\r\nTEL;TYPE=HOME:416-" +
-             Digits(number * 7, 3) + "-" + Digits(number, 4) + "\r\nTEL;TYPE=FAX:905-" +
-             Digits(number * 3, 3) + "-" + Digits(number * 11, 4) +
-             "\r\nADR;TYPE=HOME:;;12 Maple Avenue;Toronto;ON;M5H 2N2;\r\nNOTE:met at the "
-             "conference\\, call after 6\r\nEND:VCARD\r\n";
+    const std::string letters = Letters(number);
+    Append(cards,
+           {"BEGIN:VCARD\r\nVERSION:3.0\r\nN:Q", letters, ";Anna;;;\r\nFN:Anna Q", letters,
+            "\r\nEMAIL:anna.", letters, "@example.com\r\nTEL;TYPE=HOME:416-", Digits(number * 7, 3),
+            "-", Digits(number, 4), "\r\nTEL;TYPE=FAX:905-", Digits(number * 3, 3), "-",
+            Digits(number * 11, 4), "\r\nADR;TYPE=HOME:;;12 Maple Avenue;Toronto;ON;M5H 2N2;\r\n",
+            "NOTE:met at the conference\\, call after 6\r\nEND:VCARD\r\n"});
   }
   return cards;
 }
@@ -85,13 +92,13 @@ std::string PlainCards(int count) {
 std::string OlderCards(int count) {
   std::string cards;
   for (int number = 0; number < count; ++number) {
-    const std::string last = "M\xFC" + Letters(number);
-    cards += "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:" + last +
-             ";J\xF6rg\nFN;CHARSET=ISO-8859-1:J\xF6rg " + last + "\nTEL;HOME;VOICE:416-" +
-             Digits(number * 7, 3) + "-" + Digits(number, 4) +
-             "\nADR;HOME:;;12 Maple Avenue;Toronto;ON;M5H 2N2;Cana\n da\n"
-             "NOTE;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:met at the conf=E9rence=0D=0A=\n"
-             "call after 6\nEND:VCARD\n";
+    const std::string letters = Letters(number);
+    Append(cards, {"BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:M\xFC", letters,
+                   ";J\xF6rg\nFN;CHARSET=ISO-8859-1:J\xF6rg M\xFC", letters,
+                   "\nTEL;HOME;VOICE:416-", Digits(number * 7, 3), "-", Digits(number, 4),
+                   "\nADR;HOME:;;12 Maple Avenue;Toronto;ON;M5H 2N2;Cana\n da\n",
+                   "NOTE;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:met at the conf=E9rence",
+                   "=0D=0A=\ncall after 6\nEND:VCARD\n"});
   }
   return cards;
 }
