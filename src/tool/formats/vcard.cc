@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kFoldOctets = 75;
 
+// Whether a property is BEGIN:VCARD or END:VCARD (`frame` BEGIN or END), in any case.
 inline bool IsFrame(std::string_view name, std::string_view value, std::string_view frame) {
   return SameIgnoringCase(name, frame) && SameIgnoringCase(value, "VCARD");
 }
@@ -74,9 +75,22 @@ class CardReader {
       return;
     }
     // The rest is the card's, not its structure's, but for its END:VCARD.
-    if (!built) return;
+    if (built) TakeProperty(line, header, property);
+  }
+
+  // Ends the reading at the end of the text.
+  void Finish() {
+    if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
+    if (cardCount_ == 0 && errors_ == 0) Error({0, 1, "no card in the file"});
+  }
+
+ private:
+  // A line read whole (in a structure check only those that may end the card): a property of
+  // the open card, its VERSION, a problem of one, or its END.
+  void TakeProperty(const VCardLogicalLine& line, const VCardLineHeader& header,
+                    VCardProperty& property) {
     std::optional<std::string> problem;
-    if (fault) {
+    if (header.fault != VCardLineFault::kNone) {
       problem = VCardFaultText(header);
     } else {
       if (IsLargeVCardProperty(property.name)) property.value.clear();
@@ -106,13 +120,6 @@ class CardReader {
     }
   }
 
-  // Ends the reading at the end of the text.
-  void Finish() {
-    if (open_) Fail(open_->line, "no END:VCARD before the end of the file");
-    if (cardCount_ == 0 && errors_ == 0) Error({0, 1, "no card in the file"});
-  }
-
- private:
   void Error(VCardError error) {
     ++errors_;
     error_(error);
