@@ -1,5 +1,6 @@
 #include "tool/formats/vcard_line.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -137,10 +138,11 @@ class LineParser {
         if (parameters[i].name == name) place = i;
       }
     } else {
-      if (places_.empty()) {
-        for (size_t i = 0; i < parameters.size(); ++i) places_.emplace(parameters[i].name, i);
+      if (!places_) {
+        places_.emplace();
+        for (size_t i = 0; i < parameters.size(); ++i) places_->emplace(parameters[i].name, i);
       }
-      place = places_.try_emplace(name, parameters.size()).first->second;
+      place = places_->try_emplace(name, parameters.size()).first->second;
     }
     if (place == parameters.size()) parameters.push_back({std::move(name), {}});
     return parameters[place].values;
@@ -155,8 +157,8 @@ class LineParser {
   size_t position_ = 0;
   VCardLineHeader header_;
   // Where each parameter name stands in the property's list once it has many, so a line of
-  // many parameters costs no more than its length.
-  std::unordered_map<std::string, size_t> places_;
+  // many parameters costs no more than its length; made only then, as a map costs even empty.
+  std::optional<std::unordered_map<std::string, size_t>> places_;
 };
 
 int HexValue(char c) {
@@ -242,7 +244,7 @@ VCardLineHeader ReadVCardLineHeader(std::string_view text) {
 
 VCardLineHeader ReadVCardProperty(std::string_view text, VCardProperty& property) {
   VCardLineHeader header = LineParser(text, &property.parameters).Parse();
-  property.group = header.group;
+  if (!header.group.empty()) property.group = header.group;  // most lines have none
   property.name = UpperCased(header.name);
   property.value = header.value;
   return header;
