@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "entry/entry_image.h"
 
 namespace phonedb {
@@ -42,6 +47,75 @@ TEST(ImportKeysTest, TheTextReadsBackWithItsEscapes) {
   EXPECT_EQ(again.keys(), keys.keys());
   EXPECT_EQ(again.Find("uid a\\b\nc\rd"), "SMITH     ");
   EXPECT_FALSE(again.Find("uid y"));
+}
+
+// The text written again is the lines read, in key order, with those of Set among them: as if
+// every mapping were sorted afresh, whatever order the lines came in.
+TEST(ImportKeysTest, TheTextWrittenAgainHoldsEveryMappingInKeyOrder) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> sets;  // identity, key
+    std::string written;
+  };
+  const Case cases[] = {
+      {"new lines before, between and after those read",
+       "BROWN      uid b\nSMITH      uid s\n",
+       {{"uid z", "ZORN      "}, {"uid a", "ADAMS     "}, {"uid l", "LEE       "}},
+       "ADAMS      uid a\nBROWN      uid b\nLEE        uid l\nSMITH      uid s\nZORN       uid "
+       "z\n"},
+      {"one key, identities in order",
+       "SMITH      uid b\n",
+       {{"uid a", "SMITH     "}},
+       "SMITH      uid a\nSMITH      uid b\n"},
+      {"lines out of order, a bad one and a repeated identity",
+       "SMITH      uid s\nbad\nBROWN      uid b\nJONES      uid s\n",
+       {{"uid c", "COLE      "}},
+       "BROWN      uid b\nCOLE       uid c\nSMITH      uid s\n"},
+      {"a bad line and a repeated identity among lines in order",
+       "BROWN      uid b\nbad\nJONES      uid j\nLEE        uid b\nSMITH      uid s\n",
+       {{"uid k", "KING      "}},
+       "BROWN      uid b\nJONES      uid j\nKING       uid k\nSMITH      uid s\n"},
+      {"an identity given another key",
+       "BROWN      uid b\nSMITH      uid s\n",
+       {{"uid s", "ADAMS     "}},
+       "ADAMS      uid s\nBROWN      uid b\n"},
+      {"a carriage return and escapes read",
+       "LEE        uid x\\\\y\nSMITH      uid a\r\n",
+       {{"uid m", "MOORE     "}},
+       "LEE        uid x\\\\y\nMOORE      uid m\nSMITH      uid a\\r\n"},
+      {"the last line without its end",
+       "BROWN      uid b\nSMITH      uid s",
+       {{"uid t", "TAYLOR    "}},
+       "BROWN      uid b\nSMITH      uid s\nTAYLOR     uid t\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> problems;
+    ImportKeys keys = ImportKeys::Parse(c.text, problems);
+    for (const auto& [identity, key] : c.sets) keys.Set(identity, key);
+    EXPECT_TRUE(keys.Changed());
+    EXPECT_EQ(keys.Text(), c.written);
+    std::vector<std::string> again;
+    ImportKeys reread = ImportKeys::Parse(keys.Text(), again);
+    EXPECT_EQ(again, std::vector<std::string>{});
+    EXPECT_EQ(reread.keys(), keys.keys());
+    std::vector<std::string_view> mapped = keys.MappedKeys();
+    EXPECT_TRUE(std::is_sorted(mapped.begin(), mapped.end()));
+    EXPECT_EQ(mapped.size(), keys.keys().size());
+  }
+}
+
+TEST(ImportKeysTest, ASetThatChangesNothingLeavesTheFileAsItIs) {
+  std::vector<std::string> problems;
+  ImportKeys keys = ImportKeys::Parse("SMITH      uid s\n", problems);
+  keys.Set("uid s", "SMITH     ");
+  EXPECT_FALSE(keys.Changed());
+  EXPECT_EQ(keys.Find("uid s"), "SMITH     ");
+  keys.Set("uid s", "JONES     ");
+  EXPECT_TRUE(keys.Changed());
+  EXPECT_EQ(keys.Find("uid s"), "JONES     ");
+  EXPECT_EQ(keys.MappedKeys(), std::vector<std::string_view>{"JONES     "});
 }
 
 TEST(ImportKeysTest, LinesThatAreNotMappingsAreNamedAndLeftOut) {

@@ -1,8 +1,10 @@
 #include "tool/formats/import_keys.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "entry/entry_image.h"
@@ -66,22 +68,45 @@ std::string LowerAscii(const std::string& text) {
   return out;
 }
 
-std::optional<std::string> LineProblem(std::string_view line, std::string& key,
-                                       std::string& identity) {
+// A line's mapping, as views of the file's text where its identity holds no escape and
+// through `extras` (strings that stay where they are) where it does.
+struct LineMapping {
+  std::string_view key;
+  std::string_view identity;  // as Find and Set take it
+  std::string_view escaped;   // as Text writes it
+};
+
+std::optional<std::string> LineProblem(std::string_view line, std::deque<std::string>& extras,
+                                       LineMapping& mapping) {
   if (line.size() < kKeyLength + 1) return "shorter than a key and a blank";
   if (line[kKeyLength] != ' ') return "no blank after the key";
-  key = std::string(line.substr(0, kKeyLength));
-  if (key.find_first_of(std::string_view("\0\r", 2)) != std::string::npos) {
+  mapping.key = line.substr(0, kKeyLength);
+  if (std::any_of(mapping.key.begin(), mapping.key.end(),
+                  [](char c) { return c == '\0' || c == '\r'; })) {
     return "a key that holds a control character";
   }
   std::string_view rest = line.substr(kKeyLength + 1);
-  if (rest.rfind("uid ", 0) != 0 && rest.rfind("name ", 0) != 0) {
+  if (!rest.starts_with("uid ") && !rest.starts_with("name ")) {
     return "neither \"uid \" nor \"name \" after the key";
   }
-  std::optional<std::string> text = Unescaped(rest);
-  if (!text) return "a backslash that starts no escape";
-  identity = *text;
+  mapping.identity = rest;
+  mapping.escaped = rest;
+  if (rest.find('\\') != std::string_view::npos) {
+    std::optional<std::string> text = Unescaped(rest);
+    if (!text) return "a backslash that starts no escape";
+    mapping.identity = extras.emplace_back(std::move(*text));
+  }
+  // A carriage return standing for itself is written escaped.
+  if (rest.find('\r') != std::string_view::npos) {
+    mapping.escaped = extras.emplace_back(Escaped(std::string(mapping.identity)));
+  }
   return std::nullopt;
+}
+
+// Lines in the file's order: by key, then by the identity as written.
+bool LineBefore(const LineMapping& a, const LineMapping& b) {
+  if (int order = a.key.compare(b.key); order != 0) return order < 0;
+  return a.escaped < b.escaped;
 }
 
 }  // namespace
@@ -106,30 +131,85 @@ std::string ImportIdentity(const IncomingEntry& incoming) {
   return "name " + identity + digits;
 }
 
-ImportKeys ImportKeys::Parse(const std::string& text, std::vector<std::string>& problems) {
+struct ImportKeys::FileMappings {
+  std::string text;
+  std::deque<std::string> extras;  // identities unescaped, and escaped afresh
+  struct Read : LineMapping {
+    int line = 0;
+    bool replaced = false;  // a Set gave its identity another key
+  };
+  std::vector<Read> mappings;  // in the file's order
+  // The mappings by identity, open addressed: 1 + the index of a mapping, or 0 for none. More
+  // slots than mappings, so that a search always ends; a file of many mappings is read with
+  // one allocation for all of them.
+  std::vector<uint32_t> slots;
+
+  // The slot that holds `identity`, or the free one where it would go.
+  uint32_t& SlotOf(std::string_view identity) {
+    const size_t mask = slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(identity)&mask;; at = (at + 1) & mask) {
+      uint32_t& slot = slots[at];
+      if (slot == 0 || mappings[slot - 1].identity == identity) return slot;
+    }
+  }
+  Read* Of(std::string_view identity) {
+    if (slots.empty()) return nullptr;
+    const uint32_t slot = SlotOf(identity);
+    if (slot == 0 || mappings[slot - 1].replaced) return nullptr;
+    return &mappings[slot - 1];
+  }
+};
+
+namespace {
+
+// The lines of `text`: its line ends, and one more for a last line without one.
+size_t LineCount(std::string_view text) {
+  size_t lines = 1;
+  for (const char* at = text.data();
+       const void* end = std::memchr(at, '\n', text.size() - static_cast<size_t>(at - text.data()));
+       at = static_cast<const char*>(end) + 1) {
+    ++lines;
+  }
+  return lines;
+}
+
+}  // namespace
+
+ImportKeys::ImportKeys() : file_(std::make_unique<FileMappings>()) {}
+ImportKeys::~ImportKeys() = default;
+ImportKeys::ImportKeys(ImportKeys&&) noexcept = default;
+ImportKeys& ImportKeys::operator=(ImportKeys&&) noexcept = default;
+
+ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problems) {
   ImportKeys keys;
-  // The line of each identity taken, by the identity as the map holds it.
-  std::unordered_map<std::string_view, int> lineOf;
+  FileMappings& file = *keys.file_;
+  file.text = std::move(text);
+  const std::string_view all = file.text;
+  const size_t lines = LineCount(all);
+  file.mappings.reserve(lines);
+  size_t slots = 2;
+  while (slots < 2 * lines) slots *= 2;
+  file.slots.assign(slots, 0);
   size_t start = 0;
   int number = 0;
   auto where = [&number] { return "line " + std::to_string(number) + ": "; };
-  std::string key;
-  std::string identity;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
     ++number;
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       problems.push_back(where() + "the last line has no line end");
-      end = text.size();
+      end = all.size();
     }
-    if (auto problem =
-            LineProblem(std::string_view(text).substr(start, end - start), key, identity)) {
+    FileMappings::Read read;
+    read.line = number;
+    if (auto problem = LineProblem(all.substr(start, end - start), file.extras, read)) {
       problems.push_back(where() + *problem);
-    } else if (auto [taken, added] = keys.keys_.try_emplace(identity, key); !added) {
+    } else if (uint32_t& slot = file.SlotOf(read.identity); slot != 0) {
       problems.push_back(where() + "the identity of line " +
-                         std::to_string(lineOf.at(taken->first)) + " again");
+                         std::to_string(file.mappings[slot - 1].line) + " again");
     } else {
-      lineOf.emplace(taken->first, number);
+      file.mappings.push_back(read);
+      slot = static_cast<uint32_t>(file.mappings.size());
     }
     start = end + 1;
   }
@@ -137,13 +217,17 @@ ImportKeys ImportKeys::Parse(const std::string& text, std::vector<std::string>& 
 }
 
 std::optional<std::string> ImportKeys::Find(const std::string& identity) const {
-  auto found = keys_.find(identity);
-  if (found == keys_.end()) return std::nullopt;
-  return found->second;
+  if (auto found = set_.find(identity); found != set_.end()) return found->second;
+  if (const FileMappings::Read* read = file_->Of(identity)) return std::string(read->key);
+  return std::nullopt;
 }
 
 void ImportKeys::Set(const std::string& identity, const std::string& key) {
-  auto [mapping, added] = keys_.try_emplace(identity, key);
+  if (FileMappings::Read* read = file_->Of(identity)) {
+    if (read->key == key) return;
+    read->replaced = true;
+  }
+  auto [mapping, added] = set_.try_emplace(identity, key);
   if (added) {
     changed_ = true;
   } else if (mapping->second != key) {
@@ -152,24 +236,97 @@ void ImportKeys::Set(const std::string& identity, const std::string& key) {
   }
 }
 
-std::string ImportKeys::Text() const {
-  // The mappings are sorted where they stand: keys differ but for a few, and only those few
-  // compare their escaped identities.
-  using Mapping = std::pair<const std::string, std::string>;
-  std::vector<const Mapping*> lines;
-  lines.reserve(keys_.size());
-  for (const Mapping& mapping : keys_) lines.push_back(&mapping);
-  std::sort(lines.begin(), lines.end(), [](const Mapping* a, const Mapping* b) {
-    if (int order = a->second.compare(b->second); order != 0) return order < 0;
-    return Escaped(a->first) < Escaped(b->first);
-  });
-  std::string text;
-  for (const Mapping* line : lines) {
-    text += line->second;
-    text += ' ';
-    text += Escaped(line->first);
-    text += '\n';
+bool ImportKeys::empty() const {
+  // A mapping read that a Set replaced is among those of Set.
+  return set_.empty() && file_->mappings.empty();
+}
+
+std::map<std::string, std::string> ImportKeys::keys() const {
+  std::map<std::string, std::string> all(set_);
+  for (const FileMappings::Read& read : file_->mappings) {
+    if (!read.replaced) all.emplace(read.identity, read.key);
   }
+  return all;
+}
+
+std::vector<std::string_view> ImportKeys::MappedKeys() const {
+  std::vector<std::string_view> keys;
+  keys.reserve(file_->mappings.size() + set_.size());
+  for (const FileMappings::Read& read : file_->mappings) {
+    if (!read.replaced) keys.push_back(read.key);
+  }
+  // A file written by Text is in key order already.
+  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+  const auto fromFile = static_cast<std::ptrdiff_t>(keys.size());
+  for (const auto& [identity, key] : set_) keys.push_back(key);
+  std::sort(keys.begin() + fromFile, keys.end());
+  std::inplace_merge(keys.begin(), keys.begin() + fromFile, keys.end());
+  return keys;
+}
+
+std::string ImportKeys::Text() const {
+  // The lines read stay in the order they came, which is the file's when Text wrote it; the
+  // few of Set are sorted on their own and merged in.
+  auto before = [](const LineMapping* a, const LineMapping* b) { return LineBefore(*a, *b); };
+  std::vector<const LineMapping*> read;
+  read.reserve(file_->mappings.size());
+  for (const FileMappings::Read& mapping : file_->mappings) {
+    if (!mapping.replaced) read.push_back(&mapping);
+  }
+  if (!std::is_sorted(read.begin(), read.end(), before)) {
+    std::sort(read.begin(), read.end(), before);
+  }
+  std::deque<LineMapping> setLines;
+  std::deque<std::string> escapes;
+  std::vector<const LineMapping*> set;
+  for (const auto& [identity, key] : set_) {
+    set.push_back(&setLines.emplace_back(
+        LineMapping{key, identity,
+                    std::none_of(identity.begin(), identity.end(), NeedsEscape)
+                        ? std::string_view(identity)
+                        : std::string_view(escapes.emplace_back(Escaped(identity)))}));
+  }
+  std::sort(set.begin(), set.end(), before);
+  size_t size = 0;
+  for (const auto* lines : {&read, &set}) {
+    for (const LineMapping* line : *lines) size += line->key.size() + line->escaped.size() + 2;
+  }
+  std::string text;
+  text.reserve(size);
+  // A line read that stands in the file's text as it is written is copied from there, with
+  // the lines that follow it there, in one go.
+  const std::string_view readText = file_->text;
+  std::string_view run;
+  auto writeRun = [&] {
+    text += run;
+    run = {};
+  };
+  auto writeLine = [&](const LineMapping* line) {
+    writeRun();
+    text += line->key;
+    text += ' ';
+    text += line->escaped;
+    text += '\n';
+  };
+  auto writeRead = [&](const LineMapping* line) {
+    const auto at = static_cast<size_t>(line->key.data() - readText.data());
+    const std::string_view asRead = readText.substr(at, kKeyLength + 1 + line->escaped.size() + 1);
+    if (line->escaped.data() != line->key.data() + kKeyLength + 1 || !asRead.ends_with('\n')) {
+      writeLine(line);
+    } else if (!run.empty() && run.data() + run.size() == asRead.data()) {
+      run = std::string_view(run.data(), run.size() + asRead.size());
+    } else {
+      writeRun();
+      run = asRead;
+    }
+  };
+  auto next = set.begin();
+  for (const LineMapping* line : read) {
+    for (; next != set.end() && before(*next, line); ++next) writeLine(*next);
+    writeRead(line);
+  }
+  for (; next != set.end(); ++next) writeLine(*next);
+  writeRun();
   return text;
 }
 

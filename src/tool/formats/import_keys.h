@@ -18,8 +18,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/formats/incoming_entry.h"
@@ -35,25 +37,37 @@ std::string ImportIdentity(const IncomingEntry& incoming);
 
 class ImportKeys {
  public:
-  // The mappings of the file's `text`. Each line that is not one as above is left out and
-  // described in `problems` ("line 3: no blank after the key"); an identity on a second line
-  // is too ("line 7: the identity of line 2 again").
-  static ImportKeys Parse(const std::string& text, std::vector<std::string>& problems);
+  ImportKeys();
+  ~ImportKeys();
+  ImportKeys(ImportKeys&&) noexcept;
+  ImportKeys& operator=(ImportKeys&&) noexcept;
+
+  // The mappings of the file's `text`, which they are kept as views of (a file of many
+  // mappings is read without a string of its own for each). Each line that is not one as
+  // above is left out and described in `problems` ("line 3: no blank after the key"); an
+  // identity on a second line is too ("line 7: the identity of line 2 again").
+  static ImportKeys Parse(std::string text, std::vector<std::string>& problems);
 
   // The key an identity went to.
   std::optional<std::string> Find(const std::string& identity) const;
   void Set(const std::string& identity, const std::string& key);
   // Whether a Set since Parse changed what an identity goes to, and so the file's bytes.
   bool Changed() const { return changed_; }
-  bool empty() const { return keys_.empty(); }
-  // Every identity and its key.
-  const std::map<std::string, std::string>& keys() const { return keys_; }
+  bool empty() const;
+  // Every identity and its key, made afresh on each call.
+  std::map<std::string, std::string> keys() const;
+  // The key of every mapping, ascending (a key twice when two identities went to it); the
+  // views hold until the next Set.
+  std::vector<std::string_view> MappedKeys() const;
 
-  // The file's bytes.
+  // The file's bytes: the lines read, in the order they came when that is key order, with
+  // those of Set merged in.
   std::string Text() const;
 
  private:
-  std::map<std::string, std::string> keys_;  // identity -> key
+  struct FileMappings;
+  std::unique_ptr<FileMappings> file_;      // the mappings read, with the text they are in
+  std::map<std::string, std::string> set_;  // identity -> key, for those of Set
   bool changed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
@@ -128,6 +129,36 @@ std::optional<CheckedEntry> CheckIncoming(const IncomingEntry& incoming, const F
   return checked;
 }
 
+// Keys of one length, added in ascending order, held end to end in one string: the keys of a
+// large store without a string for each.
+class KeyColumn {
+ public:
+  void Add(std::string_view key) {
+    width_ = key.size();
+    keys_.append(key);
+  }
+  bool Holds(std::string_view key) const {
+    if (keys_.empty() || key.size() != width_) return false;
+    size_t low = 0;
+    size_t high = keys_.size() / width_;
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      const int order = std::string_view(keys_).substr(middle * width_, width_).compare(key);
+      if (order == 0) return true;
+      if (order < 0) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::string keys_;
+  size_t width_ = 0;
+};
+
 class Importer {
  public:
   Importer(EntrySession& session, const ToolRequest& request, ImportKeys& importKeys,
@@ -144,11 +175,10 @@ class Importer {
     // reach, which a write would replace: nothing is written then.
     readWhole_ = WalkRecords(session.store, session.config.tableNumber,
                              [this](std::string_view key, std::string_view) {
-                               storedKeys_.emplace_back(key);
+                               storedKeys_.Add(key);
                                return true;
                              }) == StoreStatus::kOk;
-    for (const auto& [identity, mapped] : importKeys.keys()) reserved_.push_back(mapped);
-    std::sort(reserved_.begin(), reserved_.end());
+    reserved_ = importKeys.MappedKeys();
     begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
   }
 
@@ -229,7 +259,7 @@ class Importer {
  private:
   // Whether the store holds the key or an entry of this import went to it.
   bool Exists(const std::string& key) const {
-    return keys_.count(key) > 0 || std::binary_search(storedKeys_.begin(), storedKeys_.end(), key);
+    return keys_.count(key) > 0 || storedKeys_.Holds(key);
   }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
@@ -275,7 +305,7 @@ class Importer {
   std::vector<std::string_view> reserved_;
   // Only asked whether they hold something: hashed, since identities share long beginnings.
   std::unordered_set<std::string> identitiesHere_;  // the identities of this import's cards
-  std::vector<std::string> storedKeys_;             // the keys the store held before, ascending
+  KeyColumn storedKeys_;                            // the keys the store held before
   std::unordered_set<std::string> keys_;            // the keys written since
   NameKeys nameKeys_;
   BulkWrite bulk_;
@@ -301,7 +331,7 @@ std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const Tool
     }
   }
   std::vector<std::string> keysProblems;
-  ImportKeys importKeys = ImportKeys::Parse(keysText, keysProblems);
+  ImportKeys importKeys = ImportKeys::Parse(std::move(keysText), keysProblems);
   for (const std::string& problem : keysProblems) {
     err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
   }
