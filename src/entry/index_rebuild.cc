@@ -38,12 +38,16 @@ void AddRecordsOf(std::string_view key, std::string_view record,
 
 }  // namespace
 
-StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
-                             std::vector<IndexRecord>& records) {
-  records.clear();
+StoreStatus BuildIndexRecords(RecordStore& store, int tableNumber, IndexBuild& build) {
+  // Room for about two entries of two numbers a block; more grows the build.
+  build.Reserve(static_cast<size_t>(store.BlockCount()) * 4);
   StoreStatus status =
-      WalkRecords(store, tableNumber, [&records](std::string_view key, std::string_view record) {
-        AddRecordsOf(key, record, records);
+      WalkRecords(store, tableNumber, [&build](std::string_view key, std::string_view record) {
+        for (int offset : kPhoneAreaOffsets) {
+          int64_t number =
+              PhoneAreaValue(record.substr(static_cast<size_t>(offset), kPhoneAreaLength));
+          if (number >= 0) build.Add(static_cast<uint64_t>(number), key);
+        }
         return true;
       });
   return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
@@ -72,11 +76,11 @@ StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNum
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
-  std::vector<IndexRecord> records;
-  if (ReadIndexRecords(store, tableNumber, records) != StoreStatus::kOk) {
+  IndexBuild build;
+  if (BuildIndexRecords(store, tableNumber, build) != StoreStatus::kOk) {
     return StoreStatus::kDamaged;
   }
-  index.ReplaceRecords(std::move(records));
+  index.ReplaceWithBuild(build);
   return StoreStatus::kOk;
 }
 

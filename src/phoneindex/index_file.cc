@@ -263,10 +263,23 @@ void IndexFile::Remove(int64_t position) {
 }
 
 void IndexFile::ReplaceAll(const std::vector<IndexRecord>& records) {
-  cache_.clear();
-  cache_.reserve(records.size() * kRecordBytes);
-  for (const IndexRecord& record : records) cache_ += RecordBytes(record);
-  count_ = static_cast<int64_t>(records.size());
+  std::string bytes;
+  bytes.reserve(records.size() * kRecordBytes);
+  for (const IndexRecord& record : records) bytes += RecordBytes(record);
+  ReplaceBytes(std::move(bytes));
+}
+
+bool IndexFile::HoldsAt(int64_t offset, std::string_view bytes) const {
+  if (offset + static_cast<int64_t>(bytes.size()) > fileLength_) return false;
+  if (wholeFileCached_) {
+    return std::string_view(cache_).substr(static_cast<size_t>(offset), bytes.size()) == bytes;
+  }
+  return ReadBytes(fd_, offset, static_cast<int64_t>(bytes.size()), path_) == bytes;
+}
+
+void IndexFile::ReplaceBytes(std::string bytes) {
+  cache_ = std::move(bytes);
+  count_ = static_cast<int64_t>(cache_.size()) / kRecordBytes;
   cacheFirst_ = 1;
   cacheCount_ = count_;
   wholeFileCached_ = true;

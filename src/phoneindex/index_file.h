@@ -108,6 +108,11 @@ class IndexFile {
   // written under the temporary name and renamed over the index when the file is closed, like a
   // removal, so a stop leaves the old index or the new one, never a mixture.
   void ReplaceAll(const std::vector<IndexRecord>& records);
+  // The same for records given as the file's bytes (whole records, sorted, sound).
+  void ReplaceBytes(std::string bytes);
+  // Whether the file holds `bytes` from byte `offset` on (a read of that range only).
+  bool HoldsAt(int64_t offset, std::string_view bytes) const;
+  int64_t FileLength() const { return fileLength_; }
   // Reads the whole file into memory at once; later reads come from memory.
   void LoadAll();
   // Takes out every record whose key is among `keys` (sorted) and puts each of `records`

@@ -48,9 +48,8 @@ void PhoneIndex::ReplaceKeyRecords(const std::vector<std::string>& keys,
   if (changed) {
     lastLookupNumber.clear();
     lastLookupPosition = 0;
-  } else if (::unlink(TemporaryFilePath().c_str()) != 0 && errno != ENOENT) {
-    // What a rewrite stopped before its rename left behind is not the index.
-    FatalSystemError("cannot delete", TemporaryFilePath());
+  } else {
+    RemoveStoppedRewrite();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "phoneindex/index_build.h"
 #include "phoneindex/index_file.h"
 
 namespace phonedb {
@@ -80,6 +81,13 @@ class PhoneIndex {
   // memory.
   void ReplaceRecords(std::vector<IndexRecord> records);
 
+  // The same for an index built whole (a rebuild from the store): the records `build` holds
+  // become the index, as ReplaceRecords would write them. When the file already holds exactly
+  // those bytes it is not written again, only flushed as a rewrite would have been (in the
+  // build that flushes, unless held), and a "phno2key.tmp" that a stopped rewrite left behind
+  // is removed.
+  void ReplaceWithBuild(IndexBuild& build);
+
   // Makes the records of `keys` (sorted, each once; fitted to 10) exactly `records`, whose keys
   // must be among them, and leaves the records of other keys as they stand: every record of
   // those keys is taken out and each of `records` put in after the records of smaller numbers
@@ -116,6 +124,10 @@ class PhoneIndex {
 
  private:
   IndexFile Open() const;
+  // Flushes the index file (when there is one) and its folder to the device.
+  void FlushFileAndFolder() const;
+  // Removes what a rewrite stopped before its rename left behind, which is not the index.
+  void RemoveStoppedRewrite() const;
   // The records as the index holds them: sorted by number (equal numbers in the order given),
   // each pair once, ten-digit numbers only, keys fitted to 10.
   static std::vector<IndexRecord> InIndexOrder(std::vector<IndexRecord> records);

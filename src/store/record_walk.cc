@@ -36,15 +36,20 @@ class Walk {
       return StoreStatus::kDamaged;
     }
     seen_[static_cast<size_t>(block)] = true;
-    std::array<unsigned char, kBlockSize> bytes;
-    if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize)
-      return StoreStatus::kDamaged;
+    // Read in place where the file allows it; the visits change nothing.
+    std::array<unsigned char, kBlockSize> copy;
+    const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
+    if (bytes == nullptr) {
+      if (StoreInternals::InspectBlock(store_, block, copy) != kBlockSize)
+        return StoreStatus::kDamaged;
+      bytes = copy.data();
+    }
     const int entrySize = level == 0 ? leafSize_ : indexSize_;
     const int capacity = (kBlockSize - kHeader) / entrySize;
-    const int count = Int16(bytes.data());
+    const int count = Int16(bytes);
     if (count < 0 || count > capacity) return StoreStatus::kDamaged;
     if (count == 0) return level == 0 && height_ == 0 ? StoreStatus::kOk : StoreStatus::kDamaged;
-    const unsigned char* entries = bytes.data() + kHeader;
+    const unsigned char* entries = bytes + kHeader;
     if (!KeysAscend(entries, count, entrySize, keyLength_)) return StoreStatus::kDamaged;
     // Where entry j starts among the node's entries.
     auto at = [&](int j) {
@@ -70,6 +75,9 @@ class Walk {
       children.push_back(Int16(reinterpret_cast<const unsigned char*>(at(j)) + keyLength_));
     }
     for (int j = 0; j < count && !stopped_; ++j) {
+      if (level == 1 && j + kLeavesAhead < count) {
+        Prefetch(children[static_cast<size_t>(j + kLeavesAhead)]);
+      }
       KeyRange child;
       child.hasLow = j > 0 || range.hasLow;
       if (j > 0) {
@@ -87,6 +95,16 @@ class Walk {
   }
 
  private:
+  // A walk of a large table waits mostly for memory: the leaves a few places ahead are asked
+  // for while this one is read.
+  static constexpr int kLeavesAhead = 4;
+  void Prefetch(int block) const {
+    const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
+    if (bytes == nullptr) return;
+    for (int at = 0; at < kBlockSize; at += kCacheLine) __builtin_prefetch(bytes + at);
+  }
+  static constexpr int kCacheLine = 64;
+
   const RecordStore& store_;
   int keyLength_;
   int recordLength_;

@@ -113,6 +113,12 @@ class StoreFile {
   // Reads record `index` into `bytes` without touching the record buffer; answers the
   // number of bytes the file holds, the rest zero.
   int Inspect(int64_t index, std::array<unsigned char, kBlockSize>& bytes) const;
+  // Record `index` where it can be read in place, without a copy: the overlay's old bytes of
+  // the block, or the mapping; nullptr when only Inspect can answer (a record the file holds
+  // only in part, one past the mapping or the length, no mapping). The bytes are those
+  // Inspect would give. Valid until the file is next written, cut, grown, laid over or
+  // reopened.
+  const unsigned char* View(int64_t index) const;
 
   // For a reader that meets a change a stopped program left unfinished: from here on the
   // file reads as it was before that change, `length` bytes long, with the old bytes of the
@@ -130,6 +136,9 @@ class StoreFile {
   // Copies record `index` from the mapping when the mapping holds it whole, mapping the file
   // again first when it has grown past the mapped length; false (nothing copied) otherwise.
   bool CopyFromMap(int64_t index, unsigned char* bytes) const;
+  // Where the mapping holds record `index` whole, mapping again as CopyFromMap does; nullptr
+  // when it does not.
+  const unsigned char* MapView(int64_t index) const;
   // Maps the data descriptor's file at its current length (fstat), growing the mapping in
   // place when it is of the same file; no mapping when the file is empty or mmap fails.
   void Map() const;
