@@ -31,11 +31,21 @@ void SortByDigit(const std::vector<uint64_t>& from, std::vector<uint64_t>& to, i
   for (uint64_t word : from) to[starts[(word >> shift) & (kBuckets - 1)]++] = word;
 }
 
+// "00" to "99", for putting two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Ten ASCII digits of `number` at `out`.
 void PutDigits(uint64_t number, char* out) {
-  for (int i = IndexFile::kNumberLength - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + number % 10);
-    number /= 10;
+  for (int i = IndexFile::kNumberLength - 2; i >= 0; i -= 2) {
+    std::memcpy(out + i, &kDigitPairs[static_cast<size_t>(number % 100) * 2], 2);
+    number /= 100;
   }
 }
 

@@ -145,8 +145,20 @@ void StoreFile::LiftOverlay() {
   ReadLength();
 }
 
+// The pages past the new length leave the mapping before the cut takes them away; those
+// before it stay mapped, so a cut near the end of a large file costs little.
 void StoreFile::Truncate(int64_t length) {
-  Unmap();
+  if (map_ != nullptr && length < mapLength_) {
+    void* shrunk =
+        length > 0 ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
+                              static_cast<size_t>(length), 0)
+                   : MAP_FAILED;
+    if (shrunk == MAP_FAILED) {
+      Unmap();
+    } else {
+      mapLength_ = length;
+    }
+  }
   if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {
     FatalSystemError("cannot cut", path_);
   }

@@ -10,8 +10,8 @@
 // copied from it; a record the file holds only in part, or one past the mapped length, is read
 // with pread, so every read answers exactly as pread would. The file grown by this program is
 // mapped again, at its new length, on the first read past the old one (the mapping grows in
-// place, keeping the pages already reached); a cut drops the mapping first and maps the file
-// again at its new length, and a reopening maps the file the new descriptor reaches. When the
+// place, keeping the pages already reached); a cut first takes the pages past the new length
+// out of the mapping (or drops it) and maps the file again at its new length, and a reopening maps the file the new descriptor reaches. When the
 // file cannot be mapped, every read is a pread.
 //
 // The lock is what makes the mapping safe: a program that cuts the file while this one holds
@@ -96,8 +96,9 @@ class StoreFile {
   // anything; a file system that cannot reserve so is left to the Reserve that follows. A full
   // disk or a file-size limit ends the program with nothing written.
   void ReserveAhead(int64_t length);
-  // Cuts the file to `length` bytes. The mapping is dropped before the cut and made again at
-  // the new length after it, so that no read touches a page the cut took away.
+  // Cuts the file to `length` bytes. The mapping is cut to the new length (or dropped) before
+  // the cut and made again at the new length after it, so that no read touches a page the cut
+  // took away.
   void Truncate(int64_t length);
   // Flushes the file's data to the device (fdatasync).
   void Sync();
