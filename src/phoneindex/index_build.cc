@@ -1,7 +1,6 @@
 #include "phoneindex/index_build.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/fatal.h"
@@ -29,24 +28,6 @@ void SortByDigit(const std::vector<uint64_t>& from, std::vector<uint64_t>& to, i
   size_t next = 0;
   for (size_t& start : starts) next += std::exchange(start, next);
   for (uint64_t word : from) to[starts[(word >> shift) & (kBuckets - 1)]++] = word;
-}
-
-// "00" to "99", for putting two digits at a time.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// Ten ASCII digits of `number` at `out`.
-void PutDigits(uint64_t number, char* out) {
-  for (int i = IndexFile::kNumberLength - 2; i >= 0; i -= 2) {
-    std::memcpy(out + i, &kDigitPairs[static_cast<size_t>(number % 100) * 2], 2);
-    number /= 100;
-  }
 }
 
 }  // namespace
@@ -91,10 +72,7 @@ void IndexBuild::FileWindows(const std::function<bool(std::string_view window)>&
     if (lastKey != nullptr && number == lastNumber && key == *lastKey) continue;
     lastNumber = number;
     lastKey = &key;
-    PutDigits(number, out);
-    std::memcpy(out + IndexFile::kNumberLength + 1, key.data(), key.size());
-    out[kLength - 2] = '\r';
-    out[kLength - 1] = '\n';
+    PutIndexRecord(number, std::string_view(key.data(), key.size()), out);
     out += kLength;
     if (out == window.data() + window.size()) {
       if (!take(window)) return;

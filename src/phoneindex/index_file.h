@@ -24,6 +24,12 @@ struct IndexRecord {
 // Whether `number` is what a record's number must be: ten ASCII digits "0" to "9".
 bool IsIndexNumber(std::string_view number);
 
+// The ten digits of `number` read as a decimal integer; -1 when it is not ten ASCII digits.
+int64_t IndexNumberValue(std::string_view number);
+// Puts the 23 bytes of the record (number, key) at `out`: `number` (below 10^10) as ten
+// digits, `key` cut or blank-filled to ten bytes.
+void PutIndexRecord(uint64_t number, std::string_view key, char* out);
+
 // A key as a record holds it: cut or blank-filled to ten bytes (IndexFile::kKeyLength).
 void FitIndexKey(std::string& key);
 std::string IndexKey(std::string_view key);

@@ -158,6 +158,27 @@ std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
   return records;
 }
 
+std::string PhoneIndex::ReadFileBytes() const {
+  struct stat info;
+  if (::stat(FilePath().c_str(), &info) != 0) return "";
+  IndexFile file = OpenForLookup();
+  file.LoadAll();
+  std::string bytes = std::move(file.cache_);
+  file.cache_.clear();
+  file.cacheCount_ = 0;
+  file.wholeFileCached_ = false;
+  file.Close();
+  return bytes;
+}
+
+void PhoneIndex::ReplaceWithChanges(const IndexChanges& changes) {
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  IndexFile file = Open();
+  file.ReplaceBytes(changes.FileBytes());
+  file.Close();
+}
+
 std::vector<IndexRecord> PhoneIndex::InIndexOrder(std::vector<IndexRecord> records) {
   // Ten digits read as a number sort as the digits do, and a record's place in `records`
   // breaks the ties, so that records of one number keep the order given.

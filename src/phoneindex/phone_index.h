@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phoneindex/index_build.h"
+#include "phoneindex/index_changes.h"
 #include "phoneindex/index_file.h"
 
 namespace phonedb {
@@ -110,6 +111,11 @@ class PhoneIndex {
 
   // Every record of the index in file order, read in one go (none for an absent file).
   std::vector<IndexRecord> ReadAllRecords() const;
+  // The same as the file's bytes, 23 a record, a last record held in part filled as a blank
+  // record fills it (IndexFile::RecordCount); empty for an absent file.
+  std::string ReadFileBytes() const;
+  // Replaces the whole index with the records `changes` holds, as ReplaceRecords writes them.
+  void ReplaceWithChanges(const IndexChanges& changes);
 
   // The look-up by number: for `number` (ten digits), the key of the entry to show. A number
   // other than the one looked up last gives the record the search stops on; the number looked up
