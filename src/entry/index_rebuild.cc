@@ -40,14 +40,16 @@ void AddRecordsOf(std::string_view key, std::string_view record,
 
 StoreStatus BuildIndexRecords(RecordStore& store, int tableNumber, IndexBuild& build) {
   // Room for about two entries of two numbers a block; more grows the build.
-  build.Reserve(static_cast<size_t>(store.BlockCount()) * 4);
+  const auto blocks = static_cast<size_t>(store.BlockCount());
+  build.Reserve(blocks * 2, blocks * 4);
   StoreStatus status =
       WalkRecords(store, tableNumber, [&build](std::string_view key, std::string_view record) {
-        for (int offset : kPhoneAreaOffsets) {
-          int64_t number =
-              PhoneAreaValue(record.substr(static_cast<size_t>(offset), kPhoneAreaLength));
-          if (number >= 0) build.Add(static_cast<uint64_t>(number), key);
+        std::array<int64_t, 4> numbers;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+          numbers[i] = PhoneAreaValue(
+              record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength));
         }
+        build.AddEntry(key, numbers);
         return true;
       });
   return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;

@@ -18,23 +18,25 @@ namespace phonedb {
 
 class IndexBuild {
  public:
-  // The most records a build holds; a store of the largest size holds far fewer numbers.
-  static constexpr size_t kMaxRecords = size_t{1} << 30;
+  // The most entries a build holds; a store of the largest size holds far fewer.
+  static constexpr size_t kMaxEntries = size_t{1} << 28;
 
-  // Room for `records` records, so that adding that many allocates nothing more.
-  void Reserve(size_t records);
+  // Room for `entries` entries of `records` records in all, so that adding them allocates
+  // nothing more.
+  void Reserve(size_t entries, size_t records);
 
-  // Adds the record of `number` (its ten digits read as a decimal integer, below 10^10) and
-  // `key` (cut or blank-filled to ten bytes). The records of one key are added one after
-  // another, as a walk of the entries in key order adds them, so that a pair added twice
-  // lies beside itself once sorted. Adding past kMaxRecords ends the program (FatalError).
-  void Add(uint64_t number, std::string_view key);
+  // Adds the records of one entry: its key (cut or blank-filled to ten bytes) with each of
+  // `numbers` that is not negative (a number's ten digits read as a decimal integer, below
+  // 10^10), in the order given; a number the entry repeats is added once. Each key is added
+  // once, as a walk of a table gives them. Adding past kMaxEntries ends the program
+  // (FatalError).
+  void AddEntry(std::string_view key, const std::array<int64_t, 4>& numbers);
 
   size_t Count() const { return words_.size(); }
 
   // The index file's bytes for the records added (the format of index_file.cc): sorted by
-  // number, the records of one number in the order they were added, a (number, key) pair
-  // added more than once held once. The records are sorted in place the first time.
+  // number, the records of one number in the order they were added. The records are sorted
+  // in place the first time.
   std::string FileBytes();
   // The same bytes a window of whole records at a time, to `take` in file order, until it
   // answers false; so that they can be compared with a file without being held whole.
@@ -44,9 +46,9 @@ class IndexBuild {
   using Key = std::array<char, IndexFile::kKeyLength>;
   void Sort();
 
-  // Each record's number and its place among the records, in one word (index_build.cc).
+  // Each record's number, its entry and its place in the entry, in one word (index_build.cc).
   std::vector<uint64_t> words_;
-  std::vector<Key> keys_;
+  std::vector<Key> keys_;  // by entry
   bool sorted_ = true;
 };
 

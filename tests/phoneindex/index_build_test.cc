@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -23,8 +24,8 @@ std::string Digits(uint64_t number) {
   return std::string(10 - digits.size(), '0') + digits;
 }
 
-// Records as a walk of entries in key order adds them: each key's numbers one after another,
-// some repeated within an entry, many numbers shared between entries.
+// Records as a walk of entries in key order gives them: each key's numbers (up to four) one
+// after another, some repeated within an entry, many numbers shared between entries.
 std::vector<IndexRecord> WalkLikeRecords(int entries, int numberRange, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<IndexRecord> records;
@@ -39,9 +40,20 @@ std::vector<IndexRecord> WalkLikeRecords(int entries, int numberRange, unsigned 
   return records;
 }
 
+// The records as entries: those of one key one after another make an entry (at most four).
 IndexBuild BuildOf(const std::vector<IndexRecord>& records) {
   IndexBuild build;
-  for (const IndexRecord& record : records) build.Add(std::stoull(record.number), record.key);
+  for (size_t first = 0; first < records.size();) {
+    std::array<int64_t, 4> numbers = {-1, -1, -1, -1};
+    size_t next = first;
+    for (size_t slot = 0;
+         slot < numbers.size() && next < records.size() && records[next].key == records[first].key;
+         ++slot, ++next) {
+      numbers[slot] = std::stoll(records[next].number);
+    }
+    build.AddEntry(records[first].key, numbers);
+    first = next;
+  }
   return build;
 }
 
@@ -79,8 +91,8 @@ TEST_F(IndexBuildTest, GivesTheBytesReplaceRecordsWritesForTheSameRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IndexBuild build = BuildOf(c.records);
-    EXPECT_EQ(build.Count(), c.records.size());
     const std::string expected = WrittenByReplaceRecords(c.records);
+    EXPECT_EQ(build.Count() * IndexFile::kRecordLength, expected.size());
     EXPECT_EQ(build.FileBytes(), expected);
     std::string windows;
     size_t calls = 0;
