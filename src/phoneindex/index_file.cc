@@ -237,6 +237,15 @@ void IndexFile::LoadAll() {
   wholeFileCached_ = true;
 }
 
+std::string IndexFile::TakeAll() {
+  LoadAll();
+  std::string bytes = std::move(cache_);
+  cache_.clear();
+  cacheCount_ = 0;
+  wholeFileCached_ = false;
+  return bytes;
+}
+
 bool IndexFile::ReplaceRecordsOfKeys(const std::vector<std::string>& keys,
                                      const std::vector<IndexRecord>& records) {
   LoadAll();

@@ -121,6 +121,9 @@ class IndexFile {
   int64_t FileLength() const { return fileLength_; }
   // Reads the whole file into memory at once; later reads come from memory.
   void LoadAll();
+  // Reads the whole file as LoadAll reads it and hands its bytes over; later reads read the
+  // file again.
+  std::string TakeAll();
   // Takes out every record whose key is among `keys` (sorted) and puts each of `records`
   // (ten-digit numbers, keys among `keys`, sorted by number and then key, each once) in after
   // the records of smaller numbers and, among those of its number, before the first of a

@@ -1,15 +1,12 @@
 // PhoneIndex::ReplaceKeyRecords: bringing the records of a few keys in step in a large index
 // with one read of it, and one rewrite only when a record of those keys changes.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <tuple>
 #include <utility>
 
 #include "phoneindex/phone_index.h"
-#include "platform/fatal.h"
 
 namespace phonedb {
 

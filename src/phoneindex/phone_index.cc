@@ -162,11 +162,7 @@ std::string PhoneIndex::ReadFileBytes() const {
   struct stat info;
   if (::stat(FilePath().c_str(), &info) != 0) return "";
   IndexFile file = OpenForLookup();
-  file.LoadAll();
-  std::string bytes = std::move(file.cache_);
-  file.cache_.clear();
-  file.cacheCount_ = 0;
-  file.wholeFileCached_ = false;
+  std::string bytes = file.TakeAll();
   file.Close();
   return bytes;
 }
