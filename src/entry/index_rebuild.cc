@@ -38,12 +38,18 @@ void AddRecordsOf(std::string_view key, std::string_view record,
 
 }  // namespace
 
+// The part of a record the index is made from: the four telephone areas, side by side.
+constexpr RecordPart kTelephoneAreas = {
+    kPhoneAreaOffsets[0], kPhoneAreaOffsets[3] + kPhoneAreaLength - kPhoneAreaOffsets[0]};
+static_assert(kPhoneAreaOffsets[3] - kPhoneAreaOffsets[0] == 3 * kPhoneAreaLength);
+
 StoreStatus BuildIndexRecords(RecordStore& store, int tableNumber, IndexBuild& build) {
   // Room for about two entries of two numbers a block; more grows the build.
   const auto blocks = static_cast<size_t>(store.BlockCount());
   build.Reserve(blocks * 2, blocks * 4);
-  StoreStatus status =
-      WalkRecords(store, tableNumber, [&build](std::string_view key, std::string_view record) {
+  StoreStatus status = WalkRecords(
+      store, tableNumber,
+      [&build](std::string_view key, std::string_view record) {
         std::array<int64_t, 4> numbers;
         for (size_t i = 0; i < numbers.size(); ++i) {
           numbers[i] = PhoneAreaValue(
@@ -51,7 +57,8 @@ StoreStatus BuildIndexRecords(RecordStore& store, int tableNumber, IndexBuild& b
         }
         build.AddEntry(key, numbers);
         return true;
-      });
+      },
+      kTelephoneAreas);
   return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 

@@ -1,6 +1,7 @@
 #include "store/record_walk.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ int Int16(const unsigned char* at) {
 
 class Walk {
  public:
-  Walk(const RecordStore& store, const TableSlot& slot, const RecordVisit& visit)
+  Walk(const RecordStore& store, const TableSlot& slot, const RecordVisit& visit, RecordPart part)
       : store_(store),
         keyLength_(slot.keyLength),
         recordLength_(slot.recordLength),
@@ -28,6 +29,7 @@ class Walk {
         height_(slot.height) {
     leafSize_ = keyLength_ + recordLength_;
     indexSize_ = keyLength_ + 2;
+    leafLines_ = LinesRead(part);
   }
 
   // kDamaged for a damaged tree, kOk otherwise (also when the visit stopped the walk).
@@ -98,17 +100,38 @@ class Walk {
   // A walk of a large table waits mostly for memory: the leaves a few places ahead are asked
   // for while this one is read.
   static constexpr int kLeavesAhead = 4;
+  static constexpr int kCacheLine = 64;
+  static constexpr int kLines = kBlockSize / kCacheLine;
   void Prefetch(int block) const {
     const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
     if (bytes == nullptr) return;
-    for (int at = 0; at < kBlockSize; at += kCacheLine) __builtin_prefetch(bytes + at);
+    for (int line = 0; line < kLines; ++line) {
+      if (leafLines_ & (uint32_t{1} << line)) __builtin_prefetch(bytes + line * kCacheLine);
+    }
   }
-  static constexpr int kCacheLine = 64;
+  // The cache lines of a leaf that the walk and the visits read, one bit each: the header, and
+  // in every entry's place the key and `part` of the record.
+  uint32_t LinesRead(RecordPart part) const {
+    static_assert(kLines <= 32);
+    if (part.length < 0) return static_cast<uint32_t>((uint64_t{1} << kLines) - 1);
+    uint32_t lines = 1;
+    auto mark = [&lines](int from, int length) {
+      for (int line = from / kCacheLine; line <= (from + length - 1) / kCacheLine; ++line) {
+        if (line < kLines) lines |= uint32_t{1} << line;
+      }
+    };
+    for (int at = kHeader; at + leafSize_ <= kBlockSize; at += leafSize_) {
+      mark(at, keyLength_);
+      if (part.length > 0) mark(at + keyLength_ + part.offset, part.length);
+    }
+    return lines;
+  }
 
   const RecordStore& store_;
   int keyLength_;
   int recordLength_;
   int leafSize_ = 0;
+  uint32_t leafLines_ = 0;
   int indexSize_ = 0;
   const RecordVisit& visit_;
   std::vector<bool> seen_;
@@ -118,7 +141,8 @@ class Walk {
 
 }  // namespace
 
-StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit) {
+StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit,
+                        RecordPart part) {
   if (tableNumber < 1 || tableNumber > RecordStore::kTableLimit) return StoreStatus::kNotFound;
   const TableSlot& slot = StoreInternals::Slot(store, tableNumber);
   if (slot.root == 0) return StoreStatus::kNotFound;
@@ -129,7 +153,7 @@ StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordV
   }
   if (slot.keyLength == 0 && slot.recordLength == 0) return StoreStatus::kNotFound;
   if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
-  Walk walk(store, slot, visit);
+  Walk walk(store, slot, visit, part);
   return walk.Node(slot.root, slot.height, KeyRange{});
 }
 
