@@ -3,7 +3,7 @@
 // failing with ENOSPC (or stopped there, as a kill would), for every N the import makes.
 // After each: the import said so (exit 2 and the message), a change stopped before it wrote
 // anything left the journal cold, and, on the same full disk, export and backup (to another
-// disk) still give every entry as it was before the import or with its last group whole,
+// disk) still give every entry as it was before the import or with all of the import written,
 // check runs, and the next writer undoes whatever was left half done and says so.
 #include <gtest/gtest.h>
 

@@ -86,7 +86,7 @@ TEST_F(ToolFilesTest, TheFileSizeLimitIsReportedAndLeavesNoTemporaryFile) {
   ASSERT_EQ(rebuilt.exitStatus, 0) << rebuilt.err;
   EXPECT_EQ(rebuilt.err,
             "phonedb-tool: a change that a stopped program left unfinished was undone: the "
-            "entries it was writing (of an import, its last group) are not stored\n");
+            "entries it was writing (of an import, every one of them) are not stored\n");
   EXPECT_EQ(StoredRecords(dir.path()), before);
   EXPECT_EQ(DirectoryProblemsOf(dir.path()), "");
 }

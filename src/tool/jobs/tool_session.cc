@@ -58,7 +58,7 @@ std::string ToolSession::RecoveryNotice() {
   }
   if (!entries_.store.RecoveredAtOpen()) return "";
   return "a change that a stopped program left unfinished was undone: the entries it was "
-         "writing (of an import, its last group) are not stored";
+         "writing (of an import, every one of them) are not stored";
 }
 
 }  // namespace phonedb
