@@ -1,6 +1,7 @@
 #include "store/record_walk.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ class Walk {
     }
     for (int j = 0; j < count && !stopped_; ++j) {
       if (level == 1 && j + kLeavesAhead < count) {
-        Prefetch(children[static_cast<size_t>(j + kLeavesAhead)]);
+        Prefetch(children[static_cast<size_t>(j) + kLeavesAhead]);
       }
       KeyRange child;
       child.hasLow = j > 0 || range.hasLow;
@@ -106,7 +107,9 @@ class Walk {
     const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
     if (bytes == nullptr) return;
     for (int line = 0; line < kLines; ++line) {
-      if (leafLines_ & (uint32_t{1} << line)) __builtin_prefetch(bytes + line * kCacheLine);
+      if (leafLines_ & (uint32_t{1} << line)) {
+        __builtin_prefetch(bytes + static_cast<ptrdiff_t>(line) * kCacheLine);
+      }
     }
   }
   // The cache lines of a leaf that the walk and the visits read, one bit each: the header, and
