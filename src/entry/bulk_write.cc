@@ -25,13 +25,13 @@ StoreStatus BulkWrite::Begin() {
   if (packed_) {
     mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, session_.config.recordLength);
     open_ = true;
-    index_.emplace(session_.index.ReadAllRecords());
+    index_.emplace(session_.index.ReadFileBytes());
     return StoreStatus::kOk;
   }
   StoreStatus status = store.BeginChange();
   if (status != StoreStatus::kOk) return status;
   open_ = true;
-  index_.emplace(session_.index.ReadAllRecords());
+  index_.emplace(session_.index.ReadFileBytes());
   return StoreStatus::kOk;
 }
 
@@ -83,7 +83,7 @@ StoreStatus BulkWrite::Finish() {
     gathered_.clear();
     return status;
   }
-  if (written_) session_.index.ReplaceRecords(index_->Records());
+  if (written_) session_.index.ReplaceWithChanges(*index_);
   index_.reset();
   return session_.store.CommitChange();
 }
