@@ -149,10 +149,10 @@ void StoreFile::LiftOverlay() {
 // before it stay mapped, so a cut near the end of a large file costs little.
 void StoreFile::Truncate(int64_t length) {
   if (map_ != nullptr && length < mapLength_) {
-    void* shrunk =
-        length > 0 ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
-                              static_cast<size_t>(length), 0)
-                   : MAP_FAILED;
+    void* shrunk = length > 0
+                       ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
+                                  static_cast<size_t>(length), 0)
+                       : MAP_FAILED;
     if (shrunk == MAP_FAILED) {
       Unmap();
     } else {

@@ -11,8 +11,8 @@
 // with pread, so every read answers exactly as pread would. The file grown by this program is
 // mapped again, at its new length, on the first read past the old one (the mapping grows in
 // place, keeping the pages already reached); a cut first takes the pages past the new length
-// out of the mapping (or drops it) and maps the file again at its new length, and a reopening maps the file the new descriptor reaches. When the
-// file cannot be mapped, every read is a pread.
+// out of the mapping (or drops it) and maps the file again at its new length, and a reopening maps
+// the file the new descriptor reaches. When the file cannot be mapped, every read is a pread.
 //
 // The lock is what makes the mapping safe: a program that cuts the file while this one holds
 // it (ignoring the advisory lock) makes a later read of a vanished page raise SIGBUS, where
