@@ -3,7 +3,8 @@
 // small store. Whatever the bytes, nothing reads or writes outside its buffers and the search
 // answers a position of the file. On a file the check finds sound, the operations keep it
 // sound: an added pair is found, a removed one is gone, and adding then removing a new pair
-// gives the file back byte for byte. The rebuild always gives the same sound index.
+// gives the file back byte for byte. The import's changes read the file's bytes as its records
+// read. The rebuild always gives the same sound index.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "entry/index_rebuild.h"
 #include "entry/text_rules.h"
 #include "form/console_store_diagnostics.h"
+#include "phoneindex/index_changes.h"
 #include "phoneindex/index_file_check.h"
 #include "phoneindex/phone_index.h"
 #include "platform/screen_buffer.h"
@@ -192,6 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(Holds(index, newNumber, newKey, n));
     Require(oldKey == newKey || !Holds(index, oldNumber, oldKey, n));
   }
+
+  // The import's changes started from the file's bytes give what ReplaceRecords writes for the
+  // file's records, and, changed, the same as started from the records.
+  WriteAll(path, bytes);
+  IndexChanges fromBytes(index.ReadFileBytes());
+  IndexChanges fromRecords(index.ReadAllRecords());
+  index.ReplaceRecords(index.ReadAllRecords());
+  Require(fromBytes.FileBytes() == ReadAll(path));
+  for (IndexChanges* changes : {&fromBytes, &fromRecords}) {
+    changes->RemoveEntryNumbers(oldKey, {oldNumber, kNone, kNone, kNone});
+    changes->AddEntryNumbers(newKey, numbers);
+  }
+  Require(fromBytes.FileBytes() == fromRecords.FileBytes());
 
   // The rebuild gives the same sound index whatever the file held.
   static const std::string rebuilt = [&] {

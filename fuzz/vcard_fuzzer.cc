@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the vCard reader; every card it reads must be written and read
-// back with the same properties, and reading the bytes a slice of cards at a time must give
-// the same cards and problems.
+// back with the same properties, reading the bytes a slice of cards at a time must give
+// the same cards and problems, and the check of their structure alone the same errors and
+// number of cards.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,12 +60,29 @@ void CheckSlices(std::string_view text, const phonedb::VCardFile& whole) {
   }
 }
 
+// The check of the structure, which builds no card, against the whole read.
+void CheckStructure(std::string_view text, const phonedb::VCardFile& whole) {
+  const phonedb::VCardFileCheck check = phonedb::CheckVCards(text);
+  if (check.cards != static_cast<long>(whole.cards.size()) ||
+      check.errors.size() != whole.errors.size()) {
+    abort();
+  }
+  for (size_t e = 0; e < check.errors.size(); ++e) {
+    if (check.errors[e].card != whole.errors[e].card ||
+        check.errors[e].line != whole.errors[e].line ||
+        check.errors[e].message != whole.errors[e].message) {
+      abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   phonedb::VCardFile file = phonedb::ReadVCards(text);
   CheckSlices(text, file);
+  CheckStructure(text, file);
   std::string written;
   for (const phonedb::VCard& card : file.cards) {
     CheckValues(card);

@@ -35,7 +35,7 @@ StoreStatus BulkWrite::Begin() {
     if (status != StoreStatus::kOk) return status;
   }
   open_ = true;
-  index_.emplace(session_.index.ReadAllRecords());
+  index_.emplace(session_.index.ReadFileBytes());
   return StoreStatus::kOk;
 }
 
@@ -109,7 +109,7 @@ StoreStatus BulkWrite::Finish() {
     index_.reset();
     return status;
   }
-  if (written_) session_.index.ReplaceRecords(index_->Records());
+  if (written_) session_.index.ReplaceWithChanges(*index_);
   index_.reset();
   return session_.store.CommitChange();
 }

@@ -1,7 +1,7 @@
 // Writing many entries in one go, for the tool's import: each entry is stored as WriteEntry
 // stores it (the same record, the same index records), but all of them inside one change of
 // the store, with the phone-number index changed in memory and written once, sorted, at the
-// end (PhoneIndex::ReplaceRecords). A stop of the program before Finish has ended leaves the
+// end (PhoneIndex::ReplaceWithChanges). A stop of the program before Finish has ended leaves the
 // journal hot: the next opening (OpenSession) brings the index back in step and undoes every
 // write of the change, so the store is as before the import and the index in step.
 //

@@ -209,6 +209,19 @@ std::string PhoneAreaNumber(std::string_view area) {
   return DigitPairs(area).value_or("");
 }
 
+int64_t PhoneAreaValue(std::string_view area) {
+  if (area.size() != static_cast<size_t>(kPhoneAreaLength)) return -1;
+  int64_t value = 0;
+  bool blank = true;
+  for (char byte : area) {
+    int pair = ByteValue(byte);
+    if (pair > 99) return -1;
+    blank = blank && byte == ' ';
+    value = value * 100 + pair;
+  }
+  return blank ? -1 : value;
+}
+
 std::array<std::string, 4> ImagePhoneNumbers(std::string_view image) {
   std::array<std::string, 4> numbers;
   for (size_t i = 0; i < numbers.size(); ++i) {

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,6 +194,9 @@ void FormatPhone(EntryFields& entry, const FieldTable& fields, int field);
 // no number (five blanks, which is also what five digit pairs 32 look like) or cannot have been
 // packed (a byte above 99).
 std::string PhoneAreaNumber(std::string_view area);
+// The same number as an integer, its ten digits read as decimal; -1 where PhoneAreaNumber
+// gives the empty text.
+int64_t PhoneAreaValue(std::string_view area);
 
 // The numbers of an image's four telephone areas (lines 1 to 3, then fax), each as
 // PhoneAreaNumber gives it; an image too short for an area gives the empty text for it.

@@ -38,14 +38,27 @@ void AddRecordsOf(std::string_view key, std::string_view record,
 
 }  // namespace
 
-StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
-                             std::vector<IndexRecord>& records) {
-  records.clear();
-  StoreStatus status =
-      WalkRecords(store, tableNumber, [&records](std::string_view key, std::string_view record) {
-        AddRecordsOf(key, record, records);
+// The part of a record the index is made from: the four telephone areas, side by side.
+constexpr RecordPart kTelephoneAreas = {
+    kPhoneAreaOffsets[0], kPhoneAreaOffsets[3] + kPhoneAreaLength - kPhoneAreaOffsets[0]};
+static_assert(kPhoneAreaOffsets[3] - kPhoneAreaOffsets[0] == 3 * kPhoneAreaLength);
+
+StoreStatus BuildIndexRecords(RecordStore& store, int tableNumber, IndexBuild& build) {
+  // Room for about two entries of two numbers a block; more grows the build.
+  const auto blocks = static_cast<size_t>(store.BlockCount());
+  build.Reserve(blocks * 2, blocks * 4);
+  StoreStatus status = WalkRecords(
+      store, tableNumber,
+      [&build](std::string_view key, std::string_view record) {
+        std::array<int64_t, 4> numbers;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+          numbers[i] = PhoneAreaValue(
+              record.substr(static_cast<size_t>(kPhoneAreaOffsets[i]), kPhoneAreaLength));
+        }
+        build.AddEntry(key, numbers);
         return true;
-      });
+      },
+      kTelephoneAreas);
   return status == StoreStatus::kOk ? StoreStatus::kOk : StoreStatus::kDamaged;
 }
 
@@ -72,11 +85,11 @@ StoreStatus MendIndexForKeys(RecordStore& store, PhoneIndex& index, int tableNum
 }
 
 StoreStatus RebuildIndex(RecordStore& store, PhoneIndex& index, int tableNumber) {
-  std::vector<IndexRecord> records;
-  if (ReadIndexRecords(store, tableNumber, records) != StoreStatus::kOk) {
+  IndexBuild build;
+  if (BuildIndexRecords(store, tableNumber, build) != StoreStatus::kOk) {
     return StoreStatus::kDamaged;
   }
-  index.ReplaceRecords(std::move(records));
+  index.ReplaceWithBuild(build);
   return StoreStatus::kOk;
 }
 

@@ -27,17 +27,18 @@ struct StoredPhoneAreas {
 [[nodiscard]] StoreStatus ReadStoredPhoneAreas(RecordStore& store, int tableNumber,
                                                std::vector<StoredPhoneAreas>& entries);
 
-// The index records of every stored entry of table `tableNumber`: each entry's numbers in the
-// order phone line 1, 2, 3, fax, entries in key order, read as ReadStoredPhoneAreas reads them.
-// 0 or -1 as for it.
-[[nodiscard]] StoreStatus ReadIndexRecords(RecordStore& store, int tableNumber,
-                                           std::vector<IndexRecord>& records);
+// Adds to `build` the index records of every stored entry of table `tableNumber`: each entry's
+// numbers in the order phone line 1, 2, 3, fax, entries in key order, read as
+// ReadStoredPhoneAreas reads them (only the key and the four telephone areas of each record
+// are looked at). 0 or -1 as for it.
+[[nodiscard]] StoreStatus BuildIndexRecords(RecordStore& store, int tableNumber, IndexBuild& build);
 
 // Replaces the whole index with what writing the stored entries one by one in key order would
 // have given: each entry's numbers in the order phone line 1, 2, 3, fax; entries that share a
 // number one after the other in key order; a number that an entry repeats once. 0; -1 (the
 // index untouched) when the entries cannot be read, as for ReadStoredPhoneAreas. The index is
-// replaced whole (PhoneIndex::ReplaceRecords): a stop leaves the old index or the new one.
+// replaced whole (PhoneIndex::ReplaceWithBuild): a stop leaves the old index or the new one,
+// and an index that already holds exactly those records is left as it is.
 //
 // What the writes gave and a rebuild cannot: records sharing a number stood in the order their
 // entries were written, and a rebuild puts them in key order, so the look-up by number cycles

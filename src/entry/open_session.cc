@@ -42,10 +42,11 @@ StoreStatus RecoverIndex(EntrySession& session, std::string* problem) {
   StoreStatus status = StoreStatus::kOk;
   if (defined && !store.SyncsChanges() && store.ChangedKeys(table, keys)) {
     status = MendIndexForKeys(store, session.index, table, keys);
+  } else if (defined) {
+    status = RebuildIndex(store, session.index, table);
   } else {
-    std::vector<IndexRecord> records;
-    if (defined) status = ReadIndexRecords(store, table, records);
-    if (status == StoreStatus::kOk) session.index.ReplaceRecords(std::move(records));
+    IndexBuild none;
+    session.index.ReplaceWithBuild(none);
   }
   if (status != StoreStatus::kOk) {
     if (problem != nullptr) *problem = "damaged: the entries cannot be read to rebuild the index";

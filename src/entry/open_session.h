@@ -22,13 +22,17 @@ namespace phonedb {
 // change (MendIndexForKeys). The whole index is rebuilt from the entries instead (RebuildIndex's
 // order) when
 //   - the store flushes its changes (SyncsChanges, the default build): a power cut may have left
-//     any part of an in-place insertion of the index, which moves records of other keys;
+//     any part of an in-place insertion of the index, which moves records of other keys, and
+//     may have lost the store's writes of the change (flushed only at its end) while keeping
+//     the index's (flushed before them), so that the keys the file shows can miss one whose
+//     records the index already holds;
 //   - the entries' table was not defined before the change (a stopped first start: the index is
 //     emptied, and the table is defined after the playback, in a change of its own);
 //   - the file shows nothing of the change: each journalled block holds its old bytes and the
 //     file is no longer than before it (a change stopped before its first write, or a journal
 //     that was played back already, whose change can no longer be seen).
-// A store whose entries cannot be read for it answers -1 and is left as it was, the journal hot.
+// A rebuilt index that the file already holds is not written again, only flushed. A store
+// whose entries cannot be read for it answers -1 and is left as it was, the journal hot.
 //
 // With StoreLock::kShared (a job that only reads) the file must exist and is not changed: a
 // table not yet defined answers 0 and reads as holding no entries (TableDefined tells).

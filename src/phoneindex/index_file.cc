@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/fatal.h"
@@ -73,6 +75,41 @@ std::string ReadBytes(int fd, int64_t offset, int64_t length, const std::string&
 bool IsIndexNumber(std::string_view number) {
   return number.size() == static_cast<size_t>(IndexFile::kNumberLength) &&
          std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int64_t IndexNumberValue(std::string_view number) {
+  if (!IsIndexNumber(number)) return -1;
+  int64_t value = 0;
+  for (char digit : number) value = value * 10 + (digit - '0');
+  return value;
+}
+
+namespace {
+
+// "00" to "99", for putting two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+}  // namespace
+
+void PutIndexRecord(uint64_t number, std::string_view key, char* out) {
+  for (int i = IndexFile::kNumberLength - 2; i >= 0; i -= 2) {
+    std::memcpy(out + i, &kDigitPairs[static_cast<size_t>(number % 100) * 2], 2);
+    number /= 100;
+  }
+  out[IndexFile::kNumberLength] = ' ';
+  char* keyAt = out + IndexFile::kNumberLength + 1;
+  const size_t length = std::min(key.size(), static_cast<size_t>(IndexFile::kKeyLength));
+  std::memcpy(keyAt, key.data(), length);
+  std::memset(keyAt + length, ' ', IndexFile::kKeyLength - length);
+  out[IndexFile::kRecordLength - 2] = '\r';
+  out[IndexFile::kRecordLength - 1] = '\n';
 }
 
 void FitIndexKey(std::string& key) {
@@ -200,6 +237,15 @@ void IndexFile::LoadAll() {
   wholeFileCached_ = true;
 }
 
+std::string IndexFile::TakeAll() {
+  LoadAll();
+  std::string bytes = std::move(cache_);
+  cache_.clear();
+  cacheCount_ = 0;
+  wholeFileCached_ = false;
+  return bytes;
+}
+
 bool IndexFile::ReplaceRecordsOfKeys(const std::vector<std::string>& keys,
                                      const std::vector<IndexRecord>& records) {
   LoadAll();
@@ -263,10 +309,23 @@ void IndexFile::Remove(int64_t position) {
 }
 
 void IndexFile::ReplaceAll(const std::vector<IndexRecord>& records) {
-  cache_.clear();
-  cache_.reserve(records.size() * kRecordBytes);
-  for (const IndexRecord& record : records) cache_ += RecordBytes(record);
-  count_ = static_cast<int64_t>(records.size());
+  std::string bytes;
+  bytes.reserve(records.size() * kRecordBytes);
+  for (const IndexRecord& record : records) bytes += RecordBytes(record);
+  ReplaceBytes(std::move(bytes));
+}
+
+bool IndexFile::HoldsAt(int64_t offset, std::string_view bytes) const {
+  if (offset + static_cast<int64_t>(bytes.size()) > fileLength_) return false;
+  if (wholeFileCached_) {
+    return std::string_view(cache_).substr(static_cast<size_t>(offset), bytes.size()) == bytes;
+  }
+  return ReadBytes(fd_, offset, static_cast<int64_t>(bytes.size()), path_) == bytes;
+}
+
+void IndexFile::ReplaceBytes(std::string bytes) {
+  cache_ = std::move(bytes);
+  count_ = static_cast<int64_t>(cache_.size()) / kRecordBytes;
   cacheFirst_ = 1;
   cacheCount_ = count_;
   wholeFileCached_ = true;

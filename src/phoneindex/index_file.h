@@ -24,6 +24,12 @@ struct IndexRecord {
 // Whether `number` is what a record's number must be: ten ASCII digits "0" to "9".
 bool IsIndexNumber(std::string_view number);
 
+// The ten digits of `number` read as a decimal integer; -1 when it is not ten ASCII digits.
+int64_t IndexNumberValue(std::string_view number);
+// Puts the 23 bytes of the record (number, key) at `out`: `number` (below 10^10) as ten
+// digits, `key` cut or blank-filled to ten bytes.
+void PutIndexRecord(uint64_t number, std::string_view key, char* out);
+
 // A key as a record holds it: cut or blank-filled to ten bytes (IndexFile::kKeyLength).
 void FitIndexKey(std::string& key);
 std::string IndexKey(std::string_view key);
@@ -108,8 +114,16 @@ class IndexFile {
   // written under the temporary name and renamed over the index when the file is closed, like a
   // removal, so a stop leaves the old index or the new one, never a mixture.
   void ReplaceAll(const std::vector<IndexRecord>& records);
+  // The same for records given as the file's bytes (whole records, sorted, sound).
+  void ReplaceBytes(std::string bytes);
+  // Whether the file holds `bytes` from byte `offset` on (a read of that range only).
+  bool HoldsAt(int64_t offset, std::string_view bytes) const;
+  int64_t FileLength() const { return fileLength_; }
   // Reads the whole file into memory at once; later reads come from memory.
   void LoadAll();
+  // Reads the whole file as LoadAll reads it and hands its bytes over; later reads read the
+  // file again.
+  std::string TakeAll();
   // Takes out every record whose key is among `keys` (sorted) and puts each of `records`
   // (ten-digit numbers, keys among `keys`, sorted by number and then key, each once) in after
   // the records of smaller numbers and, among those of its number, before the first of a

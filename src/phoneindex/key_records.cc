@@ -1,15 +1,12 @@
 // PhoneIndex::ReplaceKeyRecords: bringing the records of a few keys in step in a large index
 // with one read of it, and one rewrite only when a record of those keys changes.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <tuple>
 #include <utility>
 
 #include "phoneindex/phone_index.h"
-#include "platform/fatal.h"
 
 namespace phonedb {
 
@@ -48,9 +45,8 @@ void PhoneIndex::ReplaceKeyRecords(const std::vector<std::string>& keys,
   if (changed) {
     lastLookupNumber.clear();
     lastLookupPosition = 0;
-  } else if (::unlink(TemporaryFilePath().c_str()) != 0 && errno != ENOENT) {
-    // What a rewrite stopped before its rename left behind is not the index.
-    FatalSystemError("cannot delete", TemporaryFilePath());
+  } else {
+    RemoveStoppedRewrite();
   }
 }
 

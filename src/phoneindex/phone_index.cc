@@ -60,7 +60,10 @@ IndexFile PhoneIndex::Open() const {
 void PhoneIndex::FlushHeld() {
   if (!holdFlushes_) return;
   holdFlushes_ = false;
-  if (!kFlushByDefault) return;
+  if (kFlushByDefault) FlushFileAndFolder();
+}
+
+void PhoneIndex::FlushFileAndFolder() const {
   const std::string path = FilePath();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno != ENOENT) FatalSystemError("cannot open", path);
@@ -155,6 +158,23 @@ std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
   return records;
 }
 
+std::string PhoneIndex::ReadFileBytes() const {
+  struct stat info;
+  if (::stat(FilePath().c_str(), &info) != 0) return "";
+  IndexFile file = OpenForLookup();
+  std::string bytes = file.TakeAll();
+  file.Close();
+  return bytes;
+}
+
+void PhoneIndex::ReplaceWithChanges(const IndexChanges& changes) {
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  IndexFile file = Open();
+  file.ReplaceBytes(changes.FileBytes());
+  file.Close();
+}
+
 std::vector<IndexRecord> PhoneIndex::InIndexOrder(std::vector<IndexRecord> records) {
   // Ten digits read as a number sort as the digits do, and a record's place in `records`
   // breaks the ties, so that records of one number keep the order given.
@@ -203,6 +223,32 @@ void PhoneIndex::ReplaceRecords(std::vector<IndexRecord> records) {
   IndexFile file = Open();
   file.ReplaceAll(InIndexOrder(std::move(records)));
   file.Close();
+}
+
+void PhoneIndex::ReplaceWithBuild(IndexBuild& build) {
+  lastLookupNumber.clear();
+  lastLookupPosition = 0;
+  IndexFile file = Open();
+  // Compared a window at a time, so that an index already in step costs a read of it only.
+  int64_t compared = 0;
+  bool held = true;
+  build.FileWindows([&](std::string_view window) {
+    held = file.HoldsAt(compared, window);
+    compared += static_cast<int64_t>(window.size());
+    return held;
+  });
+  held = held && compared == file.FileLength();
+  if (!held) file.ReplaceBytes(build.FileBytes());
+  file.Close();
+  if (!held) return;
+  RemoveStoppedRewrite();
+  if (kFlushByDefault && !holdFlushes_) FlushFileAndFolder();
+}
+
+void PhoneIndex::RemoveStoppedRewrite() const {
+  if (::unlink(TemporaryFilePath().c_str()) != 0 && errno != ENOENT) {
+    FatalSystemError("cannot delete", TemporaryFilePath());
+  }
 }
 
 void PhoneIndex::StageRecords(std::vector<IndexRecord> records) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "phoneindex/index_build.h"
+#include "phoneindex/index_changes.h"
 #include "phoneindex/index_file.h"
 
 namespace phonedb {
@@ -80,6 +82,13 @@ class PhoneIndex {
   // memory.
   void ReplaceRecords(std::vector<IndexRecord> records);
 
+  // The same for an index built whole (a rebuild from the store): the records `build` holds
+  // become the index, as ReplaceRecords would write them. When the file already holds exactly
+  // those bytes it is not written again, only flushed as a rewrite would have been (in the
+  // build that flushes, unless held), and a "phno2key.tmp" that a stopped rewrite left behind
+  // is removed.
+  void ReplaceWithBuild(IndexBuild& build);
+
   // Makes the records of `keys` (sorted, each once; fitted to 10) exactly `records`, whose keys
   // must be among them, and leaves the records of other keys as they stand: every record of
   // those keys is taken out and each of `records` put in after the records of smaller numbers
@@ -102,6 +111,11 @@ class PhoneIndex {
 
   // Every record of the index in file order, read in one go (none for an absent file).
   std::vector<IndexRecord> ReadAllRecords() const;
+  // The same as the file's bytes, 23 a record, a last record held in part filled as a blank
+  // record fills it (IndexFile::RecordCount); empty for an absent file.
+  std::string ReadFileBytes() const;
+  // Replaces the whole index with the records `changes` holds, as ReplaceRecords writes them.
+  void ReplaceWithChanges(const IndexChanges& changes);
 
   // The look-up by number: for `number` (ten digits), the key of the entry to show. A number
   // other than the one looked up last gives the record the search stops on; the number looked up
@@ -116,6 +130,10 @@ class PhoneIndex {
 
  private:
   IndexFile Open() const;
+  // Flushes the index file (when there is one) and its folder to the device.
+  void FlushFileAndFolder() const;
+  // Removes what a rewrite stopped before its rename left behind, which is not the index.
+  void RemoveStoppedRewrite() const;
   // The records as the index holds them: sorted by number (equal numbers in the order given),
   // each pair once, ten-digit numbers only, keys fitted to 10.
   static std::vector<IndexRecord> InIndexOrder(std::vector<IndexRecord> records);

@@ -1,6 +1,7 @@
 #include "platform/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace phonedb {
 
@@ -49,7 +50,18 @@ Utf8Character DecodeUtf8(std::string_view bytes, size_t position) {
 
 size_t FindInvalidUtf8(std::string_view bytes) {
   size_t position = 0;
+  // Most text is ASCII, which is read without decoding, eight bytes at a time.
+  while (bytes.size() - position >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + position, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+    position += 8;
+  }
   while (position < bytes.size()) {
+    if (static_cast<uint8_t>(bytes[position]) < 0x80) {
+      ++position;
+      continue;
+    }
     Utf8Character c = DecodeUtf8(bytes, position);
     if (c.length == 0) return position;
     position += c.length;

@@ -455,6 +455,10 @@ int RecordStore::InspectBlock(int block, std::array<unsigned char, kBlockSize>& 
   return file_.Inspect(block, bytes);
 }
 
+const unsigned char* RecordStore::ViewBlock(int block) const {
+  return block < 0 || block >= blockCount_ ? nullptr : file_.View(block);
+}
+
 void RecordStore::SaveDirectory() {
   for (int t = 0; t <= kTableLimit; ++t) {
     const TableSlot& slot = slots_[static_cast<size_t>(t)];

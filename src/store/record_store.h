@@ -271,6 +271,9 @@ class RecordStore {
   // Reads block `block` into `bytes` without touching the working memory; answers how many
   // of its bytes the file holds.
   int InspectBlock(int block, std::array<unsigned char, kBlockSize>& bytes) const;
+  // Block `block` to be read in place, as InspectBlock would read it whole (StoreFile::View);
+  // nullptr when only InspectBlock can answer. Valid until the store next changes.
+  const unsigned char* ViewBlock(int block) const;
 
   const DescentPath& Path() const { return path_; }
   const TableContext& Context() const { return context_; }

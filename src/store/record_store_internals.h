@@ -46,6 +46,9 @@ class StoreInternals {
                           std::array<unsigned char, kBlockSize>& bytes) {
     return store.InspectBlock(block, bytes);
   }
+  static const unsigned char* ViewBlock(const RecordStore& store, int block) {
+    return store.ViewBlock(block);
+  }
   static const DescentPath& Path(const RecordStore& store) { return store.Path(); }
   static const TableContext& Context(const RecordStore& store) { return store.Context(); }
   static const TableSlot& Slot(const RecordStore& store, int slotNumber) {

@@ -1,6 +1,8 @@
 #include "store/record_walk.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ int Int16(const unsigned char* at) {
 
 class Walk {
  public:
-  Walk(const RecordStore& store, const TableSlot& slot, const RecordVisit& visit)
+  Walk(const RecordStore& store, const TableSlot& slot, const RecordVisit& visit, RecordPart part)
       : store_(store),
         keyLength_(slot.keyLength),
         recordLength_(slot.recordLength),
@@ -28,6 +30,7 @@ class Walk {
         height_(slot.height) {
     leafSize_ = keyLength_ + recordLength_;
     indexSize_ = keyLength_ + 2;
+    leafLines_ = LinesRead(part);
   }
 
   // kDamaged for a damaged tree, kOk otherwise (also when the visit stopped the walk).
@@ -36,15 +39,20 @@ class Walk {
       return StoreStatus::kDamaged;
     }
     seen_[static_cast<size_t>(block)] = true;
-    std::array<unsigned char, kBlockSize> bytes;
-    if (StoreInternals::InspectBlock(store_, block, bytes) != kBlockSize)
-      return StoreStatus::kDamaged;
+    // Read in place where the file allows it; the visits change nothing.
+    std::array<unsigned char, kBlockSize> copy;
+    const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
+    if (bytes == nullptr) {
+      if (StoreInternals::InspectBlock(store_, block, copy) != kBlockSize)
+        return StoreStatus::kDamaged;
+      bytes = copy.data();
+    }
     const int entrySize = level == 0 ? leafSize_ : indexSize_;
     const int capacity = (kBlockSize - kHeader) / entrySize;
-    const int count = Int16(bytes.data());
+    const int count = Int16(bytes);
     if (count < 0 || count > capacity) return StoreStatus::kDamaged;
     if (count == 0) return level == 0 && height_ == 0 ? StoreStatus::kOk : StoreStatus::kDamaged;
-    const unsigned char* entries = bytes.data() + kHeader;
+    const unsigned char* entries = bytes + kHeader;
     if (!KeysAscend(entries, count, entrySize, keyLength_)) return StoreStatus::kDamaged;
     // Where entry j starts among the node's entries.
     auto at = [&](int j) {
@@ -70,6 +78,9 @@ class Walk {
       children.push_back(Int16(reinterpret_cast<const unsigned char*>(at(j)) + keyLength_));
     }
     for (int j = 0; j < count && !stopped_; ++j) {
+      if (level == 1 && j + kLeavesAhead < count) {
+        Prefetch(children[static_cast<size_t>(j) + kLeavesAhead]);
+      }
       KeyRange child;
       child.hasLow = j > 0 || range.hasLow;
       if (j > 0) {
@@ -87,10 +98,43 @@ class Walk {
   }
 
  private:
+  // A walk of a large table waits mostly for memory: the leaves a few places ahead are asked
+  // for while this one is read.
+  static constexpr int kLeavesAhead = 4;
+  static constexpr int kCacheLine = 64;
+  static constexpr int kLines = kBlockSize / kCacheLine;
+  void Prefetch(int block) const {
+    const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
+    if (bytes == nullptr) return;
+    for (int line = 0; line < kLines; ++line) {
+      if (leafLines_ & (uint32_t{1} << line)) {
+        __builtin_prefetch(bytes + static_cast<ptrdiff_t>(line) * kCacheLine);
+      }
+    }
+  }
+  // The cache lines of a leaf that the walk and the visits read, one bit each: the header, and
+  // in every entry's place the key and `part` of the record.
+  uint32_t LinesRead(RecordPart part) const {
+    static_assert(kLines <= 32);
+    if (part.length < 0) return static_cast<uint32_t>((uint64_t{1} << kLines) - 1);
+    uint32_t lines = 1;
+    auto mark = [&lines](int from, int length) {
+      for (int line = from / kCacheLine; line <= (from + length - 1) / kCacheLine; ++line) {
+        if (line < kLines) lines |= uint32_t{1} << line;
+      }
+    };
+    for (int at = kHeader; at + leafSize_ <= kBlockSize; at += leafSize_) {
+      mark(at, keyLength_);
+      if (part.length > 0) mark(at + keyLength_ + part.offset, part.length);
+    }
+    return lines;
+  }
+
   const RecordStore& store_;
   int keyLength_;
   int recordLength_;
   int leafSize_ = 0;
+  uint32_t leafLines_ = 0;
   int indexSize_ = 0;
   const RecordVisit& visit_;
   std::vector<bool> seen_;
@@ -100,7 +144,8 @@ class Walk {
 
 }  // namespace
 
-StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit) {
+StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordVisit& visit,
+                        RecordPart part) {
   if (tableNumber < 1 || tableNumber > RecordStore::kTableLimit) return StoreStatus::kNotFound;
   const TableSlot& slot = StoreInternals::Slot(store, tableNumber);
   if (slot.root == 0) return StoreStatus::kNotFound;
@@ -111,7 +156,7 @@ StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordV
   }
   if (slot.keyLength == 0 && slot.recordLength == 0) return StoreStatus::kNotFound;
   if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
-  Walk walk(store, slot, visit);
+  Walk walk(store, slot, visit, part);
   return walk.Node(slot.root, slot.height, KeyRange{});
 }
 

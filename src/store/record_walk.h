@@ -20,8 +20,15 @@ namespace phonedb {
 // not the root leaf, keys that do not ascend or fall outside the range the parent gives, a
 // last key that is not the parent's entry key), with
 // the entries before it visited. The views are valid during the call only.
+// `part` tells which bytes of each record `visit` reads (from `offset`, `length` of them; the
+// whole record when `length` is negative), so that the walk asks memory for those ahead of
+// time; the visit still gets the whole record.
 using RecordVisit = std::function<bool(std::string_view key, std::string_view record)>;
+struct RecordPart {
+  int offset = 0;
+  int length = -1;
+};
 [[nodiscard]] StoreStatus WalkRecords(const RecordStore& store, int tableNumber,
-                                      const RecordVisit& visit);
+                                      const RecordVisit& visit, RecordPart part = {});
 
 }  // namespace phonedb

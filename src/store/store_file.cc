@@ -145,8 +145,20 @@ void StoreFile::LiftOverlay() {
   ReadLength();
 }
 
+// The pages past the new length leave the mapping before the cut takes them away; those
+// before it stay mapped, so a cut near the end of a large file costs little.
 void StoreFile::Truncate(int64_t length) {
-  Unmap();
+  if (map_ != nullptr && length < mapLength_) {
+    void* shrunk = length > 0
+                       ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
+                                  static_cast<size_t>(length), 0)
+                       : MAP_FAILED;
+    if (shrunk == MAP_FAILED) {
+      Unmap();
+    } else {
+      mapLength_ = length;
+    }
+  }
   if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {
     FatalSystemError("cannot cut", path_);
   }
@@ -192,13 +204,29 @@ void StoreFile::Unmap() const {
   mapLength_ = 0;
 }
 
-bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
+const unsigned char* StoreFile::MapView(int64_t index) const {
   int64_t end = (index + 1) * kBlockSize;
-  if (index < 0 || end > length_) return false;
+  if (index < 0 || end > length_) return nullptr;
   if (end > mapLength_ && mapTriedAt_ != length_) Map();
-  if (end > mapLength_) return false;
-  std::memcpy(bytes, map_ + index * kBlockSize, static_cast<size_t>(kBlockSize));
+  if (end > mapLength_) return nullptr;
+  return map_ + index * kBlockSize;
+}
+
+bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
+  const unsigned char* mapped = MapView(index);
+  if (mapped == nullptr) return false;
+  std::memcpy(bytes, mapped, static_cast<size_t>(kBlockSize));
   return true;
+}
+
+// As ReadAt reads: laid over, the overlay's block first, and nothing past the old length.
+const unsigned char* StoreFile::View(int64_t index) const {
+  if (laidOver_) {
+    if (index < 0 || (index + 1) * kBlockSize > length_) return nullptr;
+    auto found = overlay_.find(index);
+    if (found != overlay_.end()) return found->second.data();
+  }
+  return MapView(index);
 }
 
 // Laid over, a block reads from the overlay when it holds the block, else from the file, and

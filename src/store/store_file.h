@@ -10,9 +10,9 @@
 // copied from it; a record the file holds only in part, or one past the mapped length, is read
 // with pread, so every read answers exactly as pread would. The file grown by this program is
 // mapped again, at its new length, on the first read past the old one (the mapping grows in
-// place, keeping the pages already reached); a cut drops the mapping first and maps the file
-// again at its new length, and a reopening maps the file the new descriptor reaches. When the
-// file cannot be mapped, every read is a pread.
+// place, keeping the pages already reached); a cut first takes the pages past the new length
+// out of the mapping (or drops it) and maps the file again at its new length, and a reopening maps
+// the file the new descriptor reaches. When the file cannot be mapped, every read is a pread.
 //
 // The lock is what makes the mapping safe: a program that cuts the file while this one holds
 // it (ignoring the advisory lock) makes a later read of a vanished page raise SIGBUS, where
@@ -96,8 +96,9 @@ class StoreFile {
   // anything; a file system that cannot reserve so is left to the Reserve that follows. A full
   // disk or a file-size limit ends the program with nothing written.
   void ReserveAhead(int64_t length);
-  // Cuts the file to `length` bytes. The mapping is dropped before the cut and made again at
-  // the new length after it, so that no read touches a page the cut took away.
+  // Cuts the file to `length` bytes. The mapping is cut to the new length (or dropped) before
+  // the cut and made again at the new length after it, so that no read touches a page the cut
+  // took away.
   void Truncate(int64_t length);
   // Flushes the file's data to the device (fdatasync).
   void Sync();
@@ -113,6 +114,12 @@ class StoreFile {
   // Reads record `index` into `bytes` without touching the record buffer; answers the
   // number of bytes the file holds, the rest zero.
   int Inspect(int64_t index, std::array<unsigned char, kBlockSize>& bytes) const;
+  // Record `index` where it can be read in place, without a copy: the overlay's old bytes of
+  // the block, or the mapping; nullptr when only Inspect can answer (a record the file holds
+  // only in part, one past the mapping or the length, no mapping). The bytes are those
+  // Inspect would give. Valid until the file is next written, cut, grown, laid over or
+  // reopened.
+  const unsigned char* View(int64_t index) const;
 
   // For a reader that meets a change a stopped program left unfinished: from here on the
   // file reads as it was before that change, `length` bytes long, with the old bytes of the
@@ -130,6 +137,9 @@ class StoreFile {
   // Copies record `index` from the mapping when the mapping holds it whole, mapping the file
   // again first when it has grown past the mapped length; false (nothing copied) otherwise.
   bool CopyFromMap(int64_t index, unsigned char* bytes) const;
+  // Where the mapping holds record `index` whole, mapping again as CopyFromMap does; nullptr
+  // when it does not.
+  const unsigned char* MapView(int64_t index) const;
   // Maps the data descriptor's file at its current length (fstat), growing the mapping in
   // place when it is of the same file; no mapping when the file is empty or mmap fails.
   void Map() const;

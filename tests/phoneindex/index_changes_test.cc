@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "phoneindex/phone_index.h"
 #include "support/fakes.h"
@@ -39,6 +41,60 @@ TEST(IndexChangesTest, GivesTheFileThatChangingItEntryByEntryGives) {
   written.ReplaceRecords(changes.Records());
   EXPECT_EQ(testing::ReadFile(written.FilePath()), testing::ReadFile(file.FilePath()));
   EXPECT_FALSE(testing::ReadFile(file.FilePath()).empty());
+}
+
+// Started from the file's bytes or from its records, with or without changes, the changes
+// give what ReplaceRecords writes for the records they hold, also for a file that is not sound.
+TEST(IndexChangesTest, StartedFromTheFileBytesGivesWhatReplaceRecordsWrites) {
+  auto record = [](const std::string& number, const std::string& key) {
+    return number + " " + IndexKey(key) + "\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"no index", ""},
+      {"sound", record("4165550000", "A") + record("4165550000", "B") + record("9055550000", "A")},
+      {"out of order", record("9055550000", "A") + record("4165550000", "B") +
+                           record("9055550000", "C") + record("4165550000", "A")},
+      {"a pair twice",
+       record("4165550000", "A") + record("4165550000", "B") + record("4165550000", "A")},
+      {"numbers that are not ten digits",
+       record("41655x0000", "A") + record("          ", "B") + record("6135550000", "C")},
+      {"a last record held in part",
+       record("4165550000", "A") + record("9055550000", "B").substr(0, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::TempDir other;
+    PhoneIndex index(dir.path());
+    PhoneIndex reference(other.path());
+    if (!c.file.empty()) testing::WriteFile(index.FilePath(), c.file);
+    for (bool changed : {false, true}) {
+      SCOPED_TRACE(changed ? "changed" : "unchanged");
+      IndexChanges fromBytes(index.ReadFileBytes());
+      IndexChanges fromRecords(index.ReadAllRecords());
+      std::vector<IndexRecord> records = index.ReadAllRecords();
+      if (changed) {
+        for (IndexChanges* changes : {&fromBytes, &fromRecords}) {
+          changes->RemoveEntryNumbers("A", {"4165550000", "", "", ""});
+          changes->AddEntryNumbers("D", {"4165550000", "6135550000", "4165550000", ""});
+          changes->AddEntryNumbers("B", {"9055550000", "", "", ""});
+        }
+      }
+      reference.ReplaceRecords(changed ? fromRecords.Records() : records);
+      const std::string expected = testing::ReadFile(reference.FilePath());
+      EXPECT_EQ(fromBytes.FileBytes(), expected);
+      EXPECT_EQ(fromRecords.FileBytes(), expected);
+      testing::TempDir written;
+      PhoneIndex replaced(written.path());
+      replaced.ReplaceWithChanges(fromBytes);
+      EXPECT_EQ(testing::ReadFile(replaced.FilePath()), expected);
+      EXPECT_EQ(testing::FileExists(replaced.FilePath()), !expected.empty());
+    }
+  }
 }
 
 TEST(IndexChangesTest, ReadingAnAbsentIndexLeavesNoFile) {

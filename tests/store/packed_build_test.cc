@@ -173,6 +173,38 @@ TEST(RecordWalkTest, VisitsWhatReadNextRecordVisitsAndStopsWhenAsked) {
             StoreStatus::kNotFound);
 }
 
+// The part of the records a visit reads only tells the walk what to ask memory for ahead:
+// every part gives the same visits as the whole record.
+TEST(RecordWalkTest, APartOfTheRecordsChangesNothingTheVisitsSee) {
+  StoreHarness harness;
+  harness.DefineTable();
+  std::mt19937 random(11);
+  for (int i = 0; i < 600; ++i) {
+    std::string key = AppKey(static_cast<int>(random() % 5000));
+    ASSERT_EQ(harness.Write(key, RecordFor(key, i)), StoreStatus::kOk);
+  }
+  auto walk = [&harness](RecordPart part) {
+    std::vector<std::string> visits;
+    EXPECT_EQ(WalkRecords(
+                  *harness.store, 1,
+                  [&visits](std::string_view key, std::string_view record) {
+                    visits.push_back(std::string(key) + std::string(record));
+                    return true;
+                  },
+                  part),
+              StoreStatus::kOk);
+    return visits;
+  };
+  const std::vector<std::string> whole = walk({});
+  ASSERT_EQ(whole.size(), harness.ScanKeys().size());
+  const RecordPart parts[] = {
+      {0, 0}, {0, 1}, {3, 5}, {appRecordLength - 1, 1}, {0, appRecordLength}};
+  for (const RecordPart& part : parts) {
+    SCOPED_TRACE("part " + std::to_string(part.offset) + ", " + std::to_string(part.length));
+    EXPECT_EQ(walk(part), whole);
+  }
+}
+
 TEST(RecordWalkTest, ADamagedTreeEndsTheWalkWithMinusOne) {
   struct Damage {
     const char* name;

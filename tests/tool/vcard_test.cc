@@ -354,6 +354,28 @@ TEST(VCardReadTest, LargeValuesAreNotKept) {
   }
 }
 
+// A large quoted-printable value is passed over up to its last soft line break, as a kept
+// one is joined: the lines after it are the card's own.
+TEST(VCardReadTest, LargeQuotedPrintableValuesEndAtTheirLastSoftBreak) {
+  const std::string text =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+      "PHOTO;ENCODING=QUOTED-PRINTABLE;TYPE=JPEG:=FF=D8=\r\n=FF=E0=\r\n=00=10\r\n"
+      "FN:Ann Lee\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bo Ek\r\nEND:VCARD\r\n";
+  VCardFile file = ReadVCards(text);
+  ASSERT_TRUE(file.errors.empty()) << file.errors[0].message;
+  ASSERT_EQ(file.cards.size(), 2u);
+  ASSERT_EQ(file.cards[0].properties.size(), 2u);
+  EXPECT_EQ(file.cards[0].properties[0].name, "PHOTO");
+  EXPECT_EQ(file.cards[0].properties[0].value, "");
+  EXPECT_EQ(file.cards[0].properties[1].value, "Ann Lee");
+  EXPECT_EQ(file.cards[1].properties[0].value, "Bo Ek");
+  const std::vector<VCardLine> lines = SplitVCardLines(text);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(text.substr(lines[2].begin, lines[2].end - lines[2].begin),
+            "PHOTO;ENCODING=QUOTED-PRINTABLE;TYPE=JPEG:=FF=D8=\r\n=FF=E0=\r\n=00=10\r\n");
+}
+
 TEST(VCardWriteTest, WritesAFramedFoldedVersionThreeCard) {
   VCard card;
   card.properties.push_back(Property("", "N", {}, JoinVCardComponents({"Smith", "Ann"})));

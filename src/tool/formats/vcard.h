@@ -7,6 +7,7 @@
 // value holding ":", ";" or "," is enclosed in double quotes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,15 +73,22 @@ struct VCardFile {
 // breaks as "\n", without ENCODING and CHARSET; a BASE64 value of a card that says VERSION:2.1
 // goes on over the lines of base64 characters only, up to an empty line. PHOTO, LOGO, SOUND and
 // KEY keep their parameters but not their values, which are neither decoded nor stored.
-//
-// `text` may be a part of a file that starts at a card: `linesBefore` and `cardsBefore` are
-// the lines and the BEGIN:VCARD lines of the file before it, and the numbers given count on
-// from them.
-VCardFile ReadVCards(std::string_view text, int linesBefore = 0, int cardsBefore = 0);
+VCardFile ReadVCards(std::string_view text);
 
-// Where the physical line that starts at `from` ends: the position of its first CR or LF, or
-// the size of `text` when it has none.
-size_t VCardLineEnd(std::string_view text, size_t from);
+// Reads `text` as ReadVCards does, one card at a time: hands each card to `card` once its
+// END:VCARD is read, and each error to `error` once it is found, both in file order. Only the
+// card being read is held, and each line is read as soon as the line after it shows that no
+// more joins it.
+void ReadVCardsOneByOne(std::string_view text, const std::function<void(VCard&)>& card,
+                        const std::function<void(VCardError&)>& error);
+
+// What ReadVCards would find of the structure of `text`, found without building its cards:
+// exactly its errors, and the number of cards it would read.
+struct VCardFileCheck {
+  std::vector<VCardError> errors;
+  long cards = 0;
+};
+VCardFileCheck CheckVCards(std::string_view text);
 
 // One content line of a text as ReadVCards unfolds it (continuation lines joined, and 2.1's
 // quoted-printable soft line breaks and base64 lines), and where its bytes are: from `begin`

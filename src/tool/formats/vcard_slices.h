@@ -10,11 +10,10 @@
 
 namespace phonedb {
 
-// Reads `text` as ReadVCards reads it, in slices of about `cardsPerSlice` cards, and calls
-// `slice` with each slice's cards and errors in file order. The cards' and the errors' card
-// numbers and lines are those of the whole file, and together the slices give the cards and
-// errors ReadVCards gives for the whole text: a slice starts only at a line that is
-// BEGIN:VCARD and nothing else, right after a line that is END:VCARD (empty lines between).
+// Reads `text` as ReadVCards reads it, in slices of `cardsPerSlice` cards (the last may have
+// fewer), and calls `slice` with each slice's cards and the errors found while they were read,
+// in file order: together the slices give the cards and errors ReadVCards gives for the whole
+// text, with the same card numbers and lines.
 void ReadVCardSlices(std::string_view text, size_t cardsPerSlice,
                      const std::function<void(VCardFile& slice)>& slice);
 

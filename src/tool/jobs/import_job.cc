@@ -419,15 +419,13 @@ namespace {
 // Cards read at a time from a vCard file: the import holds one slice of cards in memory.
 constexpr size_t kCardsPerSlice = 256;
 
-// The problems of a vCard file, read a slice at a time, as ReadImportFile words them, and
-// the number of cards read without one.
+// The problems of a vCard file, as ReadImportFile words them, and the number of cards read
+// without one: its structure only, so that nothing is written when it cannot be read.
 std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
+  VCardFileCheck check = CheckVCards(text);
   std::vector<std::string> errors;
-  cards = 0;
-  ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
-    for (const VCardError& error : slice.errors) errors.push_back(ErrorText(error));
-    cards += static_cast<long>(slice.cards.size());
-  });
+  for (const VCardError& error : check.errors) errors.push_back(ErrorText(error));
+  cards = check.cards;
   return errors;
 }
 
@@ -477,7 +475,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  // A file is read twice a slice at a time, for its problems and then for its entries, so
+  // A file is read twice, for its problems and then a slice at a time for its entries, so
   // that its entries are never all in memory at once.
   const bool vcards = IsVCardFile(text);
   ImportFile file;
