@@ -31,15 +31,13 @@ size_t RunAt(std::string_view record, size_t at) {
 }
 
 // Whether a count is written at `at`: kShortestRun equal bytes begin there, or the marking
-// byte.
+// byte. Most bytes of a record differ from the next one, which is looked at first.
 bool CountedAt(std::string_view record, size_t at) {
   static_assert(kShortestRun == 4);
-  const auto byte = static_cast<unsigned char>(record[at]);
-  if (byte == kMark) return true;
-  if (at + 4 > record.size()) return false;
-  uint32_t word;
-  std::memcpy(&word, record.data() + at, 4);
-  return word == byte * 0x01010101u;
+  const char byte = record[at];
+  if (static_cast<unsigned char>(byte) == kMark) return true;
+  return at + kShortestRun <= record.size() && record[at + 1] == byte && record[at + 2] == byte &&
+         record[at + 3] == byte;
 }
 
 void Encode(std::string_view record, std::string& out) {
@@ -60,10 +58,16 @@ void Encode(std::string_view record, std::string& out) {
   out.append(record.data() + literal, record.size() - literal);
 }
 
+// A key's hash, from eight bytes at a time.
 uint64_t HashOf(std::string_view key) {
-  uint64_t hash = 14695981039346656037ull;
-  for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return hash ^ (hash >> 29);
+  uint64_t hash = 0x9E3779B97F4A7C15ull;
+  for (size_t at = 0; at < key.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, key.data() + at, std::min<size_t>(8, key.size() - at));
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  }
+  return hash;
 }
 
 }  // namespace
@@ -152,12 +156,26 @@ void GatheredEntries::Put(std::string_view key, std::string_view record) {
 
 void GatheredEntries::VisitInKeyOrder(
     const std::function<void(std::string_view key, std::string_view record)>& visit) const {
-  std::vector<uint32_t> order(entries_.size());
-  for (uint32_t entry = 0; entry < order.size(); ++entry) order[entry] = entry;
-  std::sort(order.begin(), order.end(),
-            [this](uint32_t a, uint32_t b) { return KeyOf(a) < KeyOf(b); });
+  // Sorted by the first eight bytes of each key read as one big-endian number, which decide
+  // for nearly every pair, and by the whole keys where they do not.
+  struct Sorted {
+    uint64_t prefix;
+    uint32_t entry;
+  };
+  std::vector<Sorted> order(entries_.size());
+  for (uint32_t entry = 0; entry < order.size(); ++entry) {
+    uint64_t prefix = 0;
+    std::string_view key = KeyOf(entry);
+    for (size_t at = 0; at < std::min<size_t>(8, key.size()); ++at)
+      prefix |= static_cast<uint64_t>(static_cast<unsigned char>(key[at])) << (56 - 8 * at);
+    order[entry] = {prefix, entry};
+  }
+  std::sort(order.begin(), order.end(), [this](const Sorted& a, const Sorted& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return KeyOf(a.entry) < KeyOf(b.entry);
+  });
   std::string record;
-  for (uint32_t entry : order) {
+  for (const auto& [prefix, entry] : order) {
     Decode(entry, record);
     visit(KeyOf(entry), record);
   }
