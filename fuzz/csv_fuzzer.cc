@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the CSV reader; whatever it reads must be written and read back
-// unchanged, and read a slice of records at a time it must give the records and errors of the
-// whole read.
+// unchanged, and read a slice of records at a time, or outlined, it must give the records (or
+// their count) and errors of the whole read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   });
   if (records != file.records.size() || errors != file.errors.size()) abort();
+  phonedb::CsvOutline outline = phonedb::OutlineCsv(text);
+  if (outline.header != file.header || outline.records != file.records.size() ||
+      outline.errors.size() != file.errors.size()) {
+    abort();
+  }
+  for (size_t i = 0; i < outline.errors.size(); ++i) {
+    if (outline.errors[i].line != file.errors[i].line ||
+        outline.errors[i].message != file.errors[i].message) {
+      abort();
+    }
+  }
   if (file.header.empty()) return 0;
   std::string written;
   phonedb::AppendCsvRow(written, file.header);

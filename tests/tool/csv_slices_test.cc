@@ -1,6 +1,7 @@
 // Reading a CSV file a slice of records at a time gives what reading it whole gives: the
 // records and the errors with their lines, and through the header's layout the same entries
-// and the same problems, whichever the slice size.
+// and the same problems, whichever the slice size; its outline, the header, the count of the
+// records and the errors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +67,17 @@ TEST(CsvSlicesTest, GiveTheRecordsErrorsAndEntriesOfAWholeRead) {
   for (const Case& c : cases) {
     const CsvFile whole = ReadCsv(c.text);
     const CsvEntries expected = EntriesOfCsv(whole, Fields());
+    {
+      SCOPED_TRACE(std::string(c.name) + ", outlined");
+      const CsvOutline outline = OutlineCsv(c.text);
+      EXPECT_EQ(outline.header, whole.header);
+      EXPECT_EQ(outline.records, whole.records.size());
+      std::vector<std::string> got;
+      std::vector<std::string> want;
+      for (const CsvError& error : outline.errors) got.push_back(Summary(error));
+      for (const CsvError& error : whole.errors) want.push_back(Summary(error));
+      EXPECT_EQ(got, want);
+    }
     for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, SIZE_MAX}) {
       SCOPED_TRACE(std::string(c.name) + ", slices of " + std::to_string(size));
       std::vector<CsvRecord> records;

@@ -51,6 +51,15 @@ CsvFile ReadCsv(std::string_view text);
 void ReadCsvSlices(std::string_view text, size_t recordsPerSlice,
                    const std::function<void(CsvFile& slice)>& slice);
 
+// What ReadCsv tells of `text` but its records: the header, the number of records, and the
+// errors, read without keeping a record (for a first look at a large file).
+struct CsvOutline {
+  CsvRow header;
+  size_t records = 0;
+  std::vector<CsvError> errors;
+};
+CsvOutline OutlineCsv(std::string_view text);
+
 // Appends `row` as one record ended by CR LF. A field is enclosed in quotes, with its
 // quotes doubled, when it holds a comma, a quote, a CR or a LF, or starts or ends with a
 // blank (so no reader trims it), or starts with a byte order mark, or is the only field of the

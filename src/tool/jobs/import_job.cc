@@ -432,21 +432,15 @@ std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
 // Records read at a time from a CSV file: the import holds one slice of entries in memory.
 constexpr size_t kRecordsPerSlice = 256;
 
-// The problems of a CSV file, read a slice at a time, as ReadImportFile words them, and the
-// number of entries it gives.
+// The problems of a CSV file, read without keeping its records, as ReadImportFile words
+// them, and the number of entries it gives.
 std::vector<std::string> CsvFileErrors(std::string_view text, const FieldTable& fields,
                                        long& entries) {
-  std::optional<CsvLayout> layout;
-  std::vector<CsvError> readerErrors;
-  entries = 0;
-  ReadCsvSlices(text, kRecordsPerSlice, [&](CsvFile& slice) {
-    const bool first = !layout;
-    if (first) layout.emplace(slice.header, fields);
-    for (CsvError& error : slice.errors) readerErrors.push_back(std::move(error));
-    entries += static_cast<long>(layout->EntryCount(slice.records.size(), first));
-  });
+  CsvOutline outline = OutlineCsv(text);
+  CsvLayout layout(outline.header, fields);
+  entries = static_cast<long>(layout.EntryCount(outline.records, true));
   std::vector<std::string> errors;
-  for (const CsvError& error : layout->Errors(std::move(readerErrors)))
+  for (const CsvError& error : layout.Errors(std::move(outline.errors)))
     errors.push_back(ErrorText(error));
   return errors;
 }
