@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "entry/bulk_write.h"
@@ -16,6 +15,7 @@
 #include "platform/fatal.h"
 #include "platform/form_text.h"
 #include "platform/replace_file.h"
+#include "platform/string_table.h"
 #include "platform/utf8.h"
 #include "store/record_walk.h"
 #include "tool/formats/csv.h"
@@ -231,7 +231,8 @@ class Importer {
     } else {
       ++summary.written;
     }
-    keys_.insert(key);
+    bool added = false;
+    keys_.Add(key, added);
   }
 
   void Progress(long done) { bar_.Update(done); }
@@ -274,9 +275,7 @@ class Importer {
 
  private:
   // Whether the store holds the key or an entry of this import went to it.
-  bool Exists(const std::string& key) const {
-    return keys_.count(key) > 0 || storedKeys_.Holds(key);
-  }
+  bool Exists(const std::string& key) const { return keys_.Holds(key) || storedKeys_.Holds(key); }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
   bool Taken(const std::string& key) const {
@@ -290,7 +289,8 @@ class Importer {
     // Cards of one file that look alike (the same names, no number) are different people: only
     // an identity an earlier import recorded leads to its entry.
     const std::string identity = ImportIdentity(incoming);
-    const bool firstHere = !identity.empty() && identitiesHere_.insert(identity).second;
+    bool firstHere = false;
+    if (!identity.empty()) identitiesHere_.Add(identity, firstHere);
     if (firstHere) {
       if (std::optional<std::string> known = importKeys_.Find(identity)) return *known;
     }
@@ -320,9 +320,9 @@ class Importer {
   // stay as they are (the import only adds mappings, for identities it did not find).
   std::vector<std::string_view> reserved_;
   // Only asked whether they hold something: hashed, since identities share long beginnings.
-  std::unordered_set<std::string> identitiesHere_;  // the identities of this import's cards
-  KeyColumn storedKeys_;                            // the keys the store held before
-  std::unordered_set<std::string> keys_;            // the keys written since
+  StringTable identitiesHere_;  // the identities of this import's cards
+  KeyColumn storedKeys_;        // the keys the store held before
+  StringTable keys_;            // the keys written since
   NameKeys nameKeys_;
   CheckedEntry checked_;  // each entry's, checked into the room the last one left
   BulkWrite bulk_;
