@@ -25,7 +25,6 @@
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
-#include "tool/formats/vcard_slices.h"
 #include "tool/jobs/progress_bar.h"
 
 namespace phonedb {
@@ -414,9 +413,6 @@ std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequ
 
 namespace {
 
-// Cards read at a time from a vCard file: the import holds one slice of cards in memory.
-constexpr size_t kCardsPerSlice = 256;
-
 // The problems of a vCard file, as ReadImportFile words them, and the number of cards read
 // without one: its structure only, so that nothing is written when it cannot be read.
 std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
@@ -438,7 +434,7 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  // A vCard file is read twice, for its structure and then a slice at a time for its entries,
+  // A vCard file is read twice, for its structure and then a card at a time for its entries,
   // so that its cards are never all in memory at once; a CSV file is read whole.
   const bool vcards = IsVCardFile(text);
   ImportFile file;
@@ -468,11 +464,12 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
       vcards ? ImportEntriesFrom(
                    entries, request, cards,
                    [&](const EntryTaker& take) {
-                     ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
-                       for (const VCard& card : slice.cards) {
-                         take(EntryOfCard(card, entries.fields.rows.size()));
-                       }
-                     });
+                     // The structure was read whole above, so the errors found again here are
+                     // those, already reported.
+                     ReadVCardsOneByOne(
+                         text,
+                         [&](VCard& card) { take(EntryOfCard(card, entries.fields.rows.size())); },
+                         [](VCardError&) {});
                    },
                    err, IsTerminal(2))
              : ImportEntries(entries, request, file, err, IsTerminal(2));
