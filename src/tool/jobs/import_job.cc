@@ -464,11 +464,15 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
       vcards ? ImportEntriesFrom(
                    entries, request, cards,
                    [&](const EntryTaker& take) {
+                     IncomingEntry incoming;  // each card's, in the room the last one left
                      // The structure was read whole above, so the errors found again here are
                      // those, already reported.
                      ReadVCardsOneByOne(
                          text,
-                         [&](VCard& card) { take(EntryOfCard(card, entries.fields.rows.size())); },
+                         [&](VCard& card) {
+                           EntryOfCardInto(card, entries.fields.rows.size(), incoming);
+                           take(incoming);
+                         },
                          [](VCardError&) {});
                    },
                    err, IsTerminal(2))
