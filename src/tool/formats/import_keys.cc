@@ -217,7 +217,9 @@ ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problem
 }
 
 std::optional<std::string> ImportKeys::Find(const std::string& identity) const {
-  if (auto found = set_.find(identity); found != set_.end()) return found->second;
+  if (uint32_t number = setIdentities_.Find(identity); number != StringTable::kNone) {
+    return setKeys_[number];
+  }
   if (const FileMappings::Read* read = file_->Of(identity)) return std::string(read->key);
   return std::nullopt;
 }
@@ -227,22 +229,27 @@ void ImportKeys::Set(const std::string& identity, const std::string& key) {
     if (read->key == key) return;
     read->replaced = true;
   }
-  auto [mapping, added] = set_.try_emplace(identity, key);
+  bool added = false;
+  const uint32_t number = setIdentities_.Add(identity, added);
   if (added) {
+    setKeys_.push_back(key);
     changed_ = true;
-  } else if (mapping->second != key) {
-    mapping->second = key;
+  } else if (setKeys_[number] != key) {
+    setKeys_[number] = key;
     changed_ = true;
   }
 }
 
 bool ImportKeys::empty() const {
   // A mapping read that a Set replaced is among those of Set.
-  return set_.empty() && file_->mappings.empty();
+  return setIdentities_.empty() && file_->mappings.empty();
 }
 
 std::map<std::string, std::string> ImportKeys::keys() const {
-  std::map<std::string, std::string> all(set_);
+  std::map<std::string, std::string> all;
+  for (uint32_t number = 0; number < setIdentities_.size(); ++number) {
+    all.emplace(setIdentities_.At(number), setKeys_[number]);
+  }
   for (const FileMappings::Read& read : file_->mappings) {
     if (!read.replaced) all.emplace(read.identity, read.key);
   }
@@ -251,14 +258,14 @@ std::map<std::string, std::string> ImportKeys::keys() const {
 
 std::vector<std::string_view> ImportKeys::MappedKeys() const {
   std::vector<std::string_view> keys;
-  keys.reserve(file_->mappings.size() + set_.size());
+  keys.reserve(file_->mappings.size() + setKeys_.size());
   for (const FileMappings::Read& read : file_->mappings) {
     if (!read.replaced) keys.push_back(read.key);
   }
   // A file written by Text is in key order already.
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
   const auto fromFile = static_cast<std::ptrdiff_t>(keys.size());
-  for (const auto& [identity, key] : set_) keys.push_back(key);
+  for (const std::string& key : setKeys_) keys.push_back(key);
   std::sort(keys.begin() + fromFile, keys.end());
   std::inplace_merge(keys.begin(), keys.begin() + fromFile, keys.end());
   return keys;
@@ -279,12 +286,13 @@ std::string ImportKeys::Text() const {
   std::deque<LineMapping> setLines;
   std::deque<std::string> escapes;
   std::vector<const LineMapping*> set;
-  for (const auto& [identity, key] : set_) {
+  for (uint32_t number = 0; number < setIdentities_.size(); ++number) {
+    const std::string_view identity = setIdentities_.At(number);
     set.push_back(&setLines.emplace_back(
-        LineMapping{key, identity,
+        LineMapping{setKeys_[number], identity,
                     std::none_of(identity.begin(), identity.end(), NeedsEscape)
-                        ? std::string_view(identity)
-                        : std::string_view(escapes.emplace_back(Escaped(identity)))}));
+                        ? identity
+                        : std::string_view(escapes.emplace_back(Escaped(std::string(identity))))}));
   }
   std::sort(set.begin(), set.end(), before);
   size_t size = 0;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/string_table.h"
 #include "tool/formats/incoming_entry.h"
 
 namespace phonedb {
@@ -66,8 +67,11 @@ class ImportKeys {
 
  private:
   struct FileMappings;
-  std::unique_ptr<FileMappings> file_;      // the mappings read, with the text they are in
-  std::map<std::string, std::string> set_;  // identity -> key, for those of Set
+  std::unique_ptr<FileMappings> file_;  // the mappings read, with the text they are in
+  // The mappings of Set: each identity by number, and the key it goes to by that number (a key
+  // is short enough to need no allocation of its own).
+  StringTable setIdentities_;
+  std::vector<std::string> setKeys_;
   bool changed_ = false;
 };
 

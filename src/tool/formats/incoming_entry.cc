@@ -5,6 +5,17 @@
 
 namespace phonedb {
 
+void ClearIncoming(size_t fieldCount, IncomingEntry& incoming) {
+  for (std::string& text : incoming.texts) text.clear();
+  incoming.texts.resize(fieldCount);
+  incoming.numbers.clear();
+  incoming.misc.clear();
+  incoming.where.clear();
+  incoming.uid.clear();
+  incoming.leftOut.clear();
+  incoming.problems.clear();
+}
+
 void PutAddress(PostalAddress address, IncomingEntry& incoming) {
   EntryTexts& texts = incoming.texts;
   std::string_view extended = BlankTrimmed(address.extended);

@@ -53,6 +53,10 @@ struct IncomingEntry {
   std::vector<std::string> problems;
 };
 
+// Makes `incoming` as a new entry of `fieldCount` blank texts, its strings and lists keeping
+// their room. Every member of IncomingEntry is cleared here.
+void ClearIncoming(size_t fieldCount, IncomingEntry& incoming);
+
 // A postal address as vCard's ADR holds it.
 struct PostalAddress {
   std::string poBox;

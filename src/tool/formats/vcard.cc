@@ -44,7 +44,7 @@ class CardReader {
       : buildCards_(buildCards), card_(card), error_(error) {}
 
   void Take(const VCardLogicalLine& line) {
-    VCardProperty property;
+    VCardProperty& property = NextProperty();
     bool built = buildCards_;
     VCardLineHeader header =
         built ? ReadVCardProperty(line.text, property) : ReadVCardLineHeader(line.text);
@@ -105,19 +105,44 @@ class CardReader {
       return;
     }
     if (IsFrame(property.name, property.value, "END")) {
-      if (!broken_) {
-        open_->properties.assign(std::make_move_iterator(properties_.begin()),
-                                 std::make_move_iterator(properties_.end()));
-        card_(*open_);
-      }
+      if (!broken_) HandOn();
       Close();
     } else if (!buildCards_) {
       return;
     } else if (property.name == "VERSION") {
       open_->version = property.value;
     } else {
-      properties_.push_back(std::move(property));
+      ++count_;  // the property read stays in the card
     }
+  }
+
+  // Room for the line being read: the property after the open card's, cleared but keeping
+  // what its strings and lists had room for, so that a file of many cards reuses the storage
+  // of the cards before.
+  VCardProperty& NextProperty() {
+    if (count_ == properties_.size()) {
+      if (spare_.empty()) return properties_.emplace_back();
+      properties_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+    VCardProperty& property = properties_[count_];
+    property.group.clear();
+    property.name.clear();
+    property.parameters.clear();
+    property.value.clear();
+    return property;
+  }
+
+  // Hands on the open card with its properties, whose storage comes back for the next card
+  // unless the taker moved it away.
+  void HandOn() {
+    spare_.insert(spare_.end(),
+                  std::make_move_iterator(properties_.begin() + static_cast<ptrdiff_t>(count_)),
+                  std::make_move_iterator(properties_.end()));
+    properties_.resize(count_);
+    open_->properties.swap(properties_);
+    card_(*open_);
+    if (open_) properties_.swap(open_->properties);
   }
 
   void Error(VCardError error) {
@@ -132,17 +157,18 @@ class CardReader {
 
   void Close() {
     open_.reset();
-    properties_.clear();
+    count_ = 0;
   }
 
   bool buildCards_;
   const std::function<void(VCard&)>& card_;
   const std::function<void(VCardError&)>& error_;
   std::optional<VCard> open_;
-  // The open card's properties so far, gathered here so that each card's list is made once,
-  // of its own size.
+  // The open card's properties so far: the first count_, and after them the one being read.
   std::vector<VCardProperty> properties_;
-  bool broken_ = false;  // the open card already had a problem of its structure
+  size_t count_ = 0;
+  std::vector<VCardProperty> spare_;  // properties of earlier cards, for their storage
+  bool broken_ = false;               // the open card already had a problem of its structure
   int cardCount_ = 0;
   long errors_ = 0;
 };

@@ -394,7 +394,12 @@ VCard CardOfEntry(const EntryTexts& texts) {
 
 IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount) {
   IncomingEntry incoming;
-  incoming.texts.resize(fieldCount);
+  EntryOfCardInto(card, fieldCount, incoming);
+  return incoming;
+}
+
+void EntryOfCardInto(const VCard& card, size_t fieldCount, IncomingEntry& incoming) {
+  ClearIncoming(fieldCount, incoming);
   incoming.where =
       "card " + std::to_string(card.number) + " (line " + std::to_string(card.line) + ")";
   for (const VCardError& problem : card.problems) {
@@ -464,7 +469,6 @@ IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount) {
   } else if ((!haveName || (noName && !ownCard)) && !fullName.empty()) {
     SplitFullName(fullName, texts);
   }
-  return incoming;
 }
 
 FittedEntry CardToEntry(const VCard& card, const FieldTable& fields, bool strict) {

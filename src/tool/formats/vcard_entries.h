@@ -43,6 +43,9 @@ VCard CardOfEntry(const EntryTexts& texts);
 // The entry a card holds, for a table of `fieldCount` fields, before it is fitted; properties
 // it has no place for are named in leftOut, values the reader could not read in problems.
 IncomingEntry EntryOfCard(const VCard& card, size_t fieldCount);
+// EntryOfCard into `incoming`, whatever it held: an import of many cards reuses one entry's
+// room.
+void EntryOfCardInto(const VCard& card, size_t fieldCount, IncomingEntry& incoming);
 
 // The card as the entry an import writes: EntryOfCard fitted by FitEntry, with every report
 // (and with `strict`, every refusal). The key is the card's X-PHONEDB-KEY, blank for others.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "entry/bulk_write.h"
@@ -16,6 +15,7 @@
 #include "platform/fatal.h"
 #include "platform/form_text.h"
 #include "platform/replace_file.h"
+#include "platform/string_table.h"
 #include "platform/utf8.h"
 #include "store/record_walk.h"
 #include "tool/formats/csv.h"
@@ -25,7 +25,6 @@
 #include "tool/formats/key_from_name.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_entries.h"
-#include "tool/formats/vcard_slices.h"
 #include "tool/jobs/progress_bar.h"
 
 namespace phonedb {
@@ -233,7 +232,8 @@ class Importer {
     } else {
       ++summary.written;
     }
-    keys_.insert(key);
+    bool added = false;
+    keys_.Add(key, added);
   }
 
   void Progress(long done) { bar_.Update(done); }
@@ -276,9 +276,7 @@ class Importer {
 
  private:
   // Whether the store holds the key or an entry of this import went to it.
-  bool Exists(const std::string& key) const {
-    return keys_.count(key) > 0 || storedKeys_.Holds(key);
-  }
+  bool Exists(const std::string& key) const { return keys_.Holds(key) || storedKeys_.Holds(key); }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
   bool Taken(const std::string& key) const {
@@ -292,7 +290,8 @@ class Importer {
     // Cards of one file that look alike (the same names, no number) are different people: only
     // an identity an earlier import recorded leads to its entry.
     const std::string identity = ImportIdentity(incoming);
-    const bool firstHere = !identity.empty() && identitiesHere_.insert(identity).second;
+    bool firstHere = false;
+    if (!identity.empty()) identitiesHere_.Add(identity, firstHere);
     if (firstHere) {
       if (std::optional<std::string> known = importKeys_.Find(identity)) return *known;
     }
@@ -322,9 +321,9 @@ class Importer {
   // stay as they are (the import only adds mappings, for identities it did not find).
   std::vector<std::string_view> reserved_;
   // Only asked whether they hold something: hashed, since identities share long beginnings.
-  std::unordered_set<std::string> identitiesHere_;  // the identities of this import's cards
-  KeyColumn storedKeys_;                            // the keys the store held before
-  std::unordered_set<std::string> keys_;            // the keys written since
+  StringTable identitiesHere_;  // the identities of this import's cards
+  KeyColumn storedKeys_;        // the keys the store held before
+  StringTable keys_;            // the keys written since
   NameKeys nameKeys_;
   CheckedEntry checked_;  // each entry's, checked into the room the last one left
   BulkWrite bulk_;
@@ -416,9 +415,6 @@ std::optional<ImportSummary> ImportEntries(EntrySession& session, const ToolRequ
 
 namespace {
 
-// Cards read at a time from a vCard file: the import holds one slice of cards in memory.
-constexpr size_t kCardsPerSlice = 256;
-
 // The problems of a vCard file, as ReadImportFile words them, and the number of cards read
 // without one: its structure only, so that nothing is written when it cannot be read.
 std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
@@ -469,8 +465,8 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  // A file is read twice, for its problems and then a slice at a time for its entries, so
-  // that its entries are never all in memory at once.
+  // A file is read twice, for its problems and then a card (or a slice of CSV rows) at a time
+  // for its entries, so that its entries are never all in memory at once.
   const bool vcards = IsVCardFile(text);
   ImportFile file;
   long cards = 0;
@@ -500,11 +496,16 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
       vcards ? ImportEntriesFrom(
                    entries, request, cards,
                    [&](const EntryTaker& take) {
-                     ReadVCardSlices(text, kCardsPerSlice, [&](VCardFile& slice) {
-                       for (const VCard& card : slice.cards) {
-                         take(EntryOfCard(card, entries.fields.rows.size()));
-                       }
-                     });
+                     IncomingEntry incoming;  // each card's, in the room the last one left
+                     // The structure was read whole above, so the errors found again here are
+                     // those, already reported.
+                     ReadVCardsOneByOne(
+                         text,
+                         [&](VCard& card) {
+                           EntryOfCardInto(card, entries.fields.rows.size(), incoming);
+                           take(incoming);
+                         },
+                         [](VCardError&) {});
                    },
                    err, IsTerminal(2))
              : ImportEntriesFrom(
