@@ -7,10 +7,17 @@
 
 namespace phonedb {
 
-BulkWrite::BulkWrite(EntrySession& session) : session_(session) {}
+BulkWrite::BulkWrite(EntrySession& session)
+    : session_(session),
+      gathered_(kEntryKeyLength, static_cast<size_t>(session.config.recordLength)) {}
 
 BulkWrite::~BulkWrite() {
   if (open_) (void)Finish();
+}
+
+void BulkWrite::StartGathering() {
+  packed_ = true;
+  mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, session_.config.recordLength);
 }
 
 StoreStatus BulkWrite::Begin() {
@@ -21,18 +28,34 @@ StoreStatus BulkWrite::Begin() {
         empty = false;
         return false;
       });
-  packed_ = walked == StoreStatus::kOk && empty && OnlyEntriesTable(session_);
-  if (packed_) {
-    mostEntries_ = PackedBuild::MostEntries(kEntryKeyLength, session_.config.recordLength);
-    open_ = true;
-    index_.emplace(session_.index.ReadFileBytes());
-    return StoreStatus::kOk;
+  if (walked == StoreStatus::kOk && empty && OnlyEntriesTable(session_)) {
+    StartGathering();
+  } else {
+    StoreStatus status = store.BeginChange();
+    if (status != StoreStatus::kOk) return status;
   }
-  StoreStatus status = store.BeginChange();
-  if (status != StoreStatus::kOk) return status;
   open_ = true;
   index_.emplace(session_.index.ReadFileBytes());
   return StoreStatus::kOk;
+}
+
+bool BulkWrite::GatherInstead() {
+  if (!OnlyEntriesTable(session_)) return false;
+  StoreStatus walked = WalkRecords(session_.store, session_.config.tableNumber,
+                                   [this](std::string_view key, std::string_view record) {
+                                     gathered_.Put(key, record);
+                                     return true;
+                                   });
+  if (walked != StoreStatus::kOk ||
+      static_cast<int64_t>(gathered_.Size()) >
+          PackedBuild::MostEntries(kEntryKeyLength, session_.config.recordLength) ||
+      session_.store.UndoChange() != StoreStatus::kOk) {
+    gathered_.Clear();
+    return false;
+  }
+  // The index changes made so far are those of the entries gathered: they stay.
+  StartGathering();
+  return true;
 }
 
 StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
@@ -43,6 +66,9 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
   std::string old;
   const bool existed = store.ReadRecordInto(table, key, old) == StoreStatus::kOk;
   StoreStatus status = store.WriteRecordFrom(table, key, record);
+  if (status == StoreStatus::kStoreFull && GatherInstead()) {
+    return WriteGathered(key, record, numbers);
+  }
   if (status != StoreStatus::kOk) return status;
   if (existed) index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old));
   index_->AddEntryNumbers(key, numbers);
@@ -52,16 +78,13 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
 
 StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& record,
                                      const std::array<std::string, 4>& numbers) {
-  auto old = gathered_.find(key);
-  if (old == gathered_.end()) {
-    if (static_cast<int64_t>(gathered_.size()) >= mostEntries_) {
-      return StoreStatus::kStoreFull;
-    }
-    gathered_.emplace(key, record);
-  } else {
-    index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old->second));
-    old->second = record;
+  std::string old;
+  if (gathered_.Find(key, old)) {
+    index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old));
+  } else if (static_cast<int64_t>(gathered_.Size()) >= mostEntries_) {
+    return StoreStatus::kStoreFull;
   }
+  gathered_.Put(key, record);
   index_->AddEntryNumbers(key, numbers);
   return StoreStatus::kOk;
 }
@@ -70,17 +93,20 @@ StoreStatus BulkWrite::Finish() {
   if (!open_) return StoreStatus::kOk;
   open_ = false;
   if (packed_) {
-    std::vector<IndexRecord> records = index_->Records();
-    index_.reset();
     StoreStatus status = ReplacePacked(
-        session_, static_cast<int64_t>(gathered_.size()),
+        session_, static_cast<int64_t>(gathered_.Size()),
         [this](const EntryAdder& add) {
-          for (const auto& [key, record] : gathered_) add(key, record);
+          gathered_.VisitInKeyOrder(add);
           // Built: the entries are not needed for the index that follows.
-          gathered_.clear();
+          gathered_.Clear();
         },
-        &records);
-    gathered_.clear();
+        [this] {
+          std::vector<IndexRecord> records = index_->Records();
+          index_.reset();
+          return records;
+        });
+    gathered_.Clear();
+    index_.reset();
     return status;
   }
   if (written_) session_.index.ReplaceWithChanges(*index_);

@@ -4,15 +4,22 @@
 // end (PhoneIndex::ReplaceWithChanges). A stop of the program before Finish has ended leaves the
 // journal hot: the next opening (OpenSession) brings the index back in step and undoes every
 // write of the change, so the store is as before the import and the index in step.
+//
+// Into a store without entries, the entries are gathered instead and Finish builds the store
+// packed from them (ReplacePacked). So it is too when a store that holds entries fills up
+// before the import has ended: the change is undone, the entries the store holds with those
+// written so far are gathered, and the import goes on gathering, for a packed build over the
+// old and the new entries together (which holds about twice what entries written one at a
+// time in key order fit).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "entry/entry_session.h"
+#include "entry/gathered_entries.h"
 #include "phoneindex/index_changes.h"
 
 namespace phonedb {
@@ -32,7 +39,8 @@ class BulkWrite {
   // Stores `record` (the configuration's record length) under `key` (an entry key, upper
   // case), replacing the entry with that key, and changes the index as WriteEntry would: the
   // old entry's numbers out, `numbers` (ten digits or ten blanks each) in. kOk; or the store's
-  // status (kStoreFull when the file cannot grow), with nothing changed.
+  // status (kStoreFull when not even a packed store of the entries would fit the file), with
+  // nothing changed.
   [[nodiscard]] StoreStatus Write(const std::string& key, const std::string& record,
                                   const std::array<std::string, 4>& numbers);
   // Writes the index and ends the change, or builds the packed store and index; 0, or the
@@ -42,14 +50,20 @@ class BulkWrite {
  private:
   StoreStatus WriteGathered(const std::string& key, const std::string& record,
                             const std::array<std::string, 4>& numbers);
+  // Turns the open change into a gathering: the entries the store holds now (the old ones and
+  // those written in the change) gathered, the change undone. False, with the change as it
+  // was, when the store cannot be built packed (another table, a tree that does not read
+  // whole).
+  bool GatherInstead();
+  void StartGathering();
 
   EntrySession& session_;
   std::optional<IndexChanges> index_;
   bool open_ = false;
   bool written_ = false;  // a write into the store went through
-  // Whether the entries are gathered for a packed build, and those gathered, by key.
+  // Whether the entries are gathered for a packed build, and those gathered.
   bool packed_ = false;
-  std::map<std::string, std::string> gathered_;
+  GatheredEntries gathered_;
   int64_t mostEntries_ = 0;  // what a packed store can hold
 };
 

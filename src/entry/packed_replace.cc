@@ -30,7 +30,7 @@ bool OnlyEntriesTable(const EntrySession& session) {
 }
 
 StoreStatus ReplacePacked(EntrySession& session, int64_t count, const PackedEntries& entries,
-                          const std::vector<IndexRecord>* indexRecords) {
+                          const PackedIndex& indexRecords) {
   RecordStore& store = session.store;
   if (store.ChangeOpen()) return StoreStatus::kDamaged;
   if (!OnlyEntriesTable(session)) return StoreStatus::kNotFound;
@@ -49,7 +49,7 @@ StoreStatus ReplacePacked(EntrySession& session, int64_t count, const PackedEntr
     build.EndTable();
     build.Finish(store.SyncsChanges());
   }
-  if (indexRecords != nullptr) session.index.StageRecords(*indexRecords);
+  if (indexRecords) session.index.StageRecords(indexRecords());
   StoreStatus status = store.TakeBuiltFile();
   if (status != StoreStatus::kOk) {
     session.index.DropStaged();
@@ -57,7 +57,7 @@ StoreStatus ReplacePacked(EntrySession& session, int64_t count, const PackedEntr
       FatalSystemError("cannot delete", store.BuildPath());
     return status;
   }
-  if (indexRecords != nullptr) session.index.CommitStaged();
+  if (indexRecords) session.index.CommitStaged();
   return StoreStatus::kOk;
 }
 

@@ -25,16 +25,19 @@ namespace phonedb {
 // key order.
 using EntryAdder = std::function<void(std::string_view key, std::string_view record)>;
 using PackedEntries = std::function<void(const EntryAdder& add)>;
+// Gives the records of the new index; asked once the table is built, so that what gave the
+// entries can be let go first.
+using PackedIndex = std::function<std::vector<IndexRecord>()>;
 
 // Builds the entries' table packed from the `count` entries `entries` gives and makes it the
-// store; with `indexRecords`, the index becomes those records (sorted as ReplaceRecords sorts
-// them), otherwise it stays as it is. kOk; kStoreFull when a packed table of `count` entries
-// would not fit the file, kNotFound when the store holds a table besides the entries' (the
-// build holds one table), kDamaged when the store is not open for writing or a change is
-// open; nothing is changed then.
+// store; with `indexRecords`, the index becomes the records it gives (sorted as
+// ReplaceRecords sorts them), otherwise (nullptr) it stays as it is. kOk; kStoreFull when a packed
+// table of `count` entries would not fit the file, kNotFound when the store holds a table besides
+// the entries' (the build holds one table), kDamaged when the store is not open for writing or a
+// change is open; nothing is changed then.
 [[nodiscard]] StoreStatus ReplacePacked(EntrySession& session, int64_t count,
                                         const PackedEntries& entries,
-                                        const std::vector<IndexRecord>* indexRecords);
+                                        const PackedIndex& indexRecords);
 
 // Whether the store holds no table but the entries' one (those ReplacePacked can build).
 bool OnlyEntriesTable(const EntrySession& session);

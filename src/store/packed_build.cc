@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kHeader = RecordStore::kNodeHeaderSize;
 constexpr int kSlotSize = 8;
-// Blocks written in one call.
-constexpr size_t kWriteBlocks = 64;
+// Blocks written in one call: a store of 32,767 blocks is written in 128 calls.
+constexpr size_t kWriteBlocks = 256;
 
 void PutInt16(unsigned char* at, int value) {
   at[0] = static_cast<unsigned char>(value & 0xFF);

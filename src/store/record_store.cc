@@ -142,13 +142,17 @@ StoreStatus RecordStore::ReadOpenedFile(StoreLock lock) {
 
 // The journal's records are in the order the blocks were first overwritten; each block is
 // there once, but the playback runs backwards so that the oldest bytes would win anyway.
-void RecordStore::PlayBackJournal(const Journal::HotJournal& hot) {
+void RecordStore::RestoreJournalled(const Journal::HotJournal& hot) {
   for (auto record = hot.records.rbegin(); record != hot.records.rend(); ++record) {
     file_.Buffer() = record->bytes;
     file_.WriteRecord(record->block);
   }
   file_.Truncate(hot.oldLength);
   if (syncChanges_) file_.Sync();
+}
+
+void RecordStore::PlayBackJournal(const Journal::HotJournal& hot) {
+  RestoreJournalled(hot);
   if (keepPlayedJournalHot_) {
     playedJournalHot_ = true;
   } else {
@@ -342,6 +346,28 @@ StoreStatus RecordStore::CommitChange() {
   explicitChange_ = false;
   CommitOpenChange();
   return StoreStatus::kOk;
+}
+
+StoreStatus RecordStore::UndoChange() {
+  if (!explicitChange_ || changeDepth_ > 0 || !journalChanges_) return StoreStatus::kDamaged;
+  explicitChange_ = false;
+  storeChanged_ = false;
+  // The journal is hot before the change first writes to the file, and holds the old bytes
+  // of every block overwritten since: blocks still staged were not overwritten yet.
+  if (journal_.Hot()) {
+    Journal::HotJournal hot;
+    if (!journal_.ReadHot(hot) || hot.oldLength != journal_.OldLength())
+      FatalError("store: the journal of the change being undone cannot be read back");
+    RestoreJournalled(hot);
+  }
+  const bool replacedPlayed = journal_.Hot();
+  journal_.Finish(syncChanges_);
+  if (playedJournalHot_ && !replacedPlayed) journal_.Invalidate(syncChanges_);
+  playedJournalHot_ = false;
+  memory_.Clear();
+  path_ = DescentPath{};
+  slots_.fill(TableSlot{});
+  return ReadOpenedFile(StoreLock::kExclusive);
 }
 
 void RecordStore::HoldForJournal(int block, const unsigned char* bytes) {

@@ -159,6 +159,13 @@ class RecordStore {
   // kDamaged when no change was begun.
   [[nodiscard]] StoreStatus CommitChange();
   bool ChangeOpen() const { return explicitChange_; }
+  // Undoes the change BeginChange began, as an opening after a stop would: the blocks it
+  // overwrote get their old bytes back, the file its old length, the journal goes cold, and
+  // the store reads as before the change. For a job that finds midway that the change cannot
+  // be made this way and makes it another (a stop during the undoing leaves the journal hot,
+  // and the next opening undoes the same change). kOk; kDamaged when no change was begun or
+  // one begun inside it is still open.
+  [[nodiscard]] StoreStatus UndoChange();
   // Whether the last OpenStore found a hot journal and played it back: the change that was
   // in flight when the program stopped was undone, and files kept in step with the store
   // must be brought back in step with it.
@@ -360,6 +367,8 @@ class RecordStore {
   // Undoes the change the hot journal describes: its blocks written back, the file cut to
   // its old length.
   void PlayBackJournal(const Journal::HotJournal& hot);
+  // Writes the journal's old blocks back and cuts the file to its old length.
+  void RestoreJournalled(const Journal::HotJournal& hot);
   // For a reader: lays the hot journal's old blocks over the file (see ReadsAsBeforeChange).
   void LayOverHotJournal(const Journal::HotJournal& hot);
   // For DeferPlayback: keeps both versions of the blocks the hot journal covers (for

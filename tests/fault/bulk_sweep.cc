@@ -7,6 +7,7 @@
 // flight or those after it, never a mixture; no file of the build may be left behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,74 @@ INSTANTIATE_TEST_SUITE_P(Errors, BulkFailureSweep,
                          ::testing::Values(FailureMode{{"enospc"}, ENOSPC},
                                            FailureMode{{"eio"}, EIO}),
                          CaseName());
+
+// The import into a store that is full one entry at a time: the change of its first writes
+// undone, the old entries and the new built packed. A stop at any call leaves the full store
+// as it was or the packed one with every entry, each with its index.
+class BulkFullSweep : public FaultSweep {
+ protected:
+  BulkFullSweep()
+      : FaultSweep("bulk-full", "entry-open", static_cast<int>(BulkFullWorkloadSteps().size()),
+                   {"database", "database-journal", "phno2key.txt", "database-packed",
+                    "phno2key.new", "phno2key.new.tmp", "phno2key.tmp"}) {}
+
+  // The full store, written once for every sweep of the process, its entries, and the
+  // entries after the import.
+  struct Template {
+    TempDir dir;
+    EntryModel entries;
+    EntryModel imported;
+    Template() {
+      BuildFullStore(dir.path());
+      EntryProgram program(dir.path());
+      EXPECT_EQ(OpenSession(program.session()), StoreStatus::kOk);
+      entries = StoredEntries(program.session());
+      program.session().store.CloseFile();
+      imported = entries;
+      for (const BulkStep& step : BulkFullWorkloadSteps()) ApplyBulkStep(step, imported);
+    }
+  };
+  static const Template& Full() {
+    static const Template full;
+    return full;
+  }
+
+  void Prepare(const std::string& directory) override {
+    for (const auto& file : std::filesystem::directory_iterator(Full().dir.path())) {
+      std::filesystem::copy_file(file.path(),
+                                 std::filesystem::path(directory) / file.path().filename());
+    }
+  }
+
+  void ExpectSound(const std::string& directory, const DriverRun& run,
+                   const std::string& where) override {
+    SCOPED_TRACE(where);
+    const EntryModel& before = Full().entries;
+    const EntryModel& after = Full().imported;
+    EntryProgram reopened(directory);
+    EntrySession& session = reopened.session();
+    std::string problem;
+    ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
+    ExpectStoreAndIndexSound(session);
+    EntryModel stored = StoredEntries(session);
+    EXPECT_TRUE(stored == before || stored == after)
+        << "steps finished: " << run.ended + 1 << ", stored " << stored.size() << ", before "
+        << before.size() << ", after " << after.size();
+    if (run.ended + 1 == static_cast<int>(steps.size())) {
+      EXPECT_TRUE(stored == after);
+    }
+    for (const char* name : {"database-packed", "phno2key.new", "phno2key.new.tmp"}) {
+      EXPECT_FALSE(FileExists(directory + "/" + name)) << name << " was left behind";
+    }
+    session.store.CloseFile();
+  }
+
+  std::vector<BulkStep> steps = BulkFullWorkloadSteps();
+};
+
+TEST_F(BulkFullSweep, AStopAtAnyCallLeavesTheFullStoreOrThePackedOneWholeWithItsIndex) {
+  SweepStops();
+}
 
 }  // namespace
 }  // namespace phonedb::testing

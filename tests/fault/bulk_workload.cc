@@ -6,6 +6,7 @@
 #include "entry/bulk_write.h"
 #include "entry/entry_date.h"
 #include "entry/entry_image.h"
+#include "entry/index_rebuild.h"
 #include "entry/open_session.h"
 #include "entry/pack_entry.h"
 #include "entry/packed_replace.h"
@@ -135,15 +136,73 @@ void ApplyBulkStep(const BulkStep& step, EntryModel& model) {
   for (const auto& [key, value] : step.entries) model[key] = value;
 }
 
-void RunBulkWorkload(const std::string& directory, Progress& progress) {
+namespace {
+
+void RunSteps(const std::string& directory, const std::vector<BulkStep>& steps,
+              Progress& progress) {
   EntryProgram program(directory);
-  std::vector<BulkStep> steps = BulkWorkloadSteps();
   for (size_t i = 0; i < steps.size(); ++i) {
     progress.Begin(static_cast<int>(i));
     RunStep(program, steps[i]);
     progress.End(static_cast<int>(i));
   }
   program.session().store.CloseFile();
+}
+
+std::string FullKeyOf(int n) {
+  std::string digits = std::to_string(n);
+  return "F" + std::string(5 - digits.size(), '0') + digits;
+}
+
+EntryValue FullValue() {
+  EntryValue value;
+  value.name = "Full";
+  value.numbers[0] = "4165550000";
+  return value;
+}
+
+}  // namespace
+
+void BuildFullStore(const std::string& directory) {
+  EntryProgram program(directory);
+  EntrySession& session = program.session();
+  if (OpenSession(session) != StoreStatus::kOk) WorkloadFailed("the session did not open");
+  const EntryValue value = FullValue();
+  if (session.store.BeginChange() != StoreStatus::kOk) WorkloadFailed("no change began");
+  for (int n = 0;; ++n) {
+    SetEntry(program, FullKeyOf(n), value);
+    EntryFields& entry = program.entry();
+    entry[kKeyField] = EntryKey(entry[kKeyField]);
+    PackedEntry packed;
+    if (!PackEntry(entry, session.fields, packed).Passed()) WorkloadFailed("no packing");
+    std::string record = packed.image + StampEntryDate(entry, session.fields, session.clock);
+    record.resize(static_cast<size_t>(session.config.recordLength), '\0');
+    StoreStatus status =
+        session.store.WriteRecordFrom(session.config.tableNumber, entry[kKeyField], record);
+    if (status == StoreStatus::kStoreFull) break;
+    if (status != StoreStatus::kOk) WorkloadFailed("a write of the full store failed");
+  }
+  if (session.store.CommitChange() != StoreStatus::kOk) WorkloadFailed("no commit");
+  if (RebuildIndex(session.store, session.index, session.config.tableNumber) != StoreStatus::kOk)
+    WorkloadFailed("the index was not rebuilt");
+  session.store.CloseFile();
+}
+
+void RunBulkWorkload(const std::string& directory, Progress& progress) {
+  RunSteps(directory, BulkWorkloadSteps(), progress);
+}
+
+std::vector<BulkStep> BulkFullWorkloadSteps() {
+  BulkStep import{BulkStep::import, {}};
+  // A replacement, which fits the full store; then new entries, the first of which does not.
+  import.entries.push_back({FullKeyOf(10), ValueOf(10, 1)});
+  for (int n = 0; n < 4; ++n) import.entries.push_back({KeyOf(n), ValueOf(n, 0)});
+  import.entries.push_back({FullKeyOf(20) + "A", ValueOf(20, 0)});
+  return {{BulkStep::open, {}}, import};
+}
+
+void RunBulkFullWorkload(const std::string& directory, Progress& progress) {
+  RunSteps(directory, BulkFullWorkloadSteps(), progress);
 }
 
 }  // namespace phonedb::testing

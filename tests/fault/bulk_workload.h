@@ -27,4 +27,15 @@ void ApplyBulkStep(const BulkStep& step, EntryModel& model);
 
 void RunBulkWorkload(const std::string& directory, Progress& progress);
 
+// The workload of an import into a store that is full one entry at a time: a store written in
+// key order to its limit (its leaves half full, every entry sharing one number), prepared
+// once and copied for each run; then the first start, and an import of a replacement and new
+// entries, which fills the store, is undone and goes on built packed over the old entries and
+// the new.
+std::vector<BulkStep> BulkFullWorkloadSteps();
+// Writes the full store into the empty `directory`: each entry as F2 writes it, all in one
+// change, then the index rebuilt.
+void BuildFullStore(const std::string& directory);
+void RunBulkFullWorkload(const std::string& directory, Progress& progress);
+
 }  // namespace phonedb::testing

@@ -22,9 +22,10 @@ void Progress::Line(char what, int step) {
 
 const std::vector<FaultWorkload>& FaultWorkloads() {
   static const std::vector<FaultWorkload> workloads = {
-      {"store", RunStoreWorkload},  {"store-open", RunStoreOpen}, {"entry", RunEntryWorkload},
-      {"entry-open", RunEntryOpen}, {"bulk", RunBulkWorkload},    {"import", RunImportWorkload},
-      {"sync", RunSyncWorkload},
+      {"store", RunStoreWorkload},   {"store-open", RunStoreOpen},
+      {"entry", RunEntryWorkload},   {"entry-open", RunEntryOpen},
+      {"bulk", RunBulkWorkload},     {"bulk-full", RunBulkFullWorkload},
+      {"import", RunImportWorkload}, {"sync", RunSyncWorkload},
   };
   return workloads;
 }

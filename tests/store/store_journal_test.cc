@@ -516,5 +516,39 @@ TEST_F(JournalTest, AHandCopyOfBothFilesRecoversWhereverTheChangeHadGot) {
   }
 }
 
+TEST_F(JournalTest, UndoingAChangeGivesBackTheStoreAsItWasBeforeItWithTheJournalCold) {
+  Fill(40);
+  const std::string before = FileBytes();
+  EXPECT_EQ(store->UndoChange(), StoreStatus::kDamaged) << "no change open";
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  for (int n = 41; n <= 80; ++n)
+    ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
+  for (int n = 1; n <= 30; ++n) ASSERT_EQ(store->PurgeRecord(1, AppKey(n * 10)), StoreStatus::kOk);
+  ASSERT_GT(FileBytes().size(), before.size()) << "the change grew the file";
+  ASSERT_EQ(store->UndoChange(), StoreStatus::kOk);
+  EXPECT_FALSE(store->ChangeOpen());
+  EXPECT_EQ(FileBytes(), before) << "byte for byte, at the old length";
+  EXPECT_EQ(JournalBytes().substr(0, 8), std::string(8, '\0'));
+  ExpectSound();
+  EXPECT_EQ(ScanKeys().size(), 40u);
+  // The store goes on from there: a write, then an opening that finds nothing to undo.
+  ASSERT_EQ(Write(AppKey(5), RecordFor(AppKey(5), 2)), StoreStatus::kOk);
+  Reopen();
+  EXPECT_FALSE(store->RecoveredAtOpen());
+  EXPECT_EQ(ScanKeys().size(), 41u);
+  ExpectSound();
+}
+
+TEST_F(JournalTest, UndoingAChangeThatWroteNothingChangesNothing) {
+  Fill(3);
+  const std::string before = FileBytes();
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  std::string key = AppKey(20);
+  ASSERT_EQ(store->ReadRecord(1, key), StoreStatus::kOk);
+  ASSERT_EQ(store->UndoChange(), StoreStatus::kOk);
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(ScanKeys().size(), 3u);
+}
+
 }  // namespace
 }  // namespace phonedb::testing

@@ -12,6 +12,7 @@
 #include "entry/index_rebuild.h"
 #include "entry/open_session.h"
 #include "entry/text_rules.h"
+#include "store/packed_build.h"
 #include "support/named_case.h"
 #include "support/program_fixture.h"
 #include "tool/tool_fixture.h"
@@ -120,21 +121,61 @@ INSTANTIATE_TEST_SUITE_P(Exports, RestoreTest,
                                            RestoreCase{"ShuffledCsv", false, "csv"}),
                          CaseName());
 
-TEST(BulkImportTest, AFullStoreStopsTheImportWithOneMessageAndTheCountNotWritten) {
+// Rows of the tool's layout under the keys `prefix` followed by six digits from `first` on,
+// each with a number of its own.
+std::string CsvRows(const std::string& prefix, int first, int count) {
+  std::string rows;
+  for (int n = first; n < first + count; ++n) {
+    std::string digits = std::to_string(100000 + n);
+    rows += prefix + digits + ",Name" + digits + ",6475" + digits + "\r\n";
+  }
+  return rows;
+}
+
+// A store written in key order fills its leaves half: once it is full, an import goes on over
+// the old entries and the new together, built packed, up to what a packed store holds; the
+// rest is refused with one message and its count, and what was written is given back whole by
+// its export.
+TEST(BulkImportTest, AStoreFullOneAtATimeIsBuiltPackedOverTheOldAndTheNewEntriesUpToItsLimit) {
   FixedClock clock;
   TempDir dir;
+  TempDir restored;
   TempDir files;
-  FillToTheLimit(dir.path(), true, clock);
+  const long stored = FillToTheLimit(dir.path(), true, clock);
+  const long room = static_cast<long>(PackedBuild::MostEntries(10, 393)) - stored;
+  ASSERT_GT(room, 30000);
   const std::string input = files.File("more.csv");
-  WriteFile(input,
-            "KEY,LAST NAME,PHONE LINE 1\r\nZA,One,4165550001\r\nZB,Two,\r\nZC,Three,\r\n"
-            "ZD,Four,\r\nZE,Five,\r\n");
-  CommandResult result = RunToolHere({"import", "--directory", dir.path(), input}, clock);
+  // A replacement first (it fits the full store), then more new entries than the packed
+  // store has room for.
+  WriteFile(input, "KEY,LAST NAME,PHONE LINE 1\r\nF100000,Replaced,4165550001\r\n" +
+                       CsvRows("N", 0, static_cast<int>(room)) + CsvRows("Z", 0, 5));
+  CommandResult result =
+      RunToolHere({"import", "--directory", dir.path(), "--replace", input}, clock);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.out, "written 0, updated 0, skipped 0, refused 5\n");
+  EXPECT_EQ(result.out, "written " + std::to_string(room) + ", updated 1, skipped 0, refused 5\n");
   EXPECT_EQ(result.err, "phonedb-tool: " + input +
                             ": the store is full (32,767 blocks): 5 entries were not written\n");
   EXPECT_EQ(DirectoryProblemsOf(dir.path()), "");
+  const std::vector<std::string> records = StoredRecords(dir.path());
+  ASSERT_EQ(static_cast<long>(records.size()), stored + room);
+  EXPECT_EQ(TrimBlanks(records.front().substr(0, 10)), "F100000");
+  EXPECT_NE(records.front().find("Replaced"), std::string::npos);
+  EXPECT_EQ(TrimBlanks(records.back().substr(0, 10)), "N" + std::to_string(100000 + room - 1));
+  const std::string index = ReadFile(dir.File("phno2key.txt"));
+  EXPECT_NE(index.find("4165550001"), std::string::npos);
+  EXPECT_EQ(index.find("4165100000"), std::string::npos);
+  EXPECT_NE(index.find("6475" + std::to_string(100000 + room - 1)), std::string::npos);
+
+  const std::string exported = files.File("backup.csv");
+  ASSERT_EQ(
+      RunToolHere({"export", "--directory", dir.path(), "--format", "csv", "--output", exported},
+                  clock)
+          .exitStatus,
+      0);
+  CommandResult again = RunToolHere({"import", "--directory", restored.path(), exported}, clock);
+  EXPECT_EQ(again.exitStatus, 0) << again.err.substr(0, 400);
+  EXPECT_TRUE(StoredRecords(restored.path()) == records);
+  EXPECT_EQ(ReadFile(restored.File("phno2key.txt")), index);
 }
 
 // The same entries into an empty store (gathered and built packed) and into one that holds

@@ -1,5 +1,6 @@
 #include "tool/formats/csv.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace phonedb {
@@ -23,21 +24,27 @@ class CsvScanner {
     while (!AtEnd() && IsLineEnd(text_[position_])) TakeLineEnd();
   }
 
-  // Reads the record at the position into `row`; on a fault answers its error and the
-  // scanner's position is of no further use.
+  // Reads the record at the position into `row` (its strings reused); on a fault answers its
+  // error and the scanner's position is of no further use.
   std::optional<CsvError> ReadRecord(CsvRow& row) {
-    row.clear();
+    size_t count = 0;
     while (true) {
-      std::string field;
-      if (auto error = ReadField(field)) return error;
-      row.push_back(std::move(field));
-      if (AtEnd()) return std::nullopt;
+      if (count == row.size()) row.emplace_back();
+      std::string& field = row[count++];
+      field.clear();
+      if (auto error = ReadField(field)) {
+        row.resize(count);
+        return error;
+      }
+      if (AtEnd()) break;
       if (IsLineEnd(text_[position_])) {
         TakeLineEnd();
-        return std::nullopt;
+        break;
       }
       ++position_;  // the comma
     }
+    row.resize(count);
+    return std::nullopt;
   }
 
  private:
@@ -112,37 +119,69 @@ bool NeedsQuotes(std::string_view field) {
   return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 
-}  // namespace
-
-CsvFile ReadCsv(std::string_view text) {
-  CsvFile file;
+// Reads `text` as ReadCsv does: the header into `header`, each record of the header's
+// length to `record` (its row may be taken), each error to `error`.
+void ScanCsv(std::string_view text, CsvRow& header,
+             const std::function<void(CsvRow& row, int line)>& record,
+             const std::function<void(CsvError error)>& error) {
   CsvScanner scanner(text);
   scanner.SkipEmptyLines();
   if (scanner.AtEnd()) {
-    file.errors.push_back({1, "the file is empty"});
-    return file;
+    error({1, "the file is empty"});
+    return;
   }
-  if (auto error = scanner.ReadRecord(file.header)) {
-    file.errors.push_back(*error);
-    return file;
+  if (auto fault = scanner.ReadRecord(header)) {
+    error(*fault);
+    return;
   }
   CsvRow row;
   while (true) {
     scanner.SkipEmptyLines();
     if (scanner.AtEnd()) break;
     const int line = scanner.line();
-    if (auto error = scanner.ReadRecord(row)) {
-      file.errors.push_back(*error);
+    if (auto fault = scanner.ReadRecord(row)) {
+      error(*fault);
       break;
     }
-    if (row.size() != file.header.size()) {
-      file.errors.push_back({line, CountOfFields(row.size()) + ", the header has " +
-                                       CountOfFields(file.header.size())});
+    if (row.size() != header.size()) {
+      error({line, CountOfFields(row.size()) + ", the header has " + CountOfFields(header.size())});
       continue;
     }
-    file.records.push_back({std::move(row), line});
+    record(row, line);
   }
-  return file;
+}
+
+}  // namespace
+
+void ReadCsvSlices(std::string_view text, size_t recordsPerSlice,
+                   const std::function<void(CsvFile& slice)>& slice) {
+  CsvFile file;
+  ScanCsv(
+      text, file.header,
+      [&](CsvRow& row, int line) {
+        file.records.push_back({std::move(row), line});
+        if (file.records.size() >= recordsPerSlice) {
+          slice(file);
+          file.records.clear();
+          file.errors.clear();
+        }
+      },
+      [&file](CsvError error) { file.errors.push_back(std::move(error)); });
+  slice(file);
+}
+
+CsvOutline OutlineCsv(std::string_view text) {
+  CsvOutline outline;
+  ScanCsv(
+      text, outline.header, [&outline](CsvRow&, int) { ++outline.records; },
+      [&outline](CsvError error) { outline.errors.push_back(std::move(error)); });
+  return outline;
+}
+
+CsvFile ReadCsv(std::string_view text) {
+  CsvFile whole;
+  ReadCsvSlices(text, SIZE_MAX, [&whole](CsvFile& slice) { whole = std::move(slice); });
+  return whole;
 }
 
 void AppendCsvRow(std::string& out, const CsvRow& row) {

@@ -4,6 +4,8 @@
 // record is the header. Fields are bytes; what they mean is the caller's business.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,24 @@ struct CsvFile {
 // closing quote stop the reading: the error names the line and the records before it are
 // kept. A text with no record at all gives the error "the file is empty" on line 1.
 CsvFile ReadCsv(std::string_view text);
+
+// Reads `text` as ReadCsv reads it, a slice of at most `recordsPerSlice` records at a time, so
+// that a job going through a large file holds one slice of its records: calls `slice` with
+// each slice in file order, every one with the file's header, its records, and the errors met
+// while reading them, with the lines of the whole file. Together the slices give the records
+// and errors ReadCsv gives (the last slice may hold no record). `slice` may take the records
+// and errors away; the header it must leave.
+void ReadCsvSlices(std::string_view text, size_t recordsPerSlice,
+                   const std::function<void(CsvFile& slice)>& slice);
+
+// What ReadCsv tells of `text` but its records: the header, the number of records, and the
+// errors, read without keeping a record (for a first look at a large file).
+struct CsvOutline {
+  CsvRow header;
+  size_t records = 0;
+  std::vector<CsvError> errors;
+};
+CsvOutline OutlineCsv(std::string_view text);
 
 // Appends `row` as one record ended by CR LF. A field is enclosed in quotes, with its
 // quotes doubled, when it holds a comma, a quote, a CR or a LF, or starts or ends with a

@@ -85,51 +85,79 @@ CsvRow CsvHeader(const FieldTable& fields) {
   return header;
 }
 
-CsvEntries EntriesOfCsv(const CsvFile& file, const FieldTable& fields) {
-  CsvEntries result;
-  result.errors = file.errors;
-  const size_t fieldCount = fields.rows.size();
-  std::vector<int> columns;
+CsvLayout::CsvLayout(const CsvRow& header, const FieldTable& fields)
+    : fields_(fields), header_(header) {
   bool anyField = false;
   bool allFields = true;
   bool keyColumn = false;
-  for (const std::string& cell : file.header) {
-    columns.push_back(FieldOfCaption(fields, cell));
-    anyField = anyField || columns.back() >= 0;
-    allFields = allFields && (columns.back() >= 0 || TrimBlanks(cell).empty());
-    keyColumn = keyColumn || columns.back() == kKeyField;
+  for (const std::string& cell : header) {
+    columns_.push_back(FieldOfCaption(fields, cell));
+    anyField = anyField || columns_.back() >= 0;
+    allFields = allFields && (columns_.back() >= 0 || TrimBlanks(cell).empty());
+    keyColumn = keyColumn || columns_.back() == kKeyField;
   }
   const bool own = anyField && (allFields || keyColumn);
-  if (!own && IsContactsHeader(file.header)) {
-    result.entries = EntriesOfContactsCsv(file, fieldCount);
-    return result;
+  if (!own && IsContactsHeader(header)) {
+    kind_ = Kind::kContacts;
+  } else if (!anyField && header.size() == kAbookColumns) {
+    kind_ = Kind::kAbook;
+  } else if (anyField) {
+    kind_ = Kind::kOwn;
   }
-  if (!anyField && file.header.size() == kAbookColumns) {
-    // The header is abook's first record.
-    result.entries.push_back(AbookEntry({file.header, 1}, fieldCount));
-    for (const CsvRecord& record : file.records) {
-      result.entries.push_back(AbookEntry(record, fieldCount));
-    }
-    return result;
-  }
-  if (!anyField) {
-    result.errors.insert(result.errors.begin(),
-                         {1,
-                          "the header names no field of an entry (KEY, LAST NAME, ...), nor "
-                          "the columns of an address book's export (First Name, E-mail "
-                          "Address, Phone 1 - Value, ...), and the file is not abook's five "
-                          "columns"});
-    return result;
-  }
-  for (size_t column = 0; column < columns.size(); ++column) {
-    if (columns[column] < 0) {
-      result.errors.push_back({1, "the column \"" + file.header[column] +
-                                      "\" is not a field (rename or remove the column)"});
+}
+
+std::vector<CsvError> CsvLayout::Errors(std::vector<CsvError> readerErrors) const {
+  if (kind_ == Kind::kNone) {
+    readerErrors.insert(readerErrors.begin(),
+                        {1,
+                         "the header names no field of an entry (KEY, LAST NAME, ...), nor "
+                         "the columns of an address book's export (First Name, E-mail "
+                         "Address, Phone 1 - Value, ...), and the file is not abook's five "
+                         "columns"});
+  } else if (kind_ == Kind::kOwn) {
+    for (size_t column = 0; column < columns_.size(); ++column) {
+      if (columns_[column] < 0) {
+        readerErrors.push_back({1, "the column \"" + header_[column] +
+                                       "\" is not a field (rename or remove the column)"});
+      }
     }
   }
-  for (const CsvRecord& record : file.records) {
-    result.entries.push_back(OwnEntry(record, columns, fields));
+  return readerErrors;
+}
+
+void CsvLayout::AddEntries(const CsvFile& slice, bool first,
+                           std::vector<IncomingEntry>& entries) const {
+  const size_t fieldCount = fields_.rows.size();
+  switch (kind_) {
+    case Kind::kContacts:
+      for (IncomingEntry& incoming : EntriesOfContactsCsv(slice, fieldCount))
+        entries.push_back(std::move(incoming));
+      return;
+    case Kind::kAbook:
+      // The header is abook's first record.
+      if (first) entries.push_back(AbookEntry({header_, 1}, fieldCount));
+      for (const CsvRecord& record : slice.records)
+        entries.push_back(AbookEntry(record, fieldCount));
+      return;
+    case Kind::kOwn:
+      for (const CsvRecord& record : slice.records)
+        entries.push_back(OwnEntry(record, columns_, fields_));
+      return;
+    case Kind::kNone:
+      return;
   }
+}
+
+size_t CsvLayout::EntryCount(size_t records, bool first) const {
+  if (kind_ == Kind::kNone) return 0;
+  return records + (kind_ == Kind::kAbook && first ? 1 : 0);
+}
+
+CsvEntries EntriesOfCsv(const CsvFile& file, const FieldTable& fields) {
+  CsvLayout layout(file.header, fields);
+  CsvEntries result;
+  result.errors = layout.Errors(file.errors);
+  layout.AddEntries(file, true, result.entries);
   return result;
 }
 

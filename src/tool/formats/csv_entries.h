@@ -38,4 +38,26 @@ struct CsvEntries {
 
 CsvEntries EntriesOfCsv(const CsvFile& file, const FieldTable& fields);
 
+// The layout a header names, for reading a file a slice at a time (ReadCsvSlices) with the
+// entries and errors EntriesOfCsv gives for the whole file.
+class CsvLayout {
+ public:
+  CsvLayout(const CsvRow& header, const FieldTable& fields);
+  // The errors of the whole file: the reader's `readerErrors` (those of every slice, in file
+  // order) with the header's problems where EntriesOfCsv puts them.
+  std::vector<CsvError> Errors(std::vector<CsvError> readerErrors) const;
+  // Appends the entries of `slice`'s records to `entries`; `first` for the slice that begins
+  // the file (abook's layout has no header: its first line is an entry).
+  void AddEntries(const CsvFile& slice, bool first, std::vector<IncomingEntry>& entries) const;
+  // The number of entries AddEntries gives for a slice of `records` records.
+  size_t EntryCount(size_t records, bool first) const;
+
+ private:
+  enum class Kind { kOwn, kContacts, kAbook, kNone };
+  const FieldTable& fields_;
+  CsvRow header_;
+  Kind kind_ = Kind::kNone;
+  std::vector<int> columns_;  // the field of each column (-1 for none), for the own layout
+};
+
 }  // namespace phonedb

@@ -49,6 +49,10 @@ std::string ErrorText(const VCardError& error) {
          ": " + error.message;
 }
 
+std::string ErrorText(const CsvError& error) {
+  return "line " + std::to_string(error.line) + ": " + error.message;
+}
+
 }  // namespace
 
 ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
@@ -61,9 +65,7 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields) {
     return read;
   }
   CsvEntries csv = EntriesOfCsv(ReadCsv(text), fields);
-  for (const CsvError& error : csv.errors) {
-    read.errors.push_back("line " + std::to_string(error.line) + ": " + error.message);
-  }
+  for (const CsvError& error : csv.errors) read.errors.push_back(ErrorText(error));
   read.entries = std::move(csv.entries);
   return read;
 }
@@ -427,6 +429,35 @@ std::vector<std::string> VCardFileErrors(std::string_view text, long& cards) {
   return errors;
 }
 
+// Records read at a time from a CSV file: the import holds one slice of entries in memory.
+constexpr size_t kRecordsPerSlice = 256;
+
+// The problems of a CSV file, read without keeping its records, as ReadImportFile words
+// them, and the number of entries it gives.
+std::vector<std::string> CsvFileErrors(std::string_view text, const FieldTable& fields,
+                                       long& entries) {
+  CsvOutline outline = OutlineCsv(text);
+  CsvLayout layout(outline.header, fields);
+  entries = static_cast<long>(layout.EntryCount(outline.records, true));
+  std::vector<std::string> errors;
+  for (const CsvError& error : layout.Errors(std::move(outline.errors)))
+    errors.push_back(ErrorText(error));
+  return errors;
+}
+
+// Gives the entries of a CSV file without problems to `take`, a slice at a time.
+void TakeCsvEntries(std::string_view text, const FieldTable& fields, const EntryTaker& take) {
+  std::optional<CsvLayout> layout;
+  std::vector<IncomingEntry> entries;
+  ReadCsvSlices(text, kRecordsPerSlice, [&](CsvFile& slice) {
+    const bool first = !layout;
+    if (first) layout.emplace(slice.header, fields);
+    entries.clear();
+    layout->AddEntries(slice, first, entries);
+    for (const IncomingEntry& incoming : entries) take(incoming);
+  });
+}
+
 }  // namespace
 
 int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
@@ -438,15 +469,16 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
     return kToolProblems;
   }
   const std::string source = request.input == "-" ? "stdin" : request.input;
-  // A vCard file is read twice, for its structure and then a slice at a time for its entries,
-  // so that its cards are never all in memory at once; a CSV file is read whole.
+  // A file is read twice, for its problems and then a slice at a time for its entries, so
+  // that its entries are never all in memory at once.
   const bool vcards = IsVCardFile(text);
   ImportFile file;
   long cards = 0;
+  long rows = 0;
   if (vcards) {
     file.errors = VCardFileErrors(text, cards);
   } else {
-    file = ReadImportFile(text, session.entries().fields);
+    file.errors = CsvFileErrors(text, session.entries().fields, rows);
   }
   if (!file.errors.empty()) {
     for (const std::string& error : file.errors) {
@@ -475,7 +507,10 @@ int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& ou
                      });
                    },
                    err, IsTerminal(2))
-             : ImportEntries(entries, request, file, err, IsTerminal(2));
+             : ImportEntriesFrom(
+                   entries, request, rows,
+                   [&](const EntryTaker& take) { TakeCsvEntries(text, entries.fields, take); }, err,
+                   IsTerminal(2));
   if (!summary) {
     err << kToolMessagePrefix << source << ": not imported: nothing was written\n";
     return kToolProblems;

@@ -37,7 +37,8 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 //   has no field put into MISC, each change reported; with request.strict refused instead),
 //   then checked by PackEntry (a refusal is reported with the check's text) and stored as
 //   WriteEntry stores it, all of them in one change of the store (BulkWrite: into a store
-//   without entries a packed store built beside it), the index written once;
+//   without entries, or one that fills up, a packed store built beside it), the index
+//   written once;
 // - an entry with a key that exists is reported and skipped unless request.replace, which
 //   makes it an update;
 // - an entry without a key goes to the key import-keys.txt (import_keys.h) gives its UID or
@@ -46,7 +47,8 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 //   The file is written whole before the import's change ends (a file that cannot be written
 //   then ends the job as a failing store write does, the change undone at the next opening);
 // - what the file holds that no field takes is reported per entry and left out.
-// - a full store stops the import with one message and the count of what was not written.
+// - a full store (not even a packed one holds the entries) stops the import with one
+//   message and the count of what was not written.
 // Messages go to `err`, a progress bar too when `showProgress`. Answers nothing, with
 // nothing written, when import-keys.txt cannot be read.
 [[nodiscard]] std::optional<ImportSummary> ImportEntries(EntrySession& session,
@@ -76,9 +78,10 @@ using EntrySource = std::function<void(const EntryTaker& take)>;
                                                      std::set<std::string>& keys,
                                                      ImportSummary& summary, std::ostream& err);
 
-// Reads request.input (or standard input for "-"). A file that cannot be read whole is
-// reported and nothing is written, the store not even opened; otherwise opens the session's
-// store for writing, runs ImportEntries and writes its summary ("written 12, updated 3,
+// Reads request.input (or standard input for "-"), a slice of entries at a time, once for its
+// problems and once for its entries. A file that cannot be read whole is reported and nothing
+// is written, the store not even opened; otherwise opens the session's store for writing,
+// runs ImportEntriesFrom and writes its summary ("written 12, updated 3,
 // skipped 1, refused 2") to `out`. 0 when nothing was skipped or refused (cuts and values
 // left out are reported but are no failure).
 [[nodiscard]] int RunImport(ToolSession& session, const ToolRequest& request, std::ostream& out,
