@@ -66,6 +66,8 @@ class ImportKeys {
 
  private:
   struct FileMappings;
+  // Text for a file read as Text writes it.
+  std::string TextInRuns() const;
   std::unique_ptr<FileMappings> file_;      // the mappings read, with the text they are in
   std::map<std::string, std::string> set_;  // identity -> key, for those of Set
   bool changed_ = false;
