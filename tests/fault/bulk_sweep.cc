@@ -83,7 +83,13 @@ class BulkFullSweep : public FaultSweep {
   BulkFullSweep()
       : FaultSweep("bulk-full", "entry-open", static_cast<int>(BulkFullWorkloadSteps().size()),
                    {"database", "database-journal", "phno2key.txt", "database-packed",
-                    "phno2key.new", "phno2key.new.tmp", "phno2key.tmp"}) {}
+                    "phno2key.new", "phno2key.new.tmp", "phno2key.tmp"}) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Each run imports into a full store, many times slower under the sanitizers: every
+    // fourth call there, every call in the other builds.
+    stopStride = 4;
+#endif
+  }
 
   // The full store, written once for every sweep of the process, its entries, and the
   // entries after the import.

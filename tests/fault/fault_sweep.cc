@@ -38,7 +38,7 @@ bool FaultSweep::JournalHot(const std::string& directory) {
 void FaultSweep::SweepStops() {
   long hotStops = 0;
   long nestedStops = 0;
-  for (long at = 1; at <= calls; ++at) {
+  for (long at = 1; at <= calls; at += stopStride) {
     TempDir dir;
     Prepare(dir.path());
     DriverRun run = RunDriver(workload_, dir.path(), FaultPlan{at, "stop"});
@@ -50,11 +50,12 @@ void FaultSweep::SweepStops() {
     ExpectSound(dir.path(), run, "stop at call " + std::to_string(at));
     if (HasFailure()) return;
   }
-  RecordProperty("stopPoints", static_cast<int>(calls));
+  const long stops = (calls + stopStride - 1) / stopStride;
+  RecordProperty("stopPoints", static_cast<int>(stops));
   RecordProperty("hotStops", static_cast<int>(hotStops));
   RecordProperty("nestedStops", static_cast<int>(nestedStops));
   std::printf("%s sweep: %ld stop points, %ld left the journal hot, %ld stops of reopenings\n",
-              workload_.c_str(), calls, hotStops, nestedStops);
+              workload_.c_str(), stops, hotStops, nestedStops);
   EXPECT_GT(hotStops, 0) << "no stop left a hot journal";
 }
 

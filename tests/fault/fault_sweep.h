@@ -49,6 +49,9 @@ class FaultSweep : public ::testing::Test {
   static bool JournalHot(const std::string& directory);
 
   long calls = 0;  // the whole workload's counted calls
+  // SweepStops stops the workload at every this-many-th call (from the first): a sweep whose
+  // runs are long under the sanitizers may take every few.
+  long stopStride = 1;
 
  private:
   long StopTheReopening(const std::string& directory, const DriverRun& run, long at);
