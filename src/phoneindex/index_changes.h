@@ -1,16 +1,17 @@
 // Many changes of the phone-number index made in memory, for jobs that change many entries at
 // once (an import): the records are read once, changed here as AddEntryNumbers and
 // RemoveEntryNumbers would change the file, and written once (PhoneIndex::ReplaceWithChanges).
-// The records read stay as they are, each as its number read as an integer and its key;
-// only what changes is kept apart, so that a few changes to a large index cost little beyond
-// reading and writing it.
+// The records read stay as the file's bytes, in the form the index is written in (a file not
+// in that form is brought into it once, when read); the changes are noted one by one and
+// worked out against those bytes only when the file's new bytes are asked for, so that a few
+// changes to a large index cost little beyond reading it and copying its unchanged runs, and
+// many changes to a small one cost one sort of what changed.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "phoneindex/index_file.h"
@@ -22,13 +23,13 @@ class IndexChanges {
   // Starts from `records`, the index as its file holds them (in file order).
   explicit IndexChanges(const std::vector<IndexRecord>& records);
   // Starts from the bytes of the index file (PhoneIndex::ReadFileBytes), records of 23 bytes.
-  explicit IndexChanges(std::string_view fileBytes);
+  explicit IndexChanges(std::string fileBytes);
 
   // What PhoneIndex::AddEntryNumbers and RemoveEntryNumbers do to the file, done here: a
   // record for each ten-digit number not yet held under the key; the record of each ten-digit
   // number under the key taken out. Keys are cut or blank-filled to 10.
-  void AddEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
-  void RemoveEntryNumbers(const std::string& key, const std::array<std::string, 4>& numbers);
+  void AddEntryNumbers(std::string_view key, const std::array<std::string, 4>& numbers);
+  void RemoveEntryNumbers(std::string_view key, const std::array<std::string, 4>& numbers);
 
   // The index file's bytes for the records now held: by number, the records of one number in
   // the order they were added (those read first), each (number, key) pair once, numbers of
@@ -39,34 +40,37 @@ class IndexChanges {
 
  private:
   using Key = std::array<char, IndexFile::kKeyLength>;
-  struct Held {
+  // One addition or removal of a (number, key) pair, the `order`th change made.
+  struct Change {
     uint64_t number = 0;
     Key key{};
+    bool adds = false;
+    uint32_t order = 0;
   };
-  // A record as number and key back to back: what identifies an addition.
-  using Pair = std::array<char, IndexFile::kNumberLength + IndexFile::kKeyLength>;
-  struct PairHash {
-    size_t operator()(const Pair& pair) const;
+  // A pair held at the end that the records read do not hold, added as change `order`.
+  struct Addition {
+    uint64_t number = 0;
+    Key key{};
+    uint32_t order = 0;
   };
-  static Pair PairOf(const std::string& number, const std::string& key);
-  static Held HeldOf(const Pair& pair);
-  // Keeps what was read: ten-digit numbers only, sorted by number (stably, so a sound file's
-  // order stays), each pair once.
-  void Settle();
-  // The place of the pair among the records read and not taken out since; -1 when none.
-  int64_t FindInBase(const Held& held) const;
-  void Add(const Pair& pair);
-  void Remove(const Pair& pair);
-  // The records now held, in file order, to `take`.
-  template <typename Take>
-  void EachHeld(Take take) const;
+  // What the changes come to: the places of the records read that are taken out, ascending,
+  // and the pairs added, by number and then in the order they were added.
+  struct Outcome {
+    std::vector<size_t> removed;
+    std::vector<Addition> added;
+  };
 
-  std::vector<Held> base_;
-  std::vector<bool> removed_;  // by place in base_
-  // The pairs added since, in order; `added_` maps those still held to their slot.
-  std::vector<Pair> additions_;
-  std::vector<bool> present_;
-  std::unordered_map<Pair, uint32_t, PairHash> added_;
+  void Note(std::string_view key, const std::array<std::string, 4>& numbers, bool adds);
+  Outcome WorkOut() const;
+  size_t BaseCount() const { return base_.size() / IndexFile::kRecordLength; }
+  // The place of the first record read whose number is above `digits` (ten digits), looked
+  // for from `from` on.
+  size_t EndOfNumber(std::string_view digits, size_t from) const;
+  // The place of the record read that holds (`digits`, `key`); BaseCount() when none does.
+  size_t FindInBase(std::string_view digits, const Key& key) const;
+
+  std::string base_;  // the records read, as the index is written: sorted, sound, each once
+  std::vector<Change> changes_;
 };
 
 }  // namespace phonedb

@@ -15,6 +15,19 @@ namespace {
 
 constexpr int kHeader = RecordStore::kNodeHeaderSize;
 
+// The keys a node's parent lets it hold, as KeyRange gives them, held as views of the nodes
+// above it, which stay in place while the walk is below them.
+struct RangeInView {
+  std::string_view low;
+  std::string_view high;
+  bool hasLow = false;
+  bool hasHigh = false;
+
+  bool Holds(std::string_view first, std::string_view last) const {
+    return (!hasLow || CompareKeys(first, low) > 0) && (!hasHigh || CompareKeys(last, high) <= 0);
+  }
+};
+
 int Int16(const unsigned char* at) {
   return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
 }
@@ -34,7 +47,7 @@ class Walk {
   }
 
   // kDamaged for a damaged tree, kOk otherwise (also when the visit stopped the walk).
-  StoreStatus Node(int block, int level, const KeyRange& range) {
+  StoreStatus Node(int block, int level, const RangeInView& range) {
     if (block < 1 || block >= store_.BlockCount() || seen_[static_cast<size_t>(block)]) {
       return StoreStatus::kDamaged;
     }
@@ -71,28 +84,16 @@ class Walk {
       return StoreStatus::kOk;
     }
     // The children's ranges, as the descent gives them: above the key before, up to their own.
-    std::vector<std::string> keys;
-    std::vector<int> children;
-    for (int j = 0; j < count; ++j) {
-      keys.emplace_back(key(j));
-      children.push_back(Int16(reinterpret_cast<const unsigned char*>(at(j)) + keyLength_));
-    }
+    // The node's bytes stay where they are (in the mapping, or in `copy`) while its children
+    // are walked.
     for (int j = 0; j < count && !stopped_; ++j) {
-      if (level == 1 && j + kLeavesAhead < count) {
-        Prefetch(children[static_cast<size_t>(j) + kLeavesAhead]);
-      }
-      KeyRange child;
+      if (level == 1 && j + kLeavesAhead < count) Prefetch(ChildAt(at(j + kLeavesAhead)));
+      RangeInView child;
       child.hasLow = j > 0 || range.hasLow;
-      if (j > 0) {
-        child.low = keys[static_cast<size_t>(j - 1)];
-      } else if (range.hasLow) {
-        child.low = range.low;
-      }
+      child.low = j > 0 ? key(j - 1) : range.low;
       child.hasHigh = true;
-      child.high = keys[static_cast<size_t>(j)];
-      if (Node(children[static_cast<size_t>(j)], level - 1, child) != StoreStatus::kOk) {
-        return StoreStatus::kDamaged;
-      }
+      child.high = key(j);
+      if (Node(ChildAt(at(j)), level - 1, child) != StoreStatus::kOk) return StoreStatus::kDamaged;
     }
     return StoreStatus::kOk;
   }
@@ -103,6 +104,10 @@ class Walk {
   static constexpr int kLeavesAhead = 4;
   static constexpr int kCacheLine = 64;
   static constexpr int kLines = kBlockSize / kCacheLine;
+  // The child block an index entry (from `entry` on) names, after its key.
+  int ChildAt(const char* entry) const {
+    return Int16(reinterpret_cast<const unsigned char*>(entry) + keyLength_);
+  }
   void Prefetch(int block) const {
     const unsigned char* bytes = StoreInternals::ViewBlock(store_, block);
     if (bytes == nullptr) return;
@@ -156,8 +161,12 @@ StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordV
   }
   if (slot.keyLength == 0 && slot.recordLength == 0) return StoreStatus::kNotFound;
   if (slot.height < 0 || slot.height > DescentPath::kHighestLevel) return StoreStatus::kDamaged;
+  // The mapping is made to reach the whole file before the walk holds a view of any node, so
+  // that no later view moves it under the nodes above.
+  if (store.BlockCount() > 0)
+    (void)StoreInternals::ViewBlock(store, static_cast<int>(store.BlockCount() - 1));
   Walk walk(store, slot, visit, part);
-  return walk.Node(slot.root, slot.height, KeyRange{});
+  return walk.Node(slot.root, slot.height, RangeInView{});
 }
 
 }  // namespace phonedb

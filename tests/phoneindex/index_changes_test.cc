@@ -14,33 +14,64 @@
 namespace phonedb {
 namespace {
 
+// The same changes made to the file entry by entry and to IndexChanges started from the file,
+// from indexes of a few records and of many: runs of one number short and long, records read
+// taken out and added again, numbers that are not ten digits.
 TEST(IndexChangesTest, GivesTheFileThatChangingItEntryByEntryGives) {
-  testing::TempDir byEntry;
-  testing::TempDir inMemory;
-  PhoneIndex file(byEntry.path());
-  PhoneIndex written(inMemory.path());
-  // A start both share, with a record of a number out of place and one repeated.
-  file.AddEntryNumbers("OLD", {"4165550000", "9055550000", "          ", "4165550000"});
-  written.ReplaceRecords(file.ReadAllRecords());
-  IndexChanges changes(written.ReadAllRecords());
-  std::mt19937 random(19);
-  const std::array<std::string, 6> pool = {"4165550000", "9055550000", "6135550000",
-                                           "3232323232", "          ", "41655"};
-  for (int step = 0; step < 400; ++step) {
-    std::string key = "K" + std::to_string(random() % 40);
-    std::array<std::string, 4> numbers;
-    for (std::string& number : numbers) number = pool[random() % pool.size()];
-    if (random() % 3 == 0) {
-      file.RemoveEntryNumbers(key, numbers);
-      changes.RemoveEntryNumbers(key, numbers);
-    } else {
-      file.AddEntryNumbers(key, numbers);
-      changes.AddEntryNumbers(key, numbers);
+  struct Case {
+    const char* name;
+    int entriesRead;  // entries of the start both share, made from the pool
+    int keys;         // the keys changed
+    std::vector<std::string> pool;
+  };
+  const std::vector<Case> cases = {
+      {"a few records read",
+       0,
+       40,
+       {"4165550000", "9055550000", "6135550000", "3232323232", "          ", "41655"}},
+      {"many records read, short runs",
+       300,
+       400,
+       {"4165550000", "4165550001", "4165550002", "4165550003", "4165550004", "4165550005",
+        "4165550006", "4165550007", "4165550008", "4165550009", "9055550000", "0000000000",
+        "9999999999", "          "}},
+      {"many records read, long runs", 120, 150, {"4165550000", "9055550000", "6135550000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir byEntry;
+    testing::TempDir inMemory;
+    PhoneIndex file(byEntry.path());
+    PhoneIndex written(inMemory.path());
+    std::mt19937 random(19);
+    auto someNumbers = [&] {
+      std::array<std::string, 4> numbers;
+      for (std::string& number : numbers) number = c.pool[random() % c.pool.size()];
+      return numbers;
+    };
+    auto someKey = [&] { return "K" + std::to_string(random() % c.keys); };
+    // A start both share, from an entry that repeats a number.
+    file.AddEntryNumbers("OLD", {"4165550000", "9055550000", "          ", "4165550000"});
+    for (int i = 0; i < c.entriesRead; ++i) file.AddEntryNumbers(someKey(), someNumbers());
+    written.ReplaceRecords(file.ReadAllRecords());
+    ASSERT_EQ(testing::ReadFile(written.FilePath()), testing::ReadFile(file.FilePath()));
+    IndexChanges changes(written.ReadFileBytes());
+    for (int step = 0; step < 400; ++step) {
+      std::string key = someKey();
+      std::array<std::string, 4> numbers = someNumbers();
+      if (random() % 3 == 0) {
+        file.RemoveEntryNumbers(key, numbers);
+        changes.RemoveEntryNumbers(key, numbers);
+      } else {
+        file.AddEntryNumbers(key, numbers);
+        changes.AddEntryNumbers(key, numbers);
+      }
     }
+    written.ReplaceRecords(changes.Records());
+    EXPECT_EQ(testing::ReadFile(written.FilePath()), testing::ReadFile(file.FilePath()));
+    EXPECT_EQ(changes.FileBytes(), testing::ReadFile(file.FilePath()));
+    EXPECT_FALSE(testing::ReadFile(file.FilePath()).empty());
   }
-  written.ReplaceRecords(changes.Records());
-  EXPECT_EQ(testing::ReadFile(written.FilePath()), testing::ReadFile(file.FilePath()));
-  EXPECT_FALSE(testing::ReadFile(file.FilePath()).empty());
 }
 
 // Started from the file's bytes or from its records, with or without changes, the changes

@@ -84,6 +84,15 @@ TEST(ImportKeysTest, TheTextWrittenAgainHoldsEveryMappingInKeyOrder) {
        "LEE        uid x\\\\y\nSMITH      uid a\r\n",
        {{"uid m", "MOORE     "}},
        "LEE        uid x\\\\y\nMOORE      uid m\nSMITH      uid a\\r\n"},
+      {"identities given other keys and new lines, among lines in order",
+       "ADAMS      uid a\nBROWN      uid b\nCOLE       uid c\nDAVIS      uid d\n",
+       {{"uid b", "ZORN      "},
+        {"uid d", "AAA       "},
+        {"uid x", "COLE      "},
+        {"uid a", "ADAMS     "},
+        {"uid c", "BROWN     "}},
+       "AAA        uid d\nADAMS      uid a\nBROWN      uid c\nCOLE       uid x\nZORN       uid "
+       "b\n"},
       {"the last line without its end",
        "BROWN      uid b\nSMITH      uid s",
        {{"uid t", "TAYLOR    "}},
@@ -116,6 +125,24 @@ TEST(ImportKeysTest, ASetThatChangesNothingLeavesTheFileAsItIs) {
   EXPECT_TRUE(keys.Changed());
   EXPECT_EQ(keys.Find("uid s"), "JONES     ");
   EXPECT_EQ(keys.MappedKeys(), std::vector<std::string_view>{"JONES     "});
+}
+
+// A mapping read and set again more than once is written once, with the key of the last Set,
+// even when that is the key it was read with.
+TEST(ImportKeysTest, AMappingReadAndSetAgainTwiceIsWrittenOnceWithTheLastKey) {
+  const std::string text = "ADAMS      uid a\nSMITH      uid s\nYOUNG      uid y\n";
+  for (const char* last : {"JONES     ", "SMITH     "}) {
+    SCOPED_TRACE(last);
+    std::vector<std::string> problems;
+    ImportKeys keys = ImportKeys::Parse(text, problems);
+    keys.Set("uid s", "BROWN     ");
+    keys.Set("uid s", last);
+    EXPECT_EQ(keys.Find("uid s"), last);
+    EXPECT_EQ(keys.MappedKeys().size(), 3u);
+    std::vector<std::string> again;
+    EXPECT_EQ(ImportKeys::Parse(keys.Text(), again).keys(), keys.keys());
+    EXPECT_EQ(keys.Text().size(), text.size());
+  }
 }
 
 TEST(ImportKeysTest, LinesThatAreNotMappingsAreNamedAndLeftOut) {

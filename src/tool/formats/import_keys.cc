@@ -139,6 +139,10 @@ struct ImportKeys::FileMappings {
     bool replaced = false;  // a Set gave its identity another key
   };
   std::vector<Read> mappings;  // in the file's order
+  // Whether `text` is the lines of `mappings` and nothing else, one after the other, in the
+  // order Text writes them and each as Text writes it: Text then copies it in runs.
+  bool asWritten = true;
+  std::vector<size_t> replacedPlaces;  // of the mappings a Set replaced, in the order replaced
   // The mappings by identity, open addressed: 1 + the index of a mapping, or 0 for none. More
   // slots than mappings, so that a search always ends; a file of many mappings is read with
   // one allocation for all of them.
@@ -202,12 +206,19 @@ ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problem
     }
     FileMappings::Read read;
     read.line = number;
+    if (end == all.size()) file.asWritten = false;
     if (auto problem = LineProblem(all.substr(start, end - start), file.extras, read)) {
       problems.push_back(where() + *problem);
+      file.asWritten = false;
     } else if (uint32_t& slot = file.SlotOf(read.identity); slot != 0) {
       problems.push_back(where() + "the identity of line " +
                          std::to_string(file.mappings[slot - 1].line) + " again");
+      file.asWritten = false;
     } else {
+      if (read.escaped.data() != read.key.data() + kKeyLength + 1 ||
+          (!file.mappings.empty() && !LineBefore(file.mappings.back(), read))) {
+        file.asWritten = false;
+      }
       file.mappings.push_back(read);
       slot = static_cast<uint32_t>(file.mappings.size());
     }
@@ -225,9 +236,11 @@ std::optional<std::string> ImportKeys::Find(const std::string& identity) const {
 }
 
 void ImportKeys::Set(const std::string& identity, const std::string& key) {
-  if (FileMappings::Read* read = file_->Of(identity)) {
+  if (FileMappings::Read* read = file_->Of(identity); read != nullptr && !read->replaced) {
     if (read->key == key) return;
+    // Replaced once: a later Set of the identity changes the mapping of Set only.
     read->replaced = true;
+    file_->replacedPlaces.push_back(static_cast<size_t>(read - file_->mappings.data()));
   }
   bool added = false;
   const uint32_t number = setIdentities_.Add(identity, added);
@@ -272,6 +285,7 @@ std::vector<std::string_view> ImportKeys::MappedKeys() const {
 }
 
 std::string ImportKeys::Text() const {
+  if (file_->asWritten) return TextInRuns();
   // The lines read stay in the order they came, which is the file's when Text wrote it; the
   // few of Set are sorted on their own and merged in.
   auto before = [](const LineMapping* a, const LineMapping* b) { return LineBefore(*a, *b); };
@@ -335,6 +349,57 @@ std::string ImportKeys::Text() const {
   }
   for (; next != set.end(); ++next) writeLine(*next);
   writeRun();
+  return text;
+}
+
+// The lines of Set, each put in before the first line read that sorts after it, and the text
+// read copied around them in runs, without the lines a Set replaced.
+std::string ImportKeys::TextInRuns() const {
+  const FileMappings& file = *file_;
+  std::deque<std::string> escapes;
+  std::vector<LineMapping> set;
+  set.reserve(setIdentities_.size());
+  for (uint32_t number = 0; number < setIdentities_.size(); ++number) {
+    const std::string_view identity = setIdentities_.At(number);
+    set.push_back(
+        LineMapping{setKeys_[number], identity,
+                    std::none_of(identity.begin(), identity.end(), NeedsEscape)
+                        ? identity
+                        : std::string_view(escapes.emplace_back(Escaped(std::string(identity))))});
+  }
+  std::sort(set.begin(), set.end(), LineBefore);
+  std::vector<size_t> replaced = file.replacedPlaces;
+  std::sort(replaced.begin(), replaced.end());
+  const std::string_view read = file.text;
+  auto startOf = [&](size_t place) {
+    return place == file.mappings.size()
+               ? read.size()
+               : static_cast<size_t>(file.mappings[place].key.data() - read.data());
+  };
+  std::string text;
+  text.reserve(read.size() + set.size() * (kKeyLength + 2) + 64);
+  size_t copied = 0;  // of `read`
+  auto next = replaced.begin();
+  auto copyUpTo = [&](size_t place) {
+    // The lines read before `place` not yet copied, less those replaced.
+    for (; next != replaced.end() && *next < place; ++next) {
+      text.append(read.substr(copied, startOf(*next) - copied));
+      copied = startOf(*next + 1);
+    }
+    text.append(read.substr(copied, startOf(place) - copied));
+    copied = startOf(place);
+  };
+  size_t from = 0;
+  for (const LineMapping& line : set) {
+    const size_t place = static_cast<size_t>(
+        std::lower_bound(file.mappings.begin() + static_cast<std::ptrdiff_t>(from),
+                         file.mappings.end(), line, LineBefore) -
+        file.mappings.begin());
+    copyUpTo(place);
+    from = place;
+    text.append(line.key).append(" ").append(line.escaped).append("\n");
+  }
+  copyUpTo(file.mappings.size());
   return text;
 }
 

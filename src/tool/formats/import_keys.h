@@ -67,6 +67,8 @@ class ImportKeys {
 
  private:
   struct FileMappings;
+  // Text for a file read as Text writes it.
+  std::string TextInRuns() const;
   std::unique_ptr<FileMappings> file_;  // the mappings read, with the text they are in
   // The mappings of Set: each identity by number, and the key it goes to by that number (a key
   // is short enough to need no allocation of its own).
