@@ -56,6 +56,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_names.h"
 #include "entry/configuration_table.h"
 #include "entry/entry_date.h"
 #include "entry/entry_image.h"
@@ -219,15 +220,7 @@ bool AbookInstalled() {
   return access("/usr/bin/abook", X_OK) == 0;
 }
 
-// A name of letters only, one for each number below 26^6, so that keys made from names differ.
-std::string Letters(int number) {
-  std::string letters(6, 'a');
-  for (int i = 5; i >= 0; --i) {
-    letters[static_cast<size_t>(i)] = static_cast<char>('a' + number % 26);
-    number /= 26;
-  }
-  return letters;
-}
+using bench::Letters;
 
 // `count` cards in no particular order; with `oneName` every card has the same name.
 std::string MakeCards(int count, int seed, bool oneName) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_names.h"
 #include "tool/formats/vcard.h"
 #include "tool/formats/vcard_slices.h"
 
@@ -51,15 +52,7 @@ double Best(const std::function<void()>& run) {
   return best;
 }
 
-// A name of letters only, one for each number below 26^6.
-std::string Letters(int number) {
-  std::string letters(6, 'a');
-  for (int i = 5; i >= 0; --i) {
-    letters[static_cast<size_t>(i)] = static_cast<char>('a' + number % 26);
-    number /= 26;
-  }
-  return letters;
-}
+using phonedb::bench::Letters;
 
 std::string Digits(int number, int count) {
   std::string digits(static_cast<size_t>(count), '0');
