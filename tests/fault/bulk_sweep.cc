@@ -23,6 +23,26 @@
 namespace phonedb::testing {
 namespace {
 
+// Opens `directory` again as the program opens it and checks it: the tree sound, the index in
+// step, the entries those of `before` or of `after`, no file of a packed build left behind.
+// `progress` says how far the run came, for the message.
+void ExpectReopenedAsBeforeOrAfter(const std::string& directory, const EntryModel& before,
+                                   const EntryModel& after, const std::string& progress) {
+  EntryProgram reopened(directory);
+  EntrySession& session = reopened.session();
+  std::string problem;
+  ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
+  ExpectStoreAndIndexSound(session);
+  EntryModel stored = StoredEntries(session);
+  EXPECT_TRUE(stored == before || stored == after)
+      << progress << ", stored " << stored.size() << ", before " << before.size() << ", after "
+      << after.size();
+  for (const char* name : {"database-packed", "phno2key.new", "phno2key.new.tmp"}) {
+    EXPECT_FALSE(FileExists(directory + "/" + name)) << name << " was left behind";
+  }
+  session.store.CloseFile();
+}
+
 class BulkSweep : public FaultSweep {
  protected:
   BulkSweep()
@@ -42,19 +62,9 @@ class BulkSweep : public FaultSweep {
     int finished = run.ended + 1;
     EntryModel before = ModelAfter(finished);
     EntryModel after = run.InFlight() >= 0 ? ModelAfter(finished + 1) : before;
-    EntryProgram reopened(directory);
-    EntrySession& session = reopened.session();
-    std::string problem;
-    ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
-    ExpectStoreAndIndexSound(session);
-    EntryModel stored = StoredEntries(session);
-    EXPECT_TRUE(stored == before || stored == after)
-        << "steps finished: " << finished << ", in flight: " << run.InFlight() << ", stored "
-        << stored.size() << ", before " << before.size() << ", after " << after.size();
-    for (const char* name : {"database-packed", "phno2key.new", "phno2key.new.tmp"}) {
-      EXPECT_FALSE(FileExists(directory + "/" + name)) << name << " was left behind";
-    }
-    session.store.CloseFile();
+    ExpectReopenedAsBeforeOrAfter(directory, before, after,
+                                  "steps finished: " + std::to_string(finished) +
+                                      ", in flight: " + std::to_string(run.InFlight()));
   }
 
   std::vector<BulkStep> steps = BulkWorkloadSteps();
@@ -122,24 +132,12 @@ class BulkFullSweep : public FaultSweep {
   void ExpectSound(const std::string& directory, const DriverRun& run,
                    const std::string& where) override {
     SCOPED_TRACE(where);
-    const EntryModel& before = Full().entries;
+    // Once every step has finished, only the store after the import will do.
+    const bool allFinished = run.ended + 1 == static_cast<int>(steps.size());
     const EntryModel& after = Full().imported;
-    EntryProgram reopened(directory);
-    EntrySession& session = reopened.session();
-    std::string problem;
-    ASSERT_EQ(OpenSession(session, &problem), StoreStatus::kOk) << problem;
-    ExpectStoreAndIndexSound(session);
-    EntryModel stored = StoredEntries(session);
-    EXPECT_TRUE(stored == before || stored == after)
-        << "steps finished: " << run.ended + 1 << ", stored " << stored.size() << ", before "
-        << before.size() << ", after " << after.size();
-    if (run.ended + 1 == static_cast<int>(steps.size())) {
-      EXPECT_TRUE(stored == after);
-    }
-    for (const char* name : {"database-packed", "phno2key.new", "phno2key.new.tmp"}) {
-      EXPECT_FALSE(FileExists(directory + "/" + name)) << name << " was left behind";
-    }
-    session.store.CloseFile();
+    const EntryModel& before = allFinished ? after : Full().entries;
+    ExpectReopenedAsBeforeOrAfter(directory, before, after,
+                                  "steps finished: " + std::to_string(run.ended + 1));
   }
 
   std::vector<BulkStep> steps = BulkFullWorkloadSteps();
