@@ -155,7 +155,7 @@ void IndexChanges::Note(std::string_view key, const std::array<std::string, 4>& 
     Change& change = changes_.emplace_back();
     change.number = static_cast<uint64_t>(value);
     const size_t length = std::min(key.size(), kKey);
-    std::memcpy(change.key.data(), key.data(), length);
+    if (length > 0) std::memcpy(change.key.data(), key.data(), length);  // data may be null
     std::memset(change.key.data() + length, ' ', kKey - length);
     change.adds = adds;
     change.order = static_cast<uint32_t>(changes_.size() - 1);

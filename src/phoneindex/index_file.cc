@@ -106,7 +106,8 @@ void PutIndexRecord(uint64_t number, std::string_view key, char* out) {
   out[IndexFile::kNumberLength] = ' ';
   char* keyAt = out + IndexFile::kNumberLength + 1;
   const size_t length = std::min(key.size(), static_cast<size_t>(IndexFile::kKeyLength));
-  std::memcpy(keyAt, key.data(), length);
+  // An empty key's data may be null, which memcpy may not be given even for no bytes.
+  if (length > 0) std::memcpy(keyAt, key.data(), length);
   std::memset(keyAt + length, ' ', IndexFile::kKeyLength - length);
   out[IndexFile::kRecordLength - 2] = '\r';
   out[IndexFile::kRecordLength - 1] = '\n';
