@@ -23,8 +23,7 @@ const FieldTable& Fields() {
   static const FieldTable fields = [] {
     AppConfig config;
     FieldTable table;
-    ConfigReader reader(ShippedConfigurationItems());
-    if (!ReadColours(reader, config) || !ReadFieldLayout(reader, config, table)) abort();
+    if (!LoadConfiguration(ShippedConfigurationItems(), config, table).Passed()) abort();
     return table;
   }();
   return fields;

@@ -25,8 +25,7 @@ const phonedb::FieldTable& Fields() {
   static const phonedb::FieldTable fields = [] {
     phonedb::AppConfig config;
     phonedb::FieldTable table;
-    phonedb::ConfigReader reader(phonedb::ShippedConfigurationItems());
-    if (!phonedb::ReadColours(reader, config) || !phonedb::ReadFieldLayout(reader, config, table)) {
+    if (!phonedb::LoadConfiguration(phonedb::ShippedConfigurationItems(), config, table).Passed()) {
       abort();
     }
     return table;

@@ -17,8 +17,7 @@ const FieldTable& Fields() {
   static const FieldTable fields = [] {
     AppConfig config;
     FieldTable table;
-    ConfigReader reader(ShippedConfigurationItems());
-    EXPECT_TRUE(ReadColours(reader, config) && ReadFieldLayout(reader, config, table));
+    EXPECT_TRUE(LoadConfiguration(ShippedConfigurationItems(), config, table).Passed());
     return table;
   }();
   return fields;
