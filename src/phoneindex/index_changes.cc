@@ -13,6 +13,11 @@ constexpr size_t kRecord = IndexFile::kRecordLength;
 constexpr size_t kNumber = IndexFile::kNumberLength;
 constexpr size_t kKey = IndexFile::kKeyLength;
 constexpr size_t kKeyAt = kNumber + 1;
+// How far on from the last place found the next is looked for in strides before halving takes
+// over: several times the records between two changes of an import of a thousand entries into
+// fifty thousand.
+constexpr size_t kNearRecords = 256;
+constexpr size_t kStride = 16;
 // The keys of one number's run are told apart by looking back over a run this short, with a
 // set over a longer one.
 constexpr size_t kShortRun = 16;
@@ -23,54 +28,78 @@ uint64_t Load8(const char* at) {
   return word;
 }
 
-// Whether the eight bytes of `word` are all ASCII digits: each byte's high half is 3, and
-// adding 6 to it carries out of its low half only above 9.
-bool EightDigits(uint64_t word) {
-  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  constexpr uint64_t kThrees = 0x3030303030303030;
-  return (word & kHigh) == kThrees && ((word + 0x0606060606060606) & kHigh) == kThrees;
+// A number's ten digits as two integers that compare as the digits do.
+struct NumberOrder {
+  uint64_t high;  // the first eight, read big-endian
+  unsigned low;   // the last two
+
+  bool operator<(const NumberOrder& other) const {
+    return high < other.high || (high == other.high && low < other.low);
+  }
+  bool operator==(const NumberOrder& other) const = default;
+};
+
+NumberOrder OrderOf(const char* digits) {
+  return {__builtin_bswap64(Load8(digits)),
+          static_cast<unsigned char>(digits[8]) * 256u + static_cast<unsigned char>(digits[9])};
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+// The bits of a record's bytes that are out of form (none when it is in form), from its 23
+// bytes read as three words: bytes 0-7 (digits), 8-15 (two digits, the blank, the key's first
+// five) and 15-22 (the key's last six, CR LF). A digit's high half is 3, and adding 6 to it
+// carries out of its low half only above 9 (and, its high half being 3, never into the next
+// byte).
+uint64_t OutOfForm(const char* record) {
+  constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0;
+  constexpr uint64_t kThrees = 0x3030303030303030;
+  constexpr uint64_t kSixes = 0x0606060606060606;
+  // In the middle word: the two digits' high halves, and the blank whole.
+  constexpr uint64_t kMiddleMask = 0xFFF0F0;
+  constexpr uint64_t kMiddle = 0x203030;
+  constexpr uint64_t kLineEnd = 0x0A0D;  // CR LF, the last word's top two bytes
+  const uint64_t first = Load8(record);
+  const uint64_t middle = Load8(record + 8);
+  const uint64_t last = Load8(record + kRecord - 8);
+  return ((first & kHighHalves) ^ kThrees) | (((first + kSixes) & kHighHalves) ^ kThrees) |
+         ((middle & kMiddleMask) ^ kMiddle) |
+         (((middle + (kSixes & 0xFFFF)) & (kHighHalves & 0xFFFF)) ^ (kThrees & 0xFFFF)) |
+         ((last >> 48) ^ kLineEnd);
 }
 
 // Whether `bytes` are records exactly as the index is written: ten digits, a blank, a key, CR
 // LF each, sorted by number, each (number, key) pair once. Answers false as well for a run of
 // one number too long to look back over; such a file is brought into form the slow way, which
-// gives these very bytes for one that is in form.
+// gives these very bytes for one that is in form. The form and the order are gathered over the
+// whole file without a branch a record, which a file in form (the usual case) reads through.
 bool InWrittenForm(std::string_view bytes) {
   if (bytes.size() % kRecord != 0) return false;
-  // A number's ten digits as two integers that compare as the digits do.
-  uint64_t previousHigh = 0;
-  unsigned previousLow = 0;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  uint64_t wrong = 0;
+  bool descending = false;
+  NumberOrder previous{0, 0};
   size_t run = 0;
-  for (size_t at = 0; at < bytes.size(); at += kRecord) {
-    const char* record = bytes.data() + at;
-    const uint64_t word = Load8(record);
-    if (!EightDigits(word) || !IsDigit(record[8]) || !IsDigit(record[9]) ||
-        record[kNumber] != ' ' || record[kRecord - 2] != '\r' || record[kRecord - 1] != '\n') {
-      return false;
-    }
-    const uint64_t high = __builtin_bswap64(word);
-    const unsigned low =
-        static_cast<unsigned char>(record[8]) * 256u + static_cast<unsigned char>(record[9]);
-    if (at > 0 && high == previousHigh && low == previousLow) {
+  for (const char* record = begin; record != end; record += kRecord) {
+    wrong |= OutOfForm(record);
+    const NumberOrder number = OrderOf(record);
+    // Neighbours often share their first eight digits: the comparisons are made without
+    // branching on that.
+    const bool sameHigh = number.high == previous.high;
+    descending |= (number.high < previous.high) | (sameHigh & (number.low < previous.low));
+    const uint64_t differ = (number.high ^ previous.high) | (number.low ^ previous.low);
+    if (differ == 0 && record != begin) {
       if (++run >= kShortRun) return false;
       for (size_t back = 1; back <= run; ++back) {
         if (std::memcmp(record - back * kRecord + kKeyAt, record + kKeyAt, kKey) == 0) {
           return false;
         }
       }
-    } else if (high < previousHigh || (high == previousHigh && low < previousLow)) {
-      return false;
     } else {
       run = 0;
     }
-    previousHigh = high;
-    previousLow = low;
+    previous = number;
   }
-  return true;
+  return wrong == 0 && !descending;
 }
 
 // What the index is written as for the records of `bytes` (whole records of 23 bytes; a part
@@ -143,9 +172,12 @@ std::string BytesOf(const std::vector<IndexRecord>& records) {
 IndexChanges::IndexChanges(const std::vector<IndexRecord>& records)
     : IndexChanges(BytesOf(records)) {}
 
-IndexChanges::IndexChanges(std::string fileBytes) : base_(std::move(fileBytes)) {
-  if (!InWrittenForm(base_)) base_ = IntoWrittenForm(base_);
+IndexChanges::IndexChanges(IndexBytes fileBytes) : base_(std::move(fileBytes)) {
+  if (!InWrittenForm(Base())) base_ = IndexBytes(IntoWrittenForm(Base()));
 }
+
+IndexChanges::IndexChanges(std::string fileBytes)
+    : IndexChanges(IndexBytes(std::move(fileBytes))) {}
 
 void IndexChanges::Note(std::string_view key, const std::array<std::string, 4>& numbers,
                         bool adds) {
@@ -173,23 +205,38 @@ void IndexChanges::RemoveEntryNumbers(std::string_view key,
 }
 
 size_t IndexChanges::EndOfNumber(std::string_view digits, size_t from) const {
+  const NumberOrder target = OrderOf(digits.data());
+  const char* base = Base().data();
+  auto above = [&](size_t place) { return target < OrderOf(base + place * kRecord); };
+  // The changes are worked out in number order, so the place is mostly a little way on from
+  // `from`: it is looked for there in short strides, in the order memory is read fastest, and
+  // only a place further on is found by halving all the rest.
   size_t low = from;
   size_t high = BaseCount();
+  const size_t near = std::min(high, from + kNearRecords);
+  for (size_t probe = from + kStride - 1; probe < near; probe += kStride) {
+    if (above(probe)) {
+      high = probe;
+      break;
+    }
+    low = probe + 1;
+  }
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    if (std::memcmp(base_.data() + middle * kRecord, digits.data(), kNumber) <= 0) {
-      low = middle + 1;
-    } else {
+    if (above(middle)) {
       high = middle;
+    } else {
+      low = middle + 1;
     }
   }
   return low;
 }
 
-size_t IndexChanges::FindInBase(std::string_view digits, const Key& key) const {
-  const size_t end = EndOfNumber(digits, 0);
+size_t IndexChanges::FindInBase(std::string_view digits, const Key& key, size_t& from) const {
+  const size_t end = EndOfNumber(digits, from);
+  from = end;
   for (size_t place = end; place > 0; --place) {
-    const char* record = base_.data() + (place - 1) * kRecord;
+    const char* record = Base().data() + (place - 1) * kRecord;
     if (std::memcmp(record, digits.data(), kNumber) != 0) break;
     if (std::memcmp(record + kKeyAt, key.data(), kKey) == 0) return place - 1;
   }
@@ -208,6 +255,7 @@ IndexChanges::Outcome IndexChanges::WorkOut() const {
     return a.order < b.order;
   });
   Outcome outcome;
+  size_t searchedTo = 0;  // the records before it have numbers below the pair's
   for (size_t first = 0; first < changes.size();) {
     const Change& pair = changes[first];
     size_t last = first + 1;
@@ -216,7 +264,7 @@ IndexChanges::Outcome IndexChanges::WorkOut() const {
       ++last;
     }
     const auto record = RecordOf(pair.number, {});
-    const size_t place = FindInBase({record.data(), kNumber}, pair.key);
+    const size_t place = FindInBase({record.data(), kNumber}, pair.key, searchedTo);
     const bool read = place < BaseCount();
     bool readHeld = read;
     bool held = read;
@@ -231,7 +279,7 @@ IndexChanges::Outcome IndexChanges::WorkOut() const {
       }
     }
     if (read && !readHeld) outcome.removed.push_back(place);
-    if (held && !readHeld) outcome.added.push_back({pair.number, pair.key, addedAt});
+    if (held && !readHeld) outcome.added.push_back({pair.number, pair.key, addedAt, searchedTo});
     first = last;
   }
   std::sort(outcome.removed.begin(), outcome.removed.end());
@@ -246,44 +294,77 @@ IndexChanges::Outcome IndexChanges::WorkOut() const {
   return outcome;
 }
 
-std::string IndexChanges::FileBytes() const {
-  if (changes_.empty()) return base_;
+IndexChanges::Pieces IndexChanges::FilePieces() const {
+  Pieces pieces;
+  const std::string_view base = Base();
+  if (changes_.empty()) {
+    if (!base.empty()) pieces.runs.push_back(base);
+    return pieces;
+  }
   const Outcome outcome = WorkOut();
-  std::string bytes;
-  bytes.reserve(base_.size() + outcome.added.size() * kRecord -
-                std::min(base_.size(), outcome.removed.size() * kRecord));
-  // The records read are copied in runs, up to the next place where one is taken out or an
-  // addition goes in (after the records read of its number).
+  // Sized once, so that the runs taken of it stay where they are.
+  pieces.added.resize(outcome.added.size() * kRecord);
+  char* out = pieces.added.data();
+  // The records read go in runs, up to the next place where one is taken out or an addition
+  // goes in (after the records read of its number).
   size_t copied = 0;
-  auto copyTo = [&](size_t place) {
-    bytes.append(base_, copied * kRecord, (place - copied) * kRecord);
+  bool addedLast = false;  // whether the last run is of records added
+  auto runTo = [&](size_t place) {
+    if (place > copied) {
+      pieces.runs.push_back(base.substr(copied * kRecord, (place - copied) * kRecord));
+      addedLast = false;
+    }
     copied = place;
   };
   auto removed = outcome.removed.begin();
   for (const Addition& addition : outcome.added) {
-    const auto record = RecordOf(addition.number, {addition.key.data(), kKey});
-    const size_t place = EndOfNumber({record.data(), kNumber}, copied);
+    PutIndexRecord(addition.number, {addition.key.data(), kKey}, out);
+    const size_t place = addition.place;
     for (; removed != outcome.removed.end() && *removed < place; ++removed) {
-      copyTo(*removed);
+      runTo(*removed);
       copied = *removed + 1;
     }
-    copyTo(place);
-    bytes.append(record.data(), kRecord);
+    runTo(place);
+    // Records added one after another are one run.
+    if (addedLast) {
+      pieces.runs.back() = {pieces.runs.back().data(), pieces.runs.back().size() + kRecord};
+    } else {
+      pieces.runs.emplace_back(out, kRecord);
+    }
+    addedLast = true;
+    out += kRecord;
   }
   for (; removed != outcome.removed.end(); ++removed) {
-    copyTo(*removed);
+    runTo(*removed);
     copied = *removed + 1;
   }
-  copyTo(BaseCount());
+  runTo(BaseCount());
+  return pieces;
+}
+
+size_t IndexChanges::Pieces::Size() const {
+  size_t length = 0;
+  for (std::string_view run : runs) length += run.size();
+  return length;
+}
+
+std::string IndexChanges::FileBytes() const {
+  const Pieces pieces = FilePieces();
+  std::string bytes;
+  bytes.reserve(pieces.Size());
+  for (std::string_view run : pieces.runs) bytes.append(run);
   return bytes;
 }
 
 std::vector<IndexRecord> IndexChanges::Records() const {
   std::vector<IndexRecord> records;
-  const std::string bytes = FileBytes();
-  records.reserve(bytes.size() / kRecord);
-  for (size_t at = 0; at < bytes.size(); at += kRecord) {
-    records.push_back({bytes.substr(at, kNumber), bytes.substr(at + kKeyAt, kKey)});
+  const Pieces pieces = FilePieces();
+  records.reserve(pieces.Size() / kRecord);
+  for (std::string_view run : pieces.runs) {
+    for (size_t at = 0; at < run.size(); at += kRecord) {
+      records.push_back(
+          {std::string(run.substr(at, kNumber)), std::string(run.substr(at + kKeyAt, kKey))});
+    }
   }
   return records;
 }

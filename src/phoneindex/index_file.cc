@@ -238,9 +238,15 @@ void IndexFile::LoadAll() {
   wholeFileCached_ = true;
 }
 
-std::string IndexFile::TakeAll() {
+IndexBytes IndexFile::TakeAll() {
+  // Mapped, a large index costs no buffer and no copy; one with a record in part is read, so
+  // that the part is filled.
+  if (!wholeFileCached_ && !rewritePending_ && fileLength_ == count_ * kRecordBytes) {
+    MappedFile mapped;
+    if (mapped.Map(fd_, static_cast<size_t>(fileLength_))) return IndexBytes(std::move(mapped));
+  }
   LoadAll();
-  std::string bytes = std::move(cache_);
+  IndexBytes bytes(std::move(cache_));
   cache_.clear();
   cacheCount_ = 0;
   wholeFileCached_ = false;
@@ -334,12 +340,25 @@ void IndexFile::ReplaceBytes(std::string bytes) {
   current_ = BlankRecord();
 }
 
+void IndexFile::ReplacePieces(const std::vector<std::string_view>& pieces) {
+  cache_.clear();
+  cacheCount_ = 0;
+  wholeFileCached_ = false;
+  rewritePending_ = false;
+  current_ = BlankRecord();
+  WriteThrough(pieces);
+}
+
 void IndexFile::WriteRewrite() {
   if (!rewritePending_) return;
-  std::string problem =
-      ReplaceFile(path_, cache_, {.temporaryPath = temporaryPath_, .flush = flush_});
-  if (!problem.empty()) FatalError(problem);
   rewritePending_ = false;
+  WriteThrough({cache_});
+}
+
+void IndexFile::WriteThrough(const std::vector<std::string_view>& pieces) {
+  std::string problem =
+      ReplaceFile(path_, pieces, {.temporaryPath = temporaryPath_, .flush = flush_});
+  if (!problem.empty()) FatalError(problem);
   renamed_ = true;
   writtenInPlace_ = false;
   if (close(fd_) != 0) FatalSystemError("cannot close", path_);

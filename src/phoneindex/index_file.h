@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/flush.h"
+#include "platform/mapped_file.h"
 
 namespace phonedb {
 
@@ -19,6 +21,22 @@ struct IndexRecord {
   bool Holds(std::string_view otherNumber, std::string_view otherKey) const {
     return number == otherNumber && key == otherKey;
   }
+};
+
+// The index file's bytes read whole for a change of many entries (IndexFile::TakeAll): a file of
+// whole records mapped in place (see MappedFile: only while the store's lock holds the
+// directory), any other a copy; or bytes given.
+class IndexBytes {
+ public:
+  IndexBytes() = default;
+  explicit IndexBytes(std::string held) : held_(std::move(held)) {}
+  explicit IndexBytes(MappedFile mapped) : mapped_(std::move(mapped)) {}
+
+  std::string_view View() const { return mapped_.Bytes().empty() ? held_ : mapped_.Bytes(); }
+
+ private:
+  MappedFile mapped_;
+  std::string held_;
 };
 
 // Whether `number` is what a record's number must be: ten ASCII digits "0" to "9".
@@ -116,14 +134,17 @@ class IndexFile {
   void ReplaceAll(const std::vector<IndexRecord>& records);
   // The same for records given as the file's bytes (whole records, sorted, sound).
   void ReplaceBytes(std::string bytes);
+  // The same for the bytes of `pieces` one after another, written at once through the
+  // temporary name, without being gathered into one buffer. The records are not kept.
+  void ReplacePieces(const std::vector<std::string_view>& pieces);
   // Whether the file holds `bytes` from byte `offset` on (a read of that range only).
   bool HoldsAt(int64_t offset, std::string_view bytes) const;
   int64_t FileLength() const { return fileLength_; }
   // Reads the whole file into memory at once; later reads come from memory.
   void LoadAll();
-  // Reads the whole file as LoadAll reads it and hands its bytes over; later reads read the
-  // file again.
-  std::string TakeAll();
+  // The whole file as LoadAll reads it, without keeping it: a file of whole records is mapped,
+  // any other read. Later reads read the file again.
+  IndexBytes TakeAll();
   // Takes out every record whose key is among `keys` (sorted) and puts each of `records`
   // (ten-digit numbers, keys among `keys`, sorted by number and then key, each once) in after
   // the records of smaller numbers and, among those of its number, before the first of a
@@ -138,6 +159,8 @@ class IndexFile {
   // Writes the records in memory through the temporary file when a removal or a replacement
   // is pending.
   void WriteRewrite();
+  // Writes `pieces` under the temporary name, renames that over the index and reopens it.
+  void WriteThrough(const std::vector<std::string_view>& pieces);
   void OpenIndex();
 
   std::string path_;

@@ -158,11 +158,11 @@ std::vector<IndexRecord> PhoneIndex::ReadAllRecords() const {
   return records;
 }
 
-std::string PhoneIndex::ReadFileBytes() const {
+IndexBytes PhoneIndex::ReadFileBytes() const {
   struct stat info;
-  if (::stat(FilePath().c_str(), &info) != 0) return "";
+  if (::stat(FilePath().c_str(), &info) != 0) return {};
   IndexFile file = OpenForLookup();
-  std::string bytes = file.TakeAll();
+  IndexBytes bytes = file.TakeAll();
   file.Close();
   return bytes;
 }
@@ -171,7 +171,7 @@ void PhoneIndex::ReplaceWithChanges(const IndexChanges& changes) {
   lastLookupNumber.clear();
   lastLookupPosition = 0;
   IndexFile file = Open();
-  file.ReplaceBytes(changes.FileBytes());
+  file.ReplacePieces(changes.FilePieces().runs);
   file.Close();
 }
 

@@ -112,9 +112,11 @@ class PhoneIndex {
   // Every record of the index in file order, read in one go (none for an absent file).
   std::vector<IndexRecord> ReadAllRecords() const;
   // The same as the file's bytes, 23 a record, a last record held in part filled as a blank
-  // record fills it (IndexFile::RecordCount); empty for an absent file.
-  std::string ReadFileBytes() const;
-  // Replaces the whole index with the records `changes` holds, as ReplaceRecords writes them.
+  // record fills it (IndexFile::RecordCount); empty for an absent file. A file of whole records
+  // is mapped in place, not copied (IndexBytes): read it so only under the store's lock.
+  IndexBytes ReadFileBytes() const;
+  // Replaces the whole index with the records `changes` holds, as ReplaceRecords writes them;
+  // the unchanged runs of the records read are written from where they are, not gathered.
   void ReplaceWithChanges(const IndexChanges& changes);
 
   // The look-up by number: for `number` (ten digits), the key of the entry to show. A number

@@ -50,11 +50,11 @@ int CreateFixed(const std::string& temporary) {
 
 // A named pipe, a device or a folder is written where it is: replacing it by a plain file
 // would take it from whatever reads it.
-std::string WriteInPlace(const std::string& target, std::string_view bytes) {
+std::string WriteInPlace(const std::string& target, const std::vector<std::string_view>& pieces) {
   int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Failure("cannot open", target);
   std::string problem;
-  if (!WriteFully(fd, bytes)) problem = Failure("cannot write", target);
+  if (!WritePiecesFully(fd, pieces)) problem = Failure("cannot write", target);
   if (::close(fd) != 0 && problem.empty()) problem = Failure("cannot write", target);
   return problem;
 }
@@ -92,13 +92,20 @@ std::string FollowLinks(const std::string& path, std::string& target) {
 
 std::string ReplaceFile(const std::string& path, std::string_view bytes,
                         const ReplaceOptions& options) {
+  return ReplaceFile(path, std::vector<std::string_view>{bytes}, options);
+}
+
+std::string ReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                        const ReplaceOptions& options) {
   std::string target;
   std::string problem = FollowLinks(path, target);
   if (!problem.empty()) return problem;
   struct stat old;
   bool exists = ::stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return Failure("cannot look at", target);
-  if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(target, bytes);
+  if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(target, pieces);
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
 
   std::string temporary = options.temporaryPath;
   bool unique = temporary.empty() || target != path;
@@ -107,14 +114,16 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes,
   if (exists) problem = KeepAttributes(fd, old, temporary);
   // Reserving the space first places the copy at once, and finds a full disk before a byte
   // is written.
-  if (problem.empty() && !bytes.empty()) {
-    if (int error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+  if (problem.empty() && length > 0) {
+    if (int error = ::posix_fallocate(fd, 0, static_cast<off_t>(length));
         error != 0 && error != EOPNOTSUPP && error != EINVAL) {
       errno = error;
       problem = Failure("cannot write", temporary);
     }
   }
-  if (problem.empty() && !WriteFully(fd, bytes, 0)) problem = Failure("cannot write", temporary);
+  if (problem.empty() && !WritePiecesFully(fd, pieces, 0)) {
+    problem = Failure("cannot write", temporary);
+  }
   if (problem.empty() && options.flush && ::fdatasync(fd) != 0) {
     problem = Failure("cannot write", temporary);
   }

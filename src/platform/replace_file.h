@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/flush.h"
 
@@ -33,6 +34,10 @@ struct ReplaceOptions {
 // Writes `bytes` as `path`. Answers the empty text, or what failed in words ("cannot write
 // /x/y.vcf: No space left on device"), with the target unchanged and no temporary file left.
 std::string ReplaceFile(const std::string& path, std::string_view bytes,
+                        const ReplaceOptions& options = {});
+// The same for the bytes of `pieces` one after another, written without being gathered into
+// one buffer first.
+std::string ReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
                         const ReplaceOptions& options = {});
 
 // The file a path names once every symbolic link on its last component is followed (the

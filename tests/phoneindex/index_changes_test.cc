@@ -128,6 +128,106 @@ TEST(IndexChangesTest, StartedFromTheFileBytesGivesWhatReplaceRecordsWrites) {
   }
 }
 
+// A file one byte or one order away from the form the index is written in is brought into
+// that form, whichever record and byte it is: what the changes give is what ReplaceRecords
+// writes for its records.
+TEST(IndexChangesTest, AFileOutOfFormInAnyPlaceIsBroughtIntoForm) {
+  auto record = [](const std::string& number, const std::string& key) {
+    return number + " " + IndexKey(key) + "\r\n";
+  };
+  std::string sound;
+  for (int i = 0; i < 40; ++i)
+    sound += record(std::to_string(4165550000 + i * 7), "K" + std::to_string(i));
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  std::vector<Case> cases;
+  // Each byte of a number, the blank and the line end of a record in the middle and of the
+  // last (which no later record is out of order with), put wrong.
+  for (size_t place : {20, 39}) {
+    for (size_t at : {size_t{0}, size_t{5}, size_t{7}, size_t{8}, size_t{9}}) {
+      for (char wrong : {'/', ':', 'a', ' ', '\xb9'}) {
+        std::string file = sound;
+        file[23 * place + at] = wrong;
+        cases.push_back({"a number's byte", file});
+      }
+    }
+  }
+  for (size_t at : {size_t{10}, size_t{21}, size_t{22}}) {
+    std::string file = sound;
+    file[23 * 39 + at] = 'x';
+    cases.push_back({"a blank or line end", file});
+  }
+  // Out of order by the last digit, by the first eight, and in the very first record.
+  cases.push_back(
+      {"last two digits descending",
+       record("4165550001", "A") + record("4165550010", "B") + record("4165550009", "C")});
+  cases.push_back(
+      {"first eight descending", record("4165550100", "A") + record("4165550000", "B")});
+  cases.push_back({"a pair twice in a long run", [&] {
+                     std::string file;
+                     for (int i = 0; i < 20; ++i)
+                       file += record("4165550000", "R" + std::to_string(i));
+                     return file + record("4165550000", "R3");
+                   }()});
+  cases.push_back({"a pair twice, far apart in a short run",
+                   record("4165550000", "A") + record("4165550000", "B") +
+                       record("4165550000", "C") + record("4165550000", "A")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::TempDir other;
+    PhoneIndex index(dir.path());
+    PhoneIndex reference(other.path());
+    testing::WriteFile(index.FilePath(), c.file);
+    reference.ReplaceRecords(index.ReadAllRecords());
+    IndexChanges changes(index.ReadFileBytes());
+    EXPECT_EQ(changes.FileBytes(), testing::ReadFile(reference.FilePath()));
+    EXPECT_NE(changes.FileBytes(), c.file);
+  }
+}
+
+// An import's way: the changes read the index (mapped, many pages of it), and their records
+// are written back over that same index, giving what the changes made entry by entry give;
+// the records read stay readable after the file they came from has been replaced.
+TEST(IndexChangesTest, WrittenBackOverTheIndexTheyReadGiveTheFileChangedEntryByEntry) {
+  testing::TempDir byEntry;
+  testing::TempDir inMemory;
+  PhoneIndex file(byEntry.path());
+  PhoneIndex written(inMemory.path());
+  std::mt19937 random(7);
+  auto someNumber = [&] { return std::to_string(4160000000 + random() % 90000000); };
+  std::vector<IndexRecord> start;
+  for (int i = 0; i < 3000; ++i) start.push_back({someNumber(), "E" + std::to_string(i)});
+  start.push_back({"0000000000", "FIRST"});
+  start.push_back({"9999999999", "LAST"});
+  file.ReplaceRecords(start);
+  written.ReplaceRecords(start);
+  IndexChanges changes(written.ReadFileBytes());
+  const std::string none(10, ' ');
+  const std::vector<std::pair<std::string, std::array<std::string, 4>>> removals = {
+      {"FIRST", {"0000000000", none, none, none}},
+      {"LAST", {"9999999999", none, none, none}},
+      {"E17", {start[17].number, none, none, none}},
+      {"E18", {start[18].number, none, none, none}}};
+  for (const auto& [key, numbers] : removals) {
+    file.RemoveEntryNumbers(key, numbers);
+    changes.RemoveEntryNumbers(key, numbers);
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::array<std::string, 4> numbers = {someNumber(), none, start[random() % 3000].number,
+                                                i % 50 == 0 ? "0000000000" : "9999999999"};
+    file.AddEntryNumbers("N" + std::to_string(i), numbers);
+    changes.AddEntryNumbers("N" + std::to_string(i), numbers);
+  }
+  written.ReplaceWithChanges(changes);
+  const std::string expected = testing::ReadFile(file.FilePath());
+  EXPECT_EQ(testing::ReadFile(written.FilePath()), expected);
+  EXPECT_EQ(changes.FileBytes(), expected);
+  EXPECT_FALSE(testing::FileExists(written.TemporaryFilePath()));
+}
+
 TEST(IndexChangesTest, ReadingAnAbsentIndexLeavesNoFile) {
   testing::TempDir dir;
   PhoneIndex index(dir.path());

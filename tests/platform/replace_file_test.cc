@@ -41,6 +41,49 @@ TEST(ReplaceFileTest, PutsTheNewBytesInPlace) {
             "cannot open " + dir.File("none") + ": No such file or directory");
 }
 
+// Bytes given in pieces give the file their joining gives: a new file, one replaced, a pipe
+// written in place; a write that fails leaves the old file.
+TEST(ReplaceFileTest, PutsPiecesInPlaceAsOneFile) {
+  TempDir dir;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? "" : "piece " + std::to_string(i));
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string joined;
+  for (const std::string& text : texts) joined += text;
+
+  EXPECT_EQ(ReplaceFile(dir.File("new"), pieces), "");
+  EXPECT_EQ(ReadFile(dir.File("new")), joined);
+  WriteFile(dir.File("old"), "old contents");
+  EXPECT_EQ(ReplaceFile(dir.File("old"), pieces, {.temporaryPath = dir.File("old.tmp")}), "");
+  EXPECT_EQ(ReadFile(dir.File("old")), joined);
+  EXPECT_EQ(ReplaceFile(dir.File("none"), std::vector<std::string_view>{}), "");
+  EXPECT_EQ(ReadFile(dir.File("none")), "");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"new", "none", "old"}));
+
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] { read = ReadFile(pipe); });
+  EXPECT_EQ(ReplaceFile(pipe, pieces), "");
+  reader.join();
+  EXPECT_EQ(read, joined);
+  EXPECT_EQ(ReplaceFile("/dev/full", pieces), "cannot write /dev/full: No space left on device");
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit size{joined.size() / 2, joined.size() / 2};
+    setrlimit(RLIMIT_FSIZE, &size);
+    _exit(ReplaceFile(dir.File("new"), pieces).rfind("cannot write", 0) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(dir.File("new")), joined);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"new", "none", "old", "pipe"}));
+}
+
 // The file-size limit stops the write after every number of bytes in turn.
 TEST(ReplaceFileTest, WriteStoppedAtAnyByteLeavesTheOldFile) {
   TempDir dir;
