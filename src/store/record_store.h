@@ -1,7 +1,8 @@
 // The keyed record store behind the file "database": fixed-length records under fixed-length
 // keys in up to 20 tables, each a B+-tree of 1024-byte blocks. Nothing is cached between
-// operations: each one reads the blocks it needs from the file and writes every block it
-// changes before it returns. Records travel through the record area of the working memory:
+// changes: each operation reads the blocks it needs from the file (or, inside a change, the
+// blocks the change has written) and every block a change writes is in the file when the
+// change ends. Records travel through the record area of the working memory:
 // a caller puts a record there before WriteRecord and takes it from there after a read, or
 // passes the bytes themselves (ReadRecordInto, ReadNextRecordInto, WriteRecordFrom).
 //
@@ -13,6 +14,16 @@
 // while it runs, and OpenStore plays a journal left hot back before anything else. Each
 // WriteRecord, PurgeRecord and DefineTable (and the creation of a new file) is a change of
 // its own, unless the caller has opened one with BeginChange that spans several of them.
+//
+// Inside a change the blocks it writes are held in memory, each once with its newest bytes,
+// and written to the file when the change ends (or, past a quarter of a megabyte of them, as
+// it goes), consecutive blocks with one call, after the journal holds their old bytes: a block
+// the change rewrites many times (the directory, an index node, the free blocks the file grew
+// by) reaches the file once. One kind is written when its operation returns: a leaf that
+// gained an entry (a new one, or entries moved into it), so that after a stop the file shows
+// every entry the change added wherever it stands, beside the journal's old bytes
+// (ChangedKeys).
+//
 //
 // Statuses (store_status.h): kOk; a refusal (kNotFound: key absent, no greater key, table
 // missing, definition or block size refused; kTooDeep and kStoreFull: a write the tree or the
@@ -279,7 +290,8 @@ class RecordStore {
   const TableContext& Context() const { return context_; }
   const TableSlot& Slot(int slotNumber) const { return slots_[static_cast<size_t>(slotNumber)]; }
   int FreeListHead() const { return slots_[0].keyLength; }
-  // When set, the number of every block written is appended to `log`, in order.
+  // When set, the number of every block written (WriteBlock: to the file, or held for it) is
+  // appended to `log`, in the order the operations write them.
   void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
 
   [[nodiscard]] StoreStatus DefineTableInChange(int tableNumber, int keyLength, int recordLength);
@@ -347,7 +359,15 @@ class RecordStore {
   // whether it did, for EndOwnChange, which then commits it.
   bool BeginOwnChange();
   void EndOwnChange(bool began);
+  // The end of a WriteRecord or PurgeRecord: commits the change BeginOwnChange began, or
+  // inside a caller's change writes the leaves that gained entries (WriteGainedLeaves).
+  void EndOperation(bool began);
   void CommitOpenChange();
+  // Writes every held block to the file, the journal's staged records first.
+  void WriteHeldBlocks();
+  // Writes the held leaves the operation gave entries (gainedLeaves_), the journal's staged
+  // records first when one of them lies inside the change's old length.
+  void WriteGainedLeaves();
   // Before the store file is written or grown inside a change: journals `block`'s old bytes
   // (block -1: none) and writes the journal's staged records and its header.
   void JournalBeforeChange(int block);
@@ -418,6 +438,10 @@ class RecordStore {
   int64_t freeCount_ = 0;
   bool freeListSound_ = true;
   std::vector<int>* writeLog_ = nullptr;
+  // Whether the leaf at path index 0 or 1 gained entries in this operation, until WriteNode
+  // writes it and adds its block to gainedLeaves_, the leaves EndOperation writes.
+  std::array<bool, 2> leafGains_{};
+  std::vector<int64_t> gainedLeaves_;
   std::string openProblem_;
   Journal journal_;
   FileIdentity fileIdentity_;
