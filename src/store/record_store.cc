@@ -319,7 +319,7 @@ void RecordStore::EndOperation(bool began) {
   if (began) {
     CommitOpenChange();
   } else {
-    WriteGainedLeaves();
+    SettleOperation();
   }
 }
 
@@ -369,6 +369,7 @@ StoreStatus RecordStore::UndoChange() {
   // writes to the file, and holds the old bytes of every block overwritten since: blocks
   // still staged were not overwritten yet.
   gainedLeaves_.clear();
+  journalPending_ = false;
   file_.DropHeld();
   if (journal_.Hot()) {
     Journal::HotJournal hot;
@@ -393,8 +394,9 @@ void RecordStore::HoldForJournal(int block, const unsigned char* bytes) {
 // A block the journal still needs has not been written by this change, so neither the file
 // nor the held blocks hold anything of the change for it: Inspect reads its old bytes. The
 // staged records go to the journal file only when a held block goes to the store file
-// (WriteHeldBlocks, WriteGainedLeaves), and with the first write the journal goes hot at once:
-// a caller may change files of its own as soon as the store's operation returns.
+// (WriteHeldBlocks) or when an operation that held a block ends (SettleOperation), and with the
+// first write the journal goes hot at once: a caller may change files of its own as soon as the
+// store's operation returns.
 void RecordStore::JournalBeforeChange(int block) {
   if (!journal_.Active()) return;
   if (journal_.Needs(block)) {
@@ -412,19 +414,18 @@ void RecordStore::JournalBeforeChange(int block) {
 
 void RecordStore::WriteHeldBlocks() {
   gainedLeaves_.clear();
+  journalPending_ = false;
   if (file_.HeldCount() == 0) return;
   journal_.Flush(syncChanges_);
   file_.WriteHeld();
 }
 
-// A block past the change's old length needs no journal record; one inside it was staged
-// before it was first held, and the staged records go to the journal before it is written.
-void RecordStore::WriteGainedLeaves() {
+// The journal's staged records go to its file when the operation held a block whose old bytes
+// are among them; then the leaves that gained entries go to the store file.
+void RecordStore::SettleOperation() {
+  if (journalPending_) journal_.Flush(syncChanges_);
+  journalPending_ = false;
   if (gainedLeaves_.empty()) return;
-  const int64_t oldBlocks = journal_.OldLength() / kBlockSize;
-  bool journalled = std::any_of(gainedLeaves_.begin(), gainedLeaves_.end(),
-                                [oldBlocks](int64_t block) { return block < oldBlocks; });
-  if (journalled) journal_.Flush(syncChanges_);
   file_.WriteHeldRecords(gainedLeaves_);
   gainedLeaves_.clear();
 }
@@ -488,6 +489,7 @@ void RecordStore::WriteBlock(int block, int address) {
     file_.WriteRecord(block);
     return;
   }
+  journalPending_ = journalPending_ || journal_.Pending(block);
   file_.HoldRecord(block);
   if (file_.HeldCount() >= kHeldBlocks) WriteHeldBlocks();
 }

@@ -19,10 +19,10 @@
 // and written to the file when the change ends (or, past a quarter of a megabyte of them, as
 // it goes), consecutive blocks with one call, after the journal holds their old bytes: a block
 // the change rewrites many times (the directory, an index node, the free blocks the file grew
-// by) reaches the file once. One kind is written when its operation returns: a leaf that
-// gained an entry (a new one, or entries moved into it), so that after a stop the file shows
-// every entry the change added wherever it stands, beside the journal's old bytes
-// (ChangedKeys).
+// by) reaches the file once. Two things are written when an operation returns, so that after
+// a stop the files show every entry the change touched (ChangedKeys): the journal records of
+// the blocks it rewrote, and each leaf that gained entries (a new one, or entries moved into
+// it), in the store file.
 //
 //
 // Statuses (store_status.h): kOk; a refusal (kNotFound: key absent, no greater key, table
@@ -360,14 +360,16 @@ class RecordStore {
   bool BeginOwnChange();
   void EndOwnChange(bool began);
   // The end of a WriteRecord or PurgeRecord: commits the change BeginOwnChange began, or
-  // inside a caller's change writes the leaves that gained entries (WriteGainedLeaves).
+  // inside a caller's change settles the operation (SettleOperation).
   void EndOperation(bool began);
   void CommitOpenChange();
   // Writes every held block to the file, the journal's staged records first.
   void WriteHeldBlocks();
-  // Writes the held leaves the operation gave entries (gainedLeaves_), the journal's staged
-  // records first when one of them lies inside the change's old length.
-  void WriteGainedLeaves();
+  // Leaves the file, after an operation inside a caller's change, showing every entry the
+  // change touched, for the opening after a stop (ChangedKeys): the old bytes of each block
+  // the operation rewrote are in the journal's file, and the leaves that gained entries
+  // (gainedLeaves_) in the store file.
+  void SettleOperation();
   // Before the store file is written or grown inside a change: journals `block`'s old bytes
   // (block -1: none) and writes the journal's staged records and its header.
   void JournalBeforeChange(int block);
@@ -442,6 +444,8 @@ class RecordStore {
   // writes it and adds its block to gainedLeaves_, the leaves EndOperation writes.
   std::array<bool, 2> leafGains_{};
   std::vector<int64_t> gainedLeaves_;
+  // Whether the operation held a block whose journal record is staged, not yet written.
+  bool journalPending_ = false;
   std::string openProblem_;
   Journal journal_;
   FileIdentity fileIdentity_;
