@@ -318,6 +318,10 @@ void RecordStore::EndOwnChange(bool began) {
 void RecordStore::EndOperation(bool began) {
   if (began) {
     CommitOpenChange();
+  } else if (holdUntilSettled_) {
+    // SettleChange writes every held block, these leaves among them.
+    gainedLeaves_.clear();
+    journalPending_ = false;
   } else {
     SettleOperation();
   }
@@ -328,6 +332,7 @@ void RecordStore::EndOperation(bool began) {
 // with the change that brought the caller's files back in step, whether or not that change
 // wrote to the store.
 void RecordStore::CommitOpenChange() {
+  holdUntilSettled_ = false;
   WriteHeldBlocks();
   if (syncChanges_ && storeChanged_) file_.Sync();
   const bool replacedPlayed = journal_.Hot();
@@ -361,6 +366,19 @@ StoreStatus RecordStore::CommitChange() {
   return StoreStatus::kOk;
 }
 
+StoreStatus RecordStore::HoldUntilSettled() {
+  if (!explicitChange_) return StoreStatus::kDamaged;
+  holdUntilSettled_ = true;
+  return StoreStatus::kOk;
+}
+
+StoreStatus RecordStore::SettleChange() {
+  if (!explicitChange_) return StoreStatus::kDamaged;
+  holdUntilSettled_ = false;
+  WriteHeldBlocks();
+  return StoreStatus::kOk;
+}
+
 StoreStatus RecordStore::UndoChange() {
   if (!explicitChange_ || changeDepth_ > 0 || !journalChanges_) return StoreStatus::kDamaged;
   explicitChange_ = false;
@@ -370,6 +388,7 @@ StoreStatus RecordStore::UndoChange() {
   // still staged were not overwritten yet.
   gainedLeaves_.clear();
   journalPending_ = false;
+  holdUntilSettled_ = false;
   file_.DropHeld();
   if (journal_.Hot()) {
     Journal::HotJournal hot;

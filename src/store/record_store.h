@@ -170,6 +170,15 @@ class RecordStore {
   // kDamaged when no change was begun.
   [[nodiscard]] StoreStatus CommitChange();
   bool ChangeOpen() const { return explicitChange_; }
+  // After each operation inside a change, the files show every entry the change has touched
+  // (the journal's records of the blocks it rewrote, and each leaf that gained entries), so
+  // that a caller may change files of its own then, for the opening after a stop to bring in
+  // step (ChangedKeys). A caller that changes none of its files until the end of many
+  // operations may ask for everything to stay held until then instead: HoldUntilSettled, and
+  // SettleChange before it touches its files, which writes what is held (the journal's records
+  // first) and ends the holding. Both kOk; kDamaged when no change was begun.
+  [[nodiscard]] StoreStatus HoldUntilSettled();
+  [[nodiscard]] StoreStatus SettleChange();
   // Undoes the change BeginChange began, as an opening after a stop would: the blocks it
   // overwrote get their old bytes back, the file its old length, the journal goes cold, and
   // the store reads as before the change. For a job that finds midway that the change cannot
@@ -360,7 +369,8 @@ class RecordStore {
   bool BeginOwnChange();
   void EndOwnChange(bool began);
   // The end of a WriteRecord or PurgeRecord: commits the change BeginOwnChange began, or
-  // inside a caller's change settles the operation (SettleOperation).
+  // inside a caller's change settles the operation (SettleOperation) unless the caller holds
+  // everything until it settles the change.
   void EndOperation(bool began);
   void CommitOpenChange();
   // Writes every held block to the file, the journal's staged records first.
@@ -446,6 +456,7 @@ class RecordStore {
   std::vector<int64_t> gainedLeaves_;
   // Whether the operation held a block whose journal record is staged, not yet written.
   bool journalPending_ = false;
+  bool holdUntilSettled_ = false;  // the open change's operations leave everything held
   std::string openProblem_;
   Journal journal_;
   FileIdentity fileIdentity_;

@@ -22,6 +22,19 @@ class HeldBlocksTest : public StoreTest {
     WriteFile(copy.File("database"), FileBytes());
     WriteFile(copy.File("database-journal"), ReadFile(dir.File("database-journal")));
   }
+  // The keys ChangedKeys reports for a copy of both files as they stand (what a stop leaves),
+  // opened with its playback deferred.
+  std::set<std::string> ChangedKeysOfACopy() {
+    TempDir copy;
+    Snapshot(copy);
+    RecordStore stopped(copy.path(), diagnostics);
+    stopped.DeferPlayback(true);
+    EXPECT_EQ(stopped.OpenStore(), StoreStatus::kOk);
+    EXPECT_TRUE(stopped.PlaybackDeferred());
+    std::vector<std::string> changed;
+    EXPECT_TRUE(stopped.ChangedKeys(1, changed));
+    return {changed.begin(), changed.end()};
+  }
   void Fill(int count) {
     DefineTable();
     for (int n = 1; n <= count; ++n)
@@ -31,13 +44,14 @@ class HeldBlocksTest : public StoreTest {
 
 // One phase of the differential run: `changes` changes of `operations` operations each (a
 // change of one operation is the operation's own), on keys below `keySpace`, purging about
-// one in `purgeEvery`.
+// one in `purgeEvery`; with `settled`, each change holds everything until it settles.
 struct Phase {
   const char* name;
   int changes;
   int operations;
   int keySpace;
   int purgeEvery;
+  bool settled = false;
 };
 
 TEST_F(HeldBlocksTest, EveryChangeLeavesTheFileAsWritingEachBlockAtOnceWould) {
@@ -53,6 +67,7 @@ TEST_F(HeldBlocksTest, EveryChangeLeavesTheFileAsWritingEachBlockAtOnceWould) {
       {"changes of more blocks than are held at once", 3, 700, 100000, 5},
       {"purges that merge and share", 20, 25, 100000, 2},
       {"replacements on few keys", 10, 30, 500, 0},
+      {"changes held until they settle", 4, 300, 100000, 6, true},
   };
   std::mt19937 random(19);
   int version = 0;
@@ -63,6 +78,9 @@ TEST_F(HeldBlocksTest, EveryChangeLeavesTheFileAsWritingEachBlockAtOnceWould) {
       if (!own) {
         ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
         ASSERT_EQ(through.BeginChange(), StoreStatus::kOk);
+        if (phase.settled) {
+          ASSERT_EQ(store->HoldUntilSettled(), StoreStatus::kOk);
+        }
       }
       for (int operation = 0; operation < phase.operations; ++operation) {
         std::string key =
@@ -76,6 +94,9 @@ TEST_F(HeldBlocksTest, EveryChangeLeavesTheFileAsWritingEachBlockAtOnceWould) {
         }
       }
       if (!own) {
+        if (phase.settled) {
+          ASSERT_EQ(store->SettleChange(), StoreStatus::kOk);
+        }
         ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
         ASSERT_EQ(through.CommitChange(), StoreStatus::kOk);
       }
@@ -176,20 +197,47 @@ TEST_F(HeldBlocksTest, EveryEntryAChangeAddedIsInTheFileWhenItsOperationReturns)
       ASSERT_EQ(Write(key, RecordFor(key, operation)), StoreStatus::kOk);
       touched.insert(key);
     }
-    TempDir copy;
-    Snapshot(copy);
-    RecordStore stopped(copy.path(), diagnostics);
-    stopped.DeferPlayback(true);
-    ASSERT_EQ(stopped.OpenStore(), StoreStatus::kOk);
-    ASSERT_TRUE(stopped.PlaybackDeferred());
-    std::vector<std::string> changed;
-    ASSERT_TRUE(stopped.ChangedKeys(1, changed)) << "operation " << operation;
-    std::set<std::string> found(changed.begin(), changed.end());
+    SCOPED_TRACE(operation);
+    std::set<std::string> found = ChangedKeysOfACopy();
     for (const std::string& was : touched) {
       EXPECT_EQ(found.count(was), 1u) << "operation " << operation << ": " << was;
     }
   }
   ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+}
+
+// A caller that changes its own files only at the end holds everything until then: the file
+// keeps its bytes (the journal is hot), and once the change settles a copy shows every entry
+// it touched, as after each operation otherwise.
+TEST_F(HeldBlocksTest, AChangeHeldUntilItSettlesShowsEveryTouchedEntryOnceSettled) {
+  Fill(30);
+  const std::string before = FileBytes();
+  EXPECT_EQ(store->HoldUntilSettled(), StoreStatus::kDamaged) << "no change open";
+  EXPECT_EQ(store->SettleChange(), StoreStatus::kDamaged);
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  ASSERT_EQ(store->HoldUntilSettled(), StoreStatus::kOk);
+  std::set<std::string> touched;
+  for (int n = 1; n <= 40; ++n) {
+    std::string key = AppKey(n * 7);
+    if (n % 5 == 0) {
+      if (store->PurgeRecord(1, key) == StoreStatus::kOk) touched.insert(key);
+    } else {
+      ASSERT_EQ(Write(key, RecordFor(key, n)), StoreStatus::kOk);
+      touched.insert(key);
+    }
+  }
+  EXPECT_TRUE(FileBytes().substr(0, before.size()) == before)
+      << "nothing written inside the old length";
+  EXPECT_EQ(ReadFile(dir.File("database-journal")).substr(0, 8), "PHDBJNL1");
+  ASSERT_EQ(store->SettleChange(), StoreStatus::kOk);
+  EXPECT_TRUE(FileBytes() == store->FileBytes()) << "everything held is in the file";
+  std::set<std::string> found = ChangedKeysOfACopy();
+  for (const std::string& key : touched) EXPECT_EQ(found.count(key), 1u) << key;
+  // Settled, the operations that follow settle as they return again.
+  ASSERT_EQ(Write(AppKey(1), RecordFor(AppKey(1), 1)), StoreStatus::kOk);
+  EXPECT_EQ(ChangedKeysOfACopy().count(AppKey(1)), 1u) << "the new entry's leaf is in the file";
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+  ExpectSound();
 }
 
 TEST_F(HeldBlocksTest, TheFirstDefinitionWritesItsSeventeenBlocksWithOneCall) {
