@@ -63,8 +63,8 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
   if (packed_) return WriteGathered(key, record, numbers, replaced);
   RecordStore& store = session_.store;
   const int table = session_.config.tableNumber;
-  std::string old;
-  StoreStatus read = store.ReadRecordInto(table, key, old);
+  // The old record's numbers leave the index; read in place, as the import's lookups are.
+  StoreStatus read = FindStoredKey(store, table, key, &old_);
   if (read == StoreStatus::kDamaged) return read;
   StoreStatus status = store.WriteRecordFrom(table, key, record);
   if (status == StoreStatus::kStoreFull) {
@@ -74,7 +74,7 @@ StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
   }
   if (status != StoreStatus::kOk) return status;
   replaced = read == StoreStatus::kOk;
-  if (replaced) index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old));
+  if (replaced) index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old_));
   index_->AddEntryNumbers(key, numbers);
   written_ = true;
   return StoreStatus::kOk;

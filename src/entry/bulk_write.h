@@ -70,6 +70,7 @@ class BulkWrite {
   // Whether the entries are gathered for a packed build, and those gathered.
   bool packed_ = false;
   GatheredEntries gathered_;
+  std::string old_;          // the record a write replaces, in the room the last one left
   int64_t mostEntries_ = 0;  // what a packed store can hold
 };
 

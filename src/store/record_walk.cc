@@ -221,7 +221,8 @@ StoreStatus WalkRecords(const RecordStore& store, int tableNumber, const RecordV
   return walk.Node(layout.root, layout.height, RangeInView{});
 }
 
-StoreStatus FindStoredKey(const RecordStore& store, int tableNumber, std::string_view key) {
+StoreStatus FindStoredKey(const RecordStore& store, int tableNumber, std::string_view key,
+                          std::string* record) {
   NodeLayout layout;
   if (StoreStatus status = LayoutOf(store, tableNumber, layout); status != StoreStatus::kOk) {
     return status;
@@ -249,7 +250,13 @@ StoreStatus FindStoredKey(const RecordStore& store, int tableNumber, std::string
       }
     }
     if (low == node.count) return StoreStatus::kNotFound;  // above every key below here
-    if (level == 0) return node.Key(low) == key ? StoreStatus::kOk : StoreStatus::kNotFound;
+    if (level == 0) {
+      if (node.Key(low) != key) return StoreStatus::kNotFound;
+      if (record != nullptr) {
+        record->assign(node.At(low) + layout.keyLength, static_cast<size_t>(layout.recordLength));
+      }
+      return StoreStatus::kOk;
+    }
     range = node.ChildRange(low, range);
     block = node.ChildAt(low);
   }

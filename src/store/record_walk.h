@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "store/record_store.h"
@@ -36,8 +37,9 @@ struct RecordPart {
 // the nodes on its way as the walk reads them (in place, nothing changed, nothing journalled)
 // and checks each as the walk does: kOk when it does, kNotFound when it does not (or the table
 // is not defined), kDamaged when a node on the way is not sound. Damage off the way is not
-// seen; what is answered holds for the tree as its nodes on the way read.
+// seen; what is answered holds for the tree as its nodes on the way read. With `record`, the
+// entry's record is copied there when it is found (left alone otherwise).
 [[nodiscard]] StoreStatus FindStoredKey(const RecordStore& store, int tableNumber,
-                                        std::string_view key);
+                                        std::string_view key, std::string* record = nullptr);
 
 }  // namespace phonedb
