@@ -114,6 +114,22 @@ void CheckWalk(RecordStore& store, int table) {
   if (read != walked) std::abort();
 }
 
+// The lookup of one key by a descent read in place: on a sound table it answers what
+// ReadRecord answered (`read`), with the same record; on any other it may answer kDamaged, never
+// read outside the file's blocks.
+void CheckFind(RecordStore& store, int table, const std::string& key, StoreStatus read,
+               bool sound) {
+  std::string record;
+  StoreStatus found = phonedb::FindStoredKey(store, table, key, &record);
+  if (!sound || store.TableDefined(table) != StoreStatus::kOk) return;
+  if (found != read) std::abort();
+  const int length = StoreInternals::Slot(store, table).recordLength;
+  if (found == StoreStatus::kOk &&
+      record != store.ExtractString(RecordStore::kRecordAreaAddress, length)) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -147,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (operation) {
       case 0:
         status = store.ReadRecord(table, key);
+        CheckFind(store, table, key, status, sound[table]);
         break;
       case 1:
         status = store.ReadNextRecord(table, key);

@@ -31,7 +31,9 @@ StoreStatus BulkWrite::Begin() {
   if (walked == StoreStatus::kOk && empty && OnlyEntriesTable(session_)) {
     StartGathering();
   } else {
+    // The index is written once, at the end: the store may hold every block until then.
     StoreStatus status = store.BeginChange();
+    if (status == StoreStatus::kOk) status = store.HoldUntilSettled();
     if (status != StoreStatus::kOk) return status;
   }
   open_ = true;
@@ -39,8 +41,8 @@ StoreStatus BulkWrite::Begin() {
   return StoreStatus::kOk;
 }
 
-bool BulkWrite::GatherInstead() {
-  if (!OnlyEntriesTable(session_)) return false;
+StoreStatus BulkWrite::GatherInstead() {
+  if (!OnlyEntriesTable(session_)) return StoreStatus::kStoreFull;
   StoreStatus walked = WalkRecords(session_.store, session_.config.tableNumber,
                                    [this](std::string_view key, std::string_view record) {
                                      gathered_.Put(key, record);
@@ -51,35 +53,40 @@ bool BulkWrite::GatherInstead() {
           PackedBuild::MostEntries(kEntryKeyLength, session_.config.recordLength) ||
       session_.store.UndoChange() != StoreStatus::kOk) {
     gathered_.Clear();
-    return false;
+    return walked == StoreStatus::kDamaged ? walked : StoreStatus::kStoreFull;
   }
   // The index changes made so far are those of the entries gathered: they stay.
   StartGathering();
-  return true;
+  return StoreStatus::kOk;
 }
 
 StoreStatus BulkWrite::Write(const std::string& key, const std::string& record,
-                             const std::array<std::string, 4>& numbers) {
-  if (packed_) return WriteGathered(key, record, numbers);
+                             const std::array<std::string, 4>& numbers, bool& replaced) {
+  if (packed_) return WriteGathered(key, record, numbers, replaced);
   RecordStore& store = session_.store;
   const int table = session_.config.tableNumber;
-  std::string old;
-  const bool existed = store.ReadRecordInto(table, key, old) == StoreStatus::kOk;
+  // The old record's numbers leave the index; read in place, as the import's lookups are.
+  StoreStatus read = FindStoredKey(store, table, key, &old_);
+  if (read == StoreStatus::kDamaged) return read;
   StoreStatus status = store.WriteRecordFrom(table, key, record);
-  if (status == StoreStatus::kStoreFull && GatherInstead()) {
-    return WriteGathered(key, record, numbers);
+  if (status == StoreStatus::kStoreFull) {
+    StoreStatus gathered = GatherInstead();
+    if (gathered != StoreStatus::kOk) return gathered;
+    return WriteGathered(key, record, numbers, replaced);
   }
   if (status != StoreStatus::kOk) return status;
-  if (existed) index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old));
+  replaced = read == StoreStatus::kOk;
+  if (replaced) index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old_));
   index_->AddEntryNumbers(key, numbers);
   written_ = true;
   return StoreStatus::kOk;
 }
 
 StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& record,
-                                     const std::array<std::string, 4>& numbers) {
+                                     const std::array<std::string, 4>& numbers, bool& replaced) {
   std::string old;
-  if (gathered_.Find(key, old)) {
+  replaced = gathered_.Find(key, old);
+  if (replaced) {
     index_->RemoveEntryNumbers(key, ImagePhoneNumbers(old));
   } else if (static_cast<int64_t>(gathered_.Size()) >= mostEntries_) {
     return StoreStatus::kStoreFull;
@@ -87,6 +94,14 @@ StoreStatus BulkWrite::WriteGathered(const std::string& key, const std::string& 
   gathered_.Put(key, record);
   index_->AddEntryNumbers(key, numbers);
   return StoreStatus::kOk;
+}
+
+StoreStatus BulkWrite::Abandon() {
+  if (!open_) return StoreStatus::kOk;
+  open_ = false;
+  index_.reset();
+  gathered_.Clear();
+  return packed_ ? StoreStatus::kOk : session_.store.UndoChange();
 }
 
 StoreStatus BulkWrite::Finish() {
@@ -108,6 +123,9 @@ StoreStatus BulkWrite::Finish() {
     gathered_.Clear();
     index_.reset();
     return status;
+  }
+  if (StoreStatus settled = session_.store.SettleChange(); settled != StoreStatus::kOk) {
+    return settled;
   }
   if (written_) session_.index.ReplaceWithChanges(*index_);
   index_.reset();

@@ -37,24 +37,30 @@ class BulkWrite {
   // kOk, or the store's status (nothing begun).
   [[nodiscard]] StoreStatus Begin();
   // Stores `record` (the configuration's record length) under `key` (an entry key, upper
-  // case), replacing the entry with that key, and changes the index as WriteEntry would: the
-  // old entry's numbers out, `numbers` (ten digits or ten blanks each) in. kOk; or the store's
-  // status (kStoreFull when not even a packed store of the entries would fit the file), with
-  // nothing changed.
+  // case), replacing the entry with that key (`replaced` then set), and changes the index as
+  // WriteEntry would: the old entry's numbers out, `numbers` (ten digits or ten blanks each)
+  // in. kOk; or the store's status, with nothing changed: kStoreFull when not even a packed
+  // store of the entries would fit the file, kDamaged when the store's nodes on the way (or,
+  // for the packed path, anywhere) are not sound.
   [[nodiscard]] StoreStatus Write(const std::string& key, const std::string& record,
-                                  const std::array<std::string, 4>& numbers);
+                                  const std::array<std::string, 4>& numbers, bool& replaced);
   // Writes the index and ends the change, or builds the packed store and index; 0, or the
   // status of ReplacePacked.
   [[nodiscard]] StoreStatus Finish();
+  // Ends without keeping anything: the change undone (the store as before Begin, the index
+  // not written), or the gathered entries dropped. For an import that met a damaged store.
+  // kOk, or the status of the undoing (the journal then stays hot, and the next opening
+  // undoes the change).
+  [[nodiscard]] StoreStatus Abandon();
 
  private:
   StoreStatus WriteGathered(const std::string& key, const std::string& record,
-                            const std::array<std::string, 4>& numbers);
+                            const std::array<std::string, 4>& numbers, bool& replaced);
   // Turns the open change into a gathering: the entries the store holds now (the old ones and
-  // those written in the change) gathered, the change undone. False, with the change as it
-  // was, when the store cannot be built packed (another table, a tree that does not read
-  // whole).
-  bool GatherInstead();
+  // those written in the change) gathered, the change undone. kOk; kStoreFull, with the change
+  // as it was, when the store cannot be built packed (another table, more entries than a
+  // packed store holds); kDamaged, the same, when the tree does not read whole.
+  StoreStatus GatherInstead();
   void StartGathering();
 
   EntrySession& session_;
@@ -64,6 +70,7 @@ class BulkWrite {
   // Whether the entries are gathered for a packed build, and those gathered.
   bool packed_ = false;
   GatheredEntries gathered_;
+  std::string old_;          // the record a write replaces, in the room the last one left
   int64_t mostEntries_ = 0;  // what a packed store can hold
 };
 

@@ -1,10 +1,12 @@
 // Every entry of a table in key order, read block by block from the file: each node once,
 // leaves left to right, without the working memory, the descent path or the journal, so that
 // a job that reads a whole table (rebuilding the index, exporting, finding, compacting) costs
-// one read of each block and changes nothing a following operation sees.
+// one read of each block and changes nothing a following operation sees. And whether a key is
+// stored, read the same way along one descent, for a job that asks of many keys (an import).
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "store/record_store.h"
@@ -30,5 +32,14 @@ struct RecordPart {
 };
 [[nodiscard]] StoreStatus WalkRecords(const RecordStore& store, int tableNumber,
                                       const RecordVisit& visit, RecordPart part = {});
+
+// Whether table `tableNumber` holds an entry with exactly `key`, found by one descent that reads
+// the nodes on its way as the walk reads them (in place, nothing changed, nothing journalled)
+// and checks each as the walk does: kOk when it does, kNotFound when it does not (or the table
+// is not defined), kDamaged when a node on the way is not sound. Damage off the way is not
+// seen; what is answered holds for the tree as its nodes on the way read. With `record`, the
+// entry's record is copied there when it is found (left alone otherwise).
+[[nodiscard]] StoreStatus FindStoredKey(const RecordStore& store, int tableNumber,
+                                        std::string_view key, std::string* record = nullptr);
 
 }  // namespace phonedb

@@ -60,7 +60,8 @@ void WriteBulk(EntryProgram& program, BulkWrite& bulk, const std::string& key,
   if (!PackEntry(entry, session.fields, packed).Passed()) WorkloadFailed("an entry does not pack");
   std::string record = packed.image + StampEntryDate(entry, session.fields, session.clock);
   record.resize(static_cast<size_t>(session.config.recordLength), '\0');
-  if (bulk.Write(entry[kKeyField], record, packed.numbers) != StoreStatus::kOk) {
+  bool replaced = false;
+  if (bulk.Write(entry[kKeyField], record, packed.numbers, replaced) != StoreStatus::kOk) {
     WorkloadFailed("a bulk write failed: " + key);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "form/console_store_diagnostics.h"
 #include "store/record_store_internals.h"
+#include "store/record_walk.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -54,6 +55,7 @@ TEST_P(TreeFaultTest, EveryOperationAnswersMinusOneAndWritesNothing) {
   StoreInternals::TraceWrites(*store, &written);
   std::string key = AppKey(fault.key);
   EXPECT_EQ(store->ReadRecord(1, key), StoreStatus::kDamaged);
+  EXPECT_EQ(FindStoredKey(*store, 1, key), StoreStatus::kDamaged);
   std::string next = AppKey(fault.key - 1);
   EXPECT_EQ(store->ReadNextRecord(1, next), StoreStatus::kDamaged);
   EXPECT_EQ(next, AppKey(fault.key - 1));

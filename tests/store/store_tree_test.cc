@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/record_store_internals.h"
+#include "store/record_walk.h"
 #include "store_test_support.h"
 #include "support/named_case.h"
 
@@ -414,6 +415,29 @@ TEST_F(StoreTest, EachNodeScanStopsWhereAScanFromTheFirstEntryStops) {
       }
     }
   }
+}
+
+// The import's lookup of a key answers as the descent of ReadRecord does, on every level of a
+// tree three levels high, for keys stored, between them and outside them, and writes nothing.
+TEST_F(TreeTest, FindStoredKeyAnswersAsReadRecordAndWritesNothing) {
+  std::vector<int> even;
+  for (int n = 2; n <= 400; n += 2) even.push_back(n);
+  std::shuffle(even.begin(), even.end(), std::mt19937(3));
+  WriteAll(even);
+  ASSERT_EQ(StoreInternals::Slot(*store, 1).height, 2);
+  const std::string before = FileBytes();
+  std::vector<int> written;
+  StoreInternals::TraceWrites(*store, &written);
+  for (int n = 0; n <= 402; ++n) {
+    SCOPED_TRACE(n);
+    const std::string key = AppKey(n);
+    EXPECT_EQ(FindStoredKey(*store, 1, key), store->ReadRecord(1, key));
+  }
+  EXPECT_EQ(FindStoredKey(*store, 1, ""), StoreStatus::kNotFound);
+  EXPECT_EQ(FindStoredKey(*store, 2, AppKey(2)), StoreStatus::kNotFound);  // no such table
+  StoreInternals::TraceWrites(*store, nullptr);
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(TreeTest, AnEmptyTableHasNothingToRead) {

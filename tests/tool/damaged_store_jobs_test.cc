@@ -1,8 +1,12 @@
 // Every job of the tool over a store it cannot read whole: a tree whose walk would end early,
-// and files the store refuses at opening. No job answers success over such a store or writes
-// to it, and none rebuilds the index from what part of it could be read.
+// and files the store refuses at opening. No job that meets the damage answers success or
+// writes to it, and none rebuilds the index from what part of it could be read. The jobs that
+// read by key (show, and an import, which asks the store of each key by a descent) meet a
+// damaged node through the keys whose way down leads through it; an import meets it at any
+// card and then keeps nothing it wrote before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -62,7 +66,15 @@ class DamagedStoreJobsTest : public ::testing::TestWithParam<Damage> {
     fourthLeafsLastKey = database.substr(entry, 3);
     GetParam().plant(database);
     WriteFile(dir.File("database"), database);
-    WriteFile(dir.File("new.csv"), "KEY,LAST NAME,FAX\r\nNEW,Newman,9055550000\r\n");
+    // The key goes into the fourth leaf, on the way through the raised entry.
+    WriteFile(dir.File("new.csv"), ImportFile({fourthLeafsLastKey + "A"}));
+  }
+
+  // A CSV file of one card a key.
+  static std::string ImportFile(const std::vector<std::string>& keys) {
+    std::string text = "KEY,LAST NAME,FAX\r\n";
+    for (const std::string& key : keys) text += key + ",Newman,9055550000\r\n";
+    return text;
   }
 
   // The directory's files by name, with their bytes.
@@ -106,6 +118,45 @@ TEST_P(DamagedStoreJobsTest, NoJobAnswersSuccessOrWritesOverIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedStoreJobsTest, ::testing::ValuesIn(kDamages), CaseName());
+
+// An import asks the store only of its own keys. One whose keys' ways down are sound writes
+// them beside the damage, which check still finds; one that meets the damage at its second
+// card keeps nothing of the first.
+class ImportBesideDamageTest : public DamagedStoreJobsTest {};
+
+TEST_P(ImportBesideDamageTest, WritesOnSoundWaysAndKeepsNothingOnceItMeetsDamage) {
+  const std::string sound = "ZZZ";  // past every stored key: down the root's last entry
+  WriteFile(dir.File("sound.csv"), ImportFile({sound}));
+  WriteFile(dir.File("both.csv"), ImportFile({"ZZY", fourthLeafsLastKey + "A"}));
+
+  const auto before = Files();
+  CommandResult both =
+      RunToolHere({"import", "--directory", dir.path(), dir.File("both.csv")}, clock);
+  EXPECT_EQ(both.exitStatus, 1) << both.err;
+  EXPECT_NE(both.err.find("cannot be read"), std::string::npos) << both.err;
+  EXPECT_NE(both.out.find("written 0, updated 0, skipped 0, refused 2"), std::string::npos)
+      << both.out;
+  for (const auto& [name, bytes] : Files()) {
+    if (name == "database-journal") continue;  // made hot and cold again by the undoing
+    const auto was = std::find_if(before.begin(), before.end(),
+                                  [&](const auto& file) { return file.first == name; });
+    ASSERT_NE(was, before.end()) << name << " was made";
+    EXPECT_EQ(bytes, was->second) << name;
+  }
+
+  CommandResult written =
+      RunToolHere({"import", "--directory", dir.path(), dir.File("sound.csv")}, clock);
+  EXPECT_EQ(written.exitStatus, 0) << written.err;
+  EXPECT_EQ(written.out, "written 1, updated 0, skipped 0, refused 0\n");
+  CommandResult shown = RunToolHere({"show", "--directory", dir.path(), sound}, clock);
+  EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+  CommandResult checked = RunToolHere({"check", "--directory", dir.path()}, clock);
+  EXPECT_EQ(checked.exitStatus, 1);
+  EXPECT_EQ(checked.out.find(", problems 0\n"), std::string::npos) << checked.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, ImportBesideDamageTest, ::testing::Values(kDamages[0]),
+                         CaseName());
 
 }  // namespace
 }  // namespace phonedb::testing

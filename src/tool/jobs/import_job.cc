@@ -143,36 +143,6 @@ bool CheckIncoming(const IncomingEntry& incoming, const EntrySession& session,
   return true;
 }
 
-// Keys of one length, added in ascending order, held end to end in one string: the keys of a
-// large store without a string for each.
-class KeyColumn {
- public:
-  void Add(std::string_view key) {
-    width_ = key.size();
-    keys_.append(key);
-  }
-  bool Holds(std::string_view key) const {
-    if (keys_.empty() || key.size() != width_) return false;
-    size_t low = 0;
-    size_t high = keys_.size() / width_;
-    while (low < high) {
-      const size_t middle = low + (high - low) / 2;
-      const int order = std::string_view(keys_).substr(middle * width_, width_).compare(key);
-      if (order == 0) return true;
-      if (order < 0) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::string keys_;
-  size_t width_ = 0;
-};
-
 class Importer {
  public:
   Importer(EntrySession& session, const ToolRequest& request, ImportKeys& importKeys,
@@ -182,42 +152,39 @@ class Importer {
         importKeys_(importKeys),
         err_(err),
         bar_(err, showProgress, total),
-        bulk_(session) {
-    // The stored keys once, in one pass over the store, so that finding out whether a key is
-    // taken costs no reading of the store per entry; they come in key order.
-    // Over a store read in part, a key that seems free may be an entry's the walk did not
-    // reach, which a write would replace: nothing is written then.
-    readWhole_ = WalkRecords(session.store, session.config.tableNumber,
-                             [this](std::string_view key, std::string_view) {
-                               storedKeys_.Add(key);
-                               return true;
-                             }) == StoreStatus::kOk;
+        bulk_(session),
+        total_(total) {
     reserved_ = importKeys.MappedKeys();
-    begun_ = readWhole_ ? bulk_.Begin() : StoreStatus::kDamaged;
+    begun_ = bulk_.Begin();
   }
 
-  // Whether the store has stopped taking entries (it is full, or could not be changed).
-  bool Stopped() const { return begun_ != StoreStatus::kOk || full_; }
+  // Whether the store has stopped taking entries (it is full, could not be changed, or was
+  // found damaged).
+  bool Stopped() const { return begun_ != StoreStatus::kOk || full_ || damaged_; }
 
   // Fits `incoming` into the fields (each change reported), picks its key and writes it.
   void Import(const IncomingEntry& incoming) {
-    if (!CheckIncoming(
-            incoming, session_, request_, CheckedForm::kAsTidied,
-            [this, &incoming] { return KeyOfCard(incoming); },
-            [this](const std::string& key) { return Exists(key); },
-            [this, &incoming](const std::string& message) { Say(incoming, message); }, summary,
-            checked_)) {
-      return;
-    }
+    const bool checked = CheckIncoming(
+        incoming, session_, request_, CheckedForm::kAsTidied,
+        [this, &incoming] { return KeyOfCard(incoming); },
+        [this](const std::string& key) { return Exists(key); },
+        [this, &incoming](const std::string& message) { Say(incoming, message); }, summary,
+        checked_);
+    if (!checked || damaged_) return;
     const std::string& key = checked_.key;
     PackedEntry& packed = checked_.packed;
     // The record as WriteEntry makes it: the packed image, the entry date, zero bytes after.
     std::string& record = packed.image;
     record += StampEntryDate(checked_.fitted.entry, session_.fields, session_.clock);
     record.resize(static_cast<size_t>(session_.config.recordLength), '\0');
-    StoreStatus status = bulk_.Write(key, record, packed.numbers);
+    bool replaced = false;
+    StoreStatus status = bulk_.Write(key, record, packed.numbers, replaced);
     if (status == StoreStatus::kStoreFull) {
       full_ = true;
+      return;
+    }
+    if (status == StoreStatus::kDamaged) {
+      damaged_ = true;
       return;
     }
     if (status != StoreStatus::kOk) {
@@ -227,7 +194,7 @@ class Importer {
       return;
     }
     if (packed.warning) Say(incoming, "written without its street type: " + packed.warning->text);
-    if (Exists(key)) {
+    if (replaced) {
       ++summary.updated;
     } else {
       ++summary.written;
@@ -240,17 +207,17 @@ class Importer {
   // Ends the import's change; `notWritten` entries were left when the store stopped taking
   // them.
   void Finish(long notWritten) {
+    if (damaged_) {
+      Abandon();
+      return;
+    }
     // The keys go to import-keys.txt before the import's change ends: a stop before that
     // undoes the whole import, one after it leaves every stored entry's card known. A file
     // that cannot be written ends the job as a failing write of the store does, with the
     // change not ended, so the next opening undoes it.
     if (begun_ == StoreStatus::kOk) WriteImportKeys();
     StoreStatus finished = bulk_.Finish();
-    if (!readWhole_) {
-      Problem(
-          "not imported: the stored entries cannot be read whole (the store is damaged), so "
-          "nothing was written: run phonedb-tool check");
-    } else if (begun_ != StoreStatus::kOk) {
+    if (begun_ != StoreStatus::kOk) {
       Problem("not imported: the store could not be changed (status " +
               std::to_string(StatusNumber(begun_)) + ")");
     } else if (finished != StoreStatus::kOk) {
@@ -275,13 +242,36 @@ class Importer {
   ImportSummary summary;
 
  private:
-  // Whether the store holds the key or an entry of this import went to it.
-  bool Exists(const std::string& key) const { return keys_.Holds(key) || storedKeys_.Holds(key); }
+  // Whether the store holds the key or an entry of this import went to it. The store answers
+  // by a descent that checks the nodes on its way; one that meets damage stops the import
+  // (which then keeps nothing), and the key is answered free so that nothing goes on looking.
+  bool Exists(const std::string& key) {
+    if (damaged_) return false;
+    if (keys_.Holds(key)) return true;
+    StoreStatus found = FindStoredKey(session_.store, session_.config.tableNumber, key);
+    damaged_ = found == StoreStatus::kDamaged;
+    return found == StoreStatus::kOk;
+  }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
-  bool Taken(const std::string& key) const {
+  bool Taken(const std::string& key) {
     return Exists(key) ||
            std::binary_search(reserved_.begin(), reserved_.end(), std::string_view(key));
+  }
+
+  // An import that met a damaged store keeps nothing of what it wrote before (the change
+  // undone, import-keys.txt not written), so every entry counts as not written.
+  void Abandon() {
+    if (StoreStatus undone = bulk_.Abandon(); undone != StoreStatus::kOk) {
+      FatalError("phonedb: the import's change cannot be undone (status " +
+                 std::to_string(StatusNumber(undone)) + ")");
+    }
+    Problem(
+        "not imported: the stored entries cannot be read (the store is damaged), so nothing "
+        "was written: run phonedb-tool check");
+    summary = ImportSummary{};
+    summary.refused = total_;
+    bar_.Finish();
   }
 
   // The key of a card without one: the key an earlier import gave it, or a new one from its
@@ -322,14 +312,14 @@ class Importer {
   std::vector<std::string_view> reserved_;
   // Only asked whether they hold something: hashed, since identities share long beginnings.
   StringTable identitiesHere_;  // the identities of this import's cards
-  KeyColumn storedKeys_;        // the keys the store held before
-  StringTable keys_;            // the keys written since
+  StringTable keys_;            // the keys this import wrote
   NameKeys nameKeys_;
   CheckedEntry checked_;  // each entry's, checked into the room the last one left
   BulkWrite bulk_;
   StoreStatus begun_ = StoreStatus::kOk;
-  bool readWhole_ = true;
+  long total_;
   bool full_ = false;
+  bool damaged_ = false;
 };
 
 }  // namespace

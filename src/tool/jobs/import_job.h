@@ -48,7 +48,11 @@ ImportFile ReadImportFile(const std::string& text, const FieldTable& fields);
 //   then ends the job as a failing store write does, the change undone at the next opening);
 // - what the file holds that no field takes is reported per entry and left out.
 // - a full store (not even a packed one holds the entries) stops the import with one
-//   message and the count of what was not written.
+//   message and the count of what was not written;
+// - the store is asked of each key by one descent that checks the nodes on its way
+//   (FindStoredKey), not read whole: damage met on the way (or by a write) stops the import,
+//   which then keeps nothing (the change undone, import-keys.txt not written) and counts every
+//   entry refused.
 // Messages go to `err`, a progress bar too when `showProgress`. Answers nothing, with
 // nothing written, when import-keys.txt cannot be read.
 [[nodiscard]] std::optional<ImportSummary> ImportEntries(EntrySession& session,
