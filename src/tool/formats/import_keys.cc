@@ -104,7 +104,13 @@ uint64_t HashOf(std::string_view text) {
     std::memcpy(&word, at, 8);
     mixIn(word);
   }
-  if (left > 0) {
+  // The last bytes as the word that ends with them, read again in part when the text is long
+  // enough to have one.
+  if (left > 0 && text.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    mixIn(word);
+  } else if (left > 0) {
     uint64_t word = 0;
     std::memcpy(&word, at, left);
     mixIn(word);
@@ -233,8 +239,10 @@ struct ImportKeys::FileMappings {
   unsigned lineBits = 32;
 
   void MakeSlots(size_t count) {
+    // At most three in four used: the probes past a slot taken are mostly in the cache line
+    // already fetched, and the hash bits spare them a look at the line.
     size_t size = 2;
-    while (size < 2 * count) size *= 2;
+    while (3 * size < 4 * count) size *= 2;
     slots.assign(size, 0);
     lineBits = 1;
     while (lineBits < 32 && (uint64_t{1} << lineBits) <= count) ++lineBits;
