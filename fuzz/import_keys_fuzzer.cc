@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [identity, key] : keys.keys()) {
     if (key.size() != 10 || reread.Find(identity) != key || !keys.FileKeeps(key)) abort();
   }
-  for (std::string_view key : keys.MappedKeys()) {
+  const std::vector<std::string_view> mapped = keys.MappedKeys();
+  for (std::string_view key : mapped) {
     std::string other(key);
     other.back() = static_cast<char>(other.back() + 1);
-    if (!std::binary_search(keys.MappedKeys().begin(), keys.MappedKeys().end(), other) &&
-        keys.FileKeeps(other)) {
+    if (!std::binary_search(mapped.begin(), mapped.end(), other) && keys.FileKeeps(other)) {
       abort();
     }
   }
