@@ -565,8 +565,6 @@ std::string ImportKeys::Text() && {
   std::vector<LineMapping> set;
   const std::vector<std::string> escapes = SetLines(setIdentities_, setKeys_, set);
   file.TextInPlace(set);
-  setIdentities_ = StringTable();
-  setKeys_.clear();
   return std::move(file.text);
 }
 
@@ -679,8 +677,11 @@ void ImportKeys::FileMappings::TextInPlace(const std::vector<LineMapping>& set) 
     to -= line.key.size();
     std::memcpy(bytes + to, line.key.data(), line.key.size());
   }
+  // Nothing read is left to find: what stays is the mappings of Set.
   lines.clear();
   specials.clear();
+  slots.clear();
+  byKey.clear();
 }
 
 }  // namespace phonedb

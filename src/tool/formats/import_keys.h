@@ -72,7 +72,7 @@ class ImportKeys {
   // those of Set merged in.
   std::string Text() const&;
   // The same, made in the text read where it has room for the lines added (see
-  // ReadImportKeys), without a copy of the rest; what it leaves is empty.
+  // ReadImportKeys), without a copy of the rest; what it leaves holds only the mappings of Set.
   std::string Text() &&;
 
  private:
