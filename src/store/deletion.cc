@@ -32,7 +32,7 @@ size_t At(int pathIndex) {
 StoreStatus RecordStore::PurgeRecord(int tableNumber, const std::string& key) {
   bool own = BeginOwnChange();
   StoreStatus status = PurgeRecordInChange(tableNumber, key);
-  EndOwnChange(own);
+  EndOperation(own);
   return status;
 }
 
@@ -52,6 +52,7 @@ StoreStatus RecordStore::PurgeRecordInChange(int tableNumber, const std::string&
   if (context_.height > 0 && (path_.count[0] - 1) * 2 < context_.leafCapacity) {
     HoldDirectoryForJournal();
   }
+  leafGains_ = {false, false};
   RemoveEntry(0, path_.position[0], context_.leafEntrySize);
   int level = 0;
   FreeEmptiedNodes(level);
@@ -183,6 +184,7 @@ void RecordStore::MergeNodes(int& level, int left, int right) {
               BufferAddress(left) + kNodeHeaderSize + countLeft * entrySize,
               countRight * entrySize);
   path_.count[At(left)] = countLeft + countRight;
+  if (level == 0) leafGains_[At(left)] = true;
   FreeTreeBlock(path_.block[At(right)]);
   std::string highKey = LastKey(left, entrySize);
   WriteNode(left);
@@ -214,6 +216,7 @@ void RecordStore::ShareEntries(int& level, int left, int right) {
   }
   path_.count[At(right)] = countRight - newLeft + countLeft;
   path_.count[At(left)] = newLeft;
+  if (level == 0) leafGains_[At(countLeft < newLeft ? left : right)] = true;
   std::string leftHighKey = LastKey(left, entrySize);
   WriteNode(left);
   std::string rightHighKey = LastKey(right, entrySize);

@@ -194,6 +194,10 @@ void RecordStore::WriteNode(int pathIndex) {
   size_t i = static_cast<size_t>(pathIndex);
   memory_.PutInt16(path_.count[i], BufferAddress(pathIndex));
   WriteBlock(path_.block[i], BufferAddress(pathIndex));
+  if (pathIndex < 2 && leafGains_[i]) {
+    leafGains_[i] = false;
+    gainedLeaves_.push_back(path_.block[i]);
+  }
 }
 
 StoreStatus RecordStore::ReadRecord(int tableNumber, const std::string& key) {

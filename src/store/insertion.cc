@@ -89,7 +89,7 @@ int64_t RecordStore::UsableFreeBlocks(int64_t needed) const {
 StoreStatus RecordStore::WriteRecord(int tableNumber, const std::string& key) {
   bool own = BeginOwnChange();
   StoreStatus status = WriteRecordInChange(tableNumber, key);
-  EndOwnChange(own);
+  EndOperation(own);
   return status;
 }
 
@@ -134,6 +134,7 @@ int RecordStore::PlaceEntry(const std::string& key, bool found) {
   int entrySize = context_.leafEntrySize;
   int entry = kNodeArea + kNodeHeaderSize + path_.position[0] * entrySize;
   int nodes = 1;
+  leafGains_ = {false, false};
   if (!found) {
     int index = path_.position[0];
     int side = 0;
@@ -147,6 +148,7 @@ int RecordStore::PlaceEntry(const std::string& key, bool found) {
                   StoreMemory::kPartnerArea + kNodeHeaderSize, (path_.count[0] - half) * entrySize);
       path_.count[1] = path_.count[0] - half;
       path_.count[0] = half;
+      leafGains_[1] = true;
       if (index > path_.count[0] || (index == path_.count[0] && path_.count[0] > path_.count[1])) {
         index -= half;
         side = 1;
@@ -157,6 +159,7 @@ int RecordStore::PlaceEntry(const std::string& key, bool found) {
     memory_.Blt(entry, kScratch, moved);
     memory_.Blt(kScratch, entry + entrySize, moved);
     ++path_.count[At(side)];
+    leafGains_[At(side)] = true;
   }
   memory_.InsertString(key, entry);
   memory_.Blt(StoreMemory::kRecordArea, entry + context_.keyLength, context_.recordLength);

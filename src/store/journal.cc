@@ -221,6 +221,8 @@ void Journal::Begin(int64_t oldLength, const StoreIdentity& identity, bool hotNo
   identity_ = identity;
   oldBlocks_ = (oldLength + kBlockSize - 1) / kBlockSize;
   journalled_.assign(static_cast<size_t>(oldBlocks_), false);
+  pendingBlocks_.assign(static_cast<size_t>(oldBlocks_), false);
+  stagedBlocks_.clear();
   written_ = 0;
   staged_ = 0;
   pending_.resize(kHeaderSize);
@@ -233,8 +235,17 @@ bool Journal::Needs(int block) const {
   return !journalled_[static_cast<size_t>(block)];
 }
 
+bool Journal::Pending(int block) const {
+  if (!active_ || block < 0 || block >= oldBlocks_) return false;
+  return pendingBlocks_[static_cast<size_t>(block)];
+}
+
 void Journal::Stage(int block, const unsigned char* bytes) {
-  if (block >= 0 && block < oldBlocks_) journalled_[static_cast<size_t>(block)] = true;
+  if (block >= 0 && block < oldBlocks_) {
+    journalled_[static_cast<size_t>(block)] = true;
+    pendingBlocks_[static_cast<size_t>(block)] = true;
+    stagedBlocks_.push_back(block);
+  }
   size_t at = pending_.size();
   pending_.resize(at + kRecordSize);
   unsigned char* record = pending_.data() + at;
@@ -258,6 +269,8 @@ void Journal::Flush(bool sync) {
   counts_.records += staged_;
   written_ += staged_;
   staged_ = 0;
+  for (int block : stagedBlocks_) pendingBlocks_[static_cast<size_t>(block)] = false;
+  stagedBlocks_.clear();
   hot_ = true;
   pending_.clear();
   if (sync) {
@@ -272,6 +285,8 @@ void Journal::Finish(bool sync) {
   hot_ = false;
   pending_.clear();
   journalled_.clear();
+  pendingBlocks_.clear();
+  stagedBlocks_.clear();
 }
 
 void Journal::Invalidate(bool sync) {

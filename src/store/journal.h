@@ -91,6 +91,9 @@ class Journal {
   // Stages the old bytes of `block` (Needs(block) must hold).
   void Stage(int block, const unsigned char* bytes);
   bool HasStaged() const { return staged_ > 0; }
+  // Whether `block`'s old bytes are staged and not yet in the file: the block may not reach
+  // the store file before the next Flush.
+  bool Pending(int block) const;
   // Writes the header (if not yet written) and the staged records in one call, reserving the
   // journal's space first; with `sync` then flushes the journal to the device, and the folder
   // too when this created the file.
@@ -122,9 +125,12 @@ class Journal {
   StoreIdentity identity_;
   int64_t oldBlocks_ = 0;
   // By block inside the old length: whether this change has journalled it (written or
-  // staged); and the staged records' bytes, laid out as they go into the file (the header
-  // first when it is still to be written).
+  // staged), and whether it is staged only; the blocks staged since the last Flush; and the
+  // staged records' bytes, laid out as they go into the file (the header first when it is
+  // still to be written).
   std::vector<bool> journalled_;
+  std::vector<bool> pendingBlocks_;
+  std::vector<int> stagedBlocks_;
   std::vector<unsigned char> pending_;
   int written_ = 0;  // records of this change already in the file
   int staged_ = 0;

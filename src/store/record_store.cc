@@ -48,6 +48,9 @@ namespace {
 
 constexpr int kSlotSize = 8;
 constexpr int kGrowthBlocks = 16;
+// The blocks a change holds in memory at most before it writes them (a quarter of a
+// megabyte): a change that writes more writes them out as it goes, the journal first.
+constexpr size_t kHeldBlocks = 256;
 
 }  // namespace
 
@@ -312,10 +315,25 @@ void RecordStore::EndOwnChange(bool began) {
   if (began) CommitOpenChange();
 }
 
-// The store reaches the device before the journal is made cold, and the journal's cold mark
-// before the change is confirmed. A played journal kept hot goes cold with the change that
-// brought the caller's files back in step, whether or not that change wrote to the store.
+void RecordStore::EndOperation(bool began) {
+  if (began) {
+    CommitOpenChange();
+  } else if (holdUntilSettled_) {
+    // SettleChange writes every held block, these leaves among them.
+    gainedLeaves_.clear();
+    journalPending_ = false;
+  } else {
+    SettleOperation();
+  }
+}
+
+// The held blocks reach the file first, then the device, before the journal is made cold, and
+// the journal's cold mark before the change is confirmed. A played journal kept hot goes cold
+// with the change that brought the caller's files back in step, whether or not that change
+// wrote to the store.
 void RecordStore::CommitOpenChange() {
+  holdUntilSettled_ = false;
+  WriteHeldBlocks();
   if (syncChanges_ && storeChanged_) file_.Sync();
   const bool replacedPlayed = journal_.Hot();
   journal_.Finish(syncChanges_);
@@ -348,12 +366,30 @@ StoreStatus RecordStore::CommitChange() {
   return StoreStatus::kOk;
 }
 
+StoreStatus RecordStore::HoldUntilSettled() {
+  if (!explicitChange_) return StoreStatus::kDamaged;
+  holdUntilSettled_ = true;
+  return StoreStatus::kOk;
+}
+
+StoreStatus RecordStore::SettleChange() {
+  if (!explicitChange_) return StoreStatus::kDamaged;
+  holdUntilSettled_ = false;
+  WriteHeldBlocks();
+  return StoreStatus::kOk;
+}
+
 StoreStatus RecordStore::UndoChange() {
   if (!explicitChange_ || changeDepth_ > 0 || !journalChanges_) return StoreStatus::kDamaged;
   explicitChange_ = false;
   storeChanged_ = false;
-  // The journal is hot before the change first writes to the file, and holds the old bytes
-  // of every block overwritten since: blocks still staged were not overwritten yet.
+  // The blocks still held never reached the file. The journal is hot before the change first
+  // writes to the file, and holds the old bytes of every block overwritten since: blocks
+  // still staged were not overwritten yet.
+  gainedLeaves_.clear();
+  journalPending_ = false;
+  holdUntilSettled_ = false;
+  file_.DropHeld();
   if (journal_.Hot()) {
     Journal::HotJournal hot;
     if (!journal_.ReadHot(hot) || hot.oldLength != journal_.OldLength())
@@ -374,6 +410,12 @@ void RecordStore::HoldForJournal(int block, const unsigned char* bytes) {
   if (journal_.Needs(block)) journal_.Stage(block, bytes);
 }
 
+// A block the journal still needs has not been written by this change, so neither the file
+// nor the held blocks hold anything of the change for it: Inspect reads its old bytes. The
+// staged records go to the journal file only when a held block goes to the store file
+// (WriteHeldBlocks) or when an operation that held a block ends (SettleOperation), and with the
+// first write the journal goes hot at once: a caller may change files of its own as soon as the
+// store's operation returns.
 void RecordStore::JournalBeforeChange(int block) {
   if (!journal_.Active()) return;
   if (journal_.Needs(block)) {
@@ -385,8 +427,26 @@ void RecordStore::JournalBeforeChange(int block) {
     }
     journal_.Stage(block, old.data());
   }
-  if (journal_.HasStaged() || !journal_.Hot()) journal_.Flush(syncChanges_);
+  if (!journal_.Hot()) journal_.Flush(syncChanges_);
   storeChanged_ = true;
+}
+
+void RecordStore::WriteHeldBlocks() {
+  gainedLeaves_.clear();
+  journalPending_ = false;
+  if (file_.HeldCount() == 0) return;
+  journal_.Flush(syncChanges_);
+  file_.WriteHeld();
+}
+
+// The journal's staged records go to its file when the operation held a block whose old bytes
+// are among them; then the leaves that gained entries go to the store file.
+void RecordStore::SettleOperation() {
+  if (journalPending_) journal_.Flush(syncChanges_);
+  journalPending_ = false;
+  if (gainedLeaves_.empty()) return;
+  file_.WriteHeldRecords(gainedLeaves_);
+  gainedLeaves_.clear();
 }
 
 void RecordStore::ReserveGrowth(int64_t blocks) {
@@ -442,9 +502,15 @@ void RecordStore::WriteBlock(int block, int address) {
   memory_.Blt(address, StoreMemory::kIoArea, kBlockSize);
   std::copy_n(memory_.Data() + StoreMemory::kIoArea, kBlockSize, file_.Buffer().data());
   JournalBeforeChange(block);
-  file_.WriteRecord(block);
   if (block == 0) directoryBytes_ = file_.Buffer();
   if (writeLog_ != nullptr) writeLog_->push_back(block);
+  if (!journal_.Active()) {
+    file_.WriteRecord(block);
+    return;
+  }
+  journalPending_ = journalPending_ || journal_.Pending(block);
+  file_.HoldRecord(block);
+  if (file_.HeldCount() >= kHeldBlocks) WriteHeldBlocks();
 }
 
 int RecordStore::InspectBlock(int block, std::array<unsigned char, kBlockSize>& bytes) const {

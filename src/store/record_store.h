@@ -1,7 +1,8 @@
 // The keyed record store behind the file "database": fixed-length records under fixed-length
 // keys in up to 20 tables, each a B+-tree of 1024-byte blocks. Nothing is cached between
-// operations: each one reads the blocks it needs from the file and writes every block it
-// changes before it returns. Records travel through the record area of the working memory:
+// changes: each operation reads the blocks it needs from the file (or, inside a change, the
+// blocks the change has written) and every block a change writes is in the file when the
+// change ends. Records travel through the record area of the working memory:
 // a caller puts a record there before WriteRecord and takes it from there after a read, or
 // passes the bytes themselves (ReadRecordInto, ReadNextRecordInto, WriteRecordFrom).
 //
@@ -13,6 +14,16 @@
 // while it runs, and OpenStore plays a journal left hot back before anything else. Each
 // WriteRecord, PurgeRecord and DefineTable (and the creation of a new file) is a change of
 // its own, unless the caller has opened one with BeginChange that spans several of them.
+//
+// Inside a change the blocks it writes are held in memory, each once with its newest bytes,
+// and written to the file when the change ends (or, past a quarter of a megabyte of them, as
+// it goes), consecutive blocks with one call, after the journal holds their old bytes: a block
+// the change rewrites many times (the directory, an index node, the free blocks the file grew
+// by) reaches the file once. Two things are written when an operation returns, so that after
+// a stop the files show every entry the change touched (ChangedKeys): the journal records of
+// the blocks it rewrote, and each leaf that gained entries (a new one, or entries moved into
+// it), in the store file.
+//
 //
 // Statuses (store_status.h): kOk; a refusal (kNotFound: key absent, no greater key, table
 // missing, definition or block size refused; kTooDeep and kStoreFull: a write the tree or the
@@ -159,6 +170,15 @@ class RecordStore {
   // kDamaged when no change was begun.
   [[nodiscard]] StoreStatus CommitChange();
   bool ChangeOpen() const { return explicitChange_; }
+  // After each operation inside a change, the files show every entry the change has touched
+  // (the journal's records of the blocks it rewrote, and each leaf that gained entries), so
+  // that a caller may change files of its own then, for the opening after a stop to bring in
+  // step (ChangedKeys). A caller that changes none of its files until the end of many
+  // operations may ask for everything to stay held until then instead: HoldUntilSettled, and
+  // SettleChange before it touches its files, which writes what is held (the journal's records
+  // first) and ends the holding. Both kOk; kDamaged when no change was begun.
+  [[nodiscard]] StoreStatus HoldUntilSettled();
+  [[nodiscard]] StoreStatus SettleChange();
   // Undoes the change BeginChange began, as an opening after a stop would: the blocks it
   // overwrote get their old bytes back, the file its old length, the journal goes cold, and
   // the store reads as before the change. For a job that finds midway that the change cannot
@@ -279,7 +299,8 @@ class RecordStore {
   const TableContext& Context() const { return context_; }
   const TableSlot& Slot(int slotNumber) const { return slots_[static_cast<size_t>(slotNumber)]; }
   int FreeListHead() const { return slots_[0].keyLength; }
-  // When set, the number of every block written is appended to `log`, in order.
+  // When set, the number of every block written (WriteBlock: to the file, or held for it) is
+  // appended to `log`, in the order the operations write them.
   void TraceWrites(std::vector<int>* log) { writeLog_ = log; }
 
   [[nodiscard]] StoreStatus DefineTableInChange(int tableNumber, int keyLength, int recordLength);
@@ -347,7 +368,18 @@ class RecordStore {
   // whether it did, for EndOwnChange, which then commits it.
   bool BeginOwnChange();
   void EndOwnChange(bool began);
+  // The end of a WriteRecord or PurgeRecord: commits the change BeginOwnChange began, or
+  // inside a caller's change settles the operation (SettleOperation) unless the caller holds
+  // everything until it settles the change.
+  void EndOperation(bool began);
   void CommitOpenChange();
+  // Writes every held block to the file, the journal's staged records first.
+  void WriteHeldBlocks();
+  // Leaves the file, after an operation inside a caller's change, showing every entry the
+  // change touched, for the opening after a stop (ChangedKeys): the old bytes of each block
+  // the operation rewrote are in the journal's file, and the leaves that gained entries
+  // (gainedLeaves_) in the store file.
+  void SettleOperation();
   // Before the store file is written or grown inside a change: journals `block`'s old bytes
   // (block -1: none) and writes the journal's staged records and its header.
   void JournalBeforeChange(int block);
@@ -418,6 +450,13 @@ class RecordStore {
   int64_t freeCount_ = 0;
   bool freeListSound_ = true;
   std::vector<int>* writeLog_ = nullptr;
+  // Whether the leaf at path index 0 or 1 gained entries in this operation, until WriteNode
+  // writes it and adds its block to gainedLeaves_, the leaves EndOperation writes.
+  std::array<bool, 2> leafGains_{};
+  std::vector<int64_t> gainedLeaves_;
+  // Whether the operation held a block whose journal record is staged, not yet written.
+  bool journalPending_ = false;
+  bool holdUntilSettled_ = false;  // the open change's operations leave everything held
   std::string openProblem_;
   Journal journal_;
   FileIdentity fileIdentity_;

@@ -4,10 +4,12 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/fatal.h"
@@ -46,6 +48,7 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
   created_ = !existed;
   laidOver_ = false;
   overlay_.clear();
+  held_.Clear();
   OpenData();
   ReadLength();
   Map();
@@ -80,6 +83,7 @@ void StoreFile::ReplaceWith(const std::string& newPath, bool sync) {
     if (folderFd < 0 || ::fsync(folderFd) != 0) FatalSystemError("cannot flush", folder);
     ::close(folderFd);
   }
+  held_.Clear();
   Unmap();
   int dataResult = ::close(dataFd_);
   int lockResult = ::close(lockFd_);
@@ -91,6 +95,7 @@ void StoreFile::ReplaceWith(const std::string& newPath, bool sync) {
 }
 
 void StoreFile::Close() {
+  held_.Clear();
   if (lockFd_ < 0) return;
   Unmap();
   int dataResult = ::close(dataFd_);
@@ -135,6 +140,7 @@ void StoreFile::ReserveAhead(int64_t length) {
 void StoreFile::LayOver(int64_t length,
                         std::map<int64_t, std::array<unsigned char, kBlockSize>> blocks) {
   laidOver_ = true;
+  held_.Clear();
   overlay_ = std::move(blocks);
   length_ = length;
 }
@@ -148,6 +154,7 @@ void StoreFile::LiftOverlay() {
 // The pages past the new length leave the mapping before the cut takes them away; those
 // before it stay mapped, so a cut near the end of a large file costs little.
 void StoreFile::Truncate(int64_t length) {
+  held_.ReleaseFrom((length + kBlockSize - 1) / kBlockSize);
   if (map_ != nullptr && length < mapLength_) {
     void* shrunk = length > 0
                        ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
@@ -219,21 +226,32 @@ bool StoreFile::CopyFromMap(int64_t index, unsigned char* bytes) const {
   return true;
 }
 
-// As ReadAt reads: laid over, the overlay's block first, and nothing past the old length.
+// As ReadAt reads: laid over, the overlay's block first, and nothing past the old length;
+// otherwise a held record's bytes first. The mapping is grown as for a record not held, so
+// that a walk which views the last record first has the whole file mapped before it views
+// any other.
 const unsigned char* StoreFile::View(int64_t index) const {
   if (laidOver_) {
     if (index < 0 || (index + 1) * kBlockSize > length_) return nullptr;
     auto found = overlay_.find(index);
     if (found != overlay_.end()) return found->second.data();
   }
-  return MapView(index);
+  const unsigned char* mapped = MapView(index);
+  const unsigned char* held = held_.Find(index);
+  return held != nullptr ? held : mapped;
 }
 
 // Laid over, a block reads from the overlay when it holds the block, else from the file, and
 // as far as the old length reaches, as the file reads once the journal is played back and the
 // file cut (or grown with zeros) to that length.
 int StoreFile::ReadAt(int64_t index, unsigned char* bytes) const {
-  if (!laidOver_) return ReadFromFile(index, bytes);
+  if (!laidOver_) {
+    if (const unsigned char* held = held_.Find(index)) {
+      std::memcpy(bytes, held, static_cast<size_t>(kBlockSize));
+      return kBlockSize;
+    }
+    return ReadFromFile(index, bytes);
+  }
   int64_t held = std::clamp<int64_t>(length_ - index * kBlockSize, 0, kBlockSize);
   auto found = overlay_.find(index);
   if (found != overlay_.end()) {
@@ -266,11 +284,67 @@ int StoreFile::Inspect(int64_t index, std::array<unsigned char, kBlockSize>& byt
 
 void StoreFile::WriteRecord(int64_t index) {
   ++counts_.writes;
+  ++counts_.written;
+  held_.Release(index);
   std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), kBlockSize);
   if (!WriteFully(dataFd_, bytes, static_cast<off_t>(index * kBlockSize))) {
     FatalSystemError("cannot write", path_);
   }
   length_ = std::max<int64_t>(length_, (index + 1) * kBlockSize);
+}
+
+void StoreFile::HoldRecord(int64_t index) {
+  if (index < 0 || (index + 1) * kBlockSize > length_) {
+    WriteRecord(index);
+    return;
+  }
+  ++counts_.holds;
+  held_.Hold(index, buffer_);
+}
+
+void StoreFile::WriteHeld() {
+  held_.VisitRuns(IOV_MAX, [this](int64_t first, const std::vector<const unsigned char*>& run) {
+    WriteRun(first, run);
+  });
+  held_.Clear();
+}
+
+void StoreFile::WriteHeldRecords(const std::vector<int64_t>& indices) {
+  for (int64_t index : indices) {
+    const unsigned char* held = held_.Find(index);
+    if (held == nullptr) continue;
+    WriteRun(index, {held});
+    held_.Release(index);
+  }
+}
+
+// An interrupted or short write is continued from where it stopped; one that writes nothing
+// fails as a full disk.
+void StoreFile::WriteRun(int64_t first, const std::vector<const unsigned char*>& records) {
+  ++counts_.writes;
+  counts_.written += static_cast<long>(records.size());
+  std::vector<iovec> vectors(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    vectors[i].iov_base = const_cast<unsigned char*>(records[i]);
+    vectors[i].iov_len = static_cast<size_t>(kBlockSize);
+  }
+  off_t offset = static_cast<off_t>(first * kBlockSize);
+  size_t next = 0;
+  while (next < vectors.size()) {
+    ssize_t put =
+        ::pwritev(dataFd_, vectors.data() + next, static_cast<int>(vectors.size() - next), offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;
+    if (put <= 0) FatalSystemError("cannot write", path_);
+    offset += put;
+    for (auto left = static_cast<size_t>(put); left > 0;) {
+      size_t taken = std::min(left, vectors[next].iov_len);
+      vectors[next].iov_base = static_cast<unsigned char*>(vectors[next].iov_base) + taken;
+      vectors[next].iov_len -= taken;
+      left -= taken;
+      if (vectors[next].iov_len == 0) ++next;
+    }
+  }
 }
 
 }  // namespace phonedb

@@ -1,6 +1,8 @@
-// The store file as a sequence of 1024-byte records, reached with plain POSIX calls and
-// written through: every record written is handed to the operating system at once. The file
-// is held under an exclusive advisory lock from opening to closing, so a second program
+// The store file as a sequence of 1024-byte records, reached with plain POSIX calls. A record
+// written with WriteRecord is handed to the operating system at once; one held with HoldRecord
+// stays in memory, with its newest bytes, until WriteHeld writes every held record (a run of
+// consecutive records with one call), and every read answers the held bytes meanwhile. The
+// file is held under an exclusive advisory lock from opening to closing, so a second program
 // cannot open the same store while this one has it. A failing system call ends the program.
 //
 // Records are read from a read-only shared mapping of the file (mmap) rather than with one
@@ -25,19 +27,25 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "store/block_size.h"
+#include "store/held_records.h"
 
 namespace phonedb {
 
 // How many records were moved and how often the file was opened, for tests and benchmarks.
 // `reads` counts every ReadRecord, whether copied from the mapping or not; `preads` the
-// records read with a system call instead (by ReadRecord or Inspect); `maps` the mappings
-// made or grown (each an fstat and an mmap or mremap).
+// records read with a system call instead (by ReadRecord or Inspect); `holds` every
+// HoldRecord; `writes` the system calls that wrote records (one for each WriteRecord, one for
+// each run WriteHeld writes) and `written` the records they wrote; `maps` the mappings made
+// or grown (each an fstat and an mmap or mremap).
 struct StoreFileCounts {
   long reads = 0;
   long preads = 0;
+  long holds = 0;
   long writes = 0;
+  long written = 0;
   long opens = 0;
   long syncs = 0;
   long maps = 0;
@@ -96,9 +104,9 @@ class StoreFile {
   // anything; a file system that cannot reserve so is left to the Reserve that follows. A full
   // disk or a file-size limit ends the program with nothing written.
   void ReserveAhead(int64_t length);
-  // Cuts the file to `length` bytes. The mapping is cut to the new length (or dropped) before
-  // the cut and made again at the new length after it, so that no read touches a page the cut
-  // took away.
+  // Cuts the file to `length` bytes; records held past it are held no longer. The mapping is
+  // cut to the new length (or dropped) before the cut and made again at the new length after
+  // it, so that no read touches a page the cut took away.
   void Truncate(int64_t length);
   // Flushes the file's data to the device (fdatasync).
   void Sync();
@@ -109,14 +117,29 @@ class StoreFile {
   // Reads record `index` (0 for the first) into the record buffer and answers how many of
   // its bytes the file holds (0 to 1024); the bytes the file does not hold read as zero.
   int ReadRecord(int64_t index);
-  // Writes the record buffer as record `index`; writing past the end extends the file.
+  // Writes the record buffer as record `index`; writing past the end extends the file. A
+  // record held before is written so and held no longer.
   void WriteRecord(int64_t index);
+  // Keeps the record buffer as record `index`'s newest bytes, to be written by WriteHeld (or
+  // WriteHeldRecords); until then every read of the record answers them and the file keeps
+  // its old bytes. A record the file does not hold whole is written at once instead, so that
+  // the file's length is always its own. Nothing is held across Open, Close or ReplaceWith.
+  void HoldRecord(int64_t index);
+  // Writes every held record, in ascending order, a run of consecutive records with one call,
+  // and holds none afterwards.
+  void WriteHeld();
+  // Writes those of `indices` that are held, each with a call of its own, and holds them no
+  // longer; the other held records stay held.
+  void WriteHeldRecords(const std::vector<int64_t>& indices);
+  // Forgets every held record unwritten: the file reads as it holds its bytes.
+  void DropHeld() { held_.Clear(); }
+  size_t HeldCount() const { return held_.Size(); }
   // Reads record `index` into `bytes` without touching the record buffer; answers the
-  // number of bytes the file holds, the rest zero.
+  // number of bytes the file holds, the rest zero (a held record: its held bytes, all 1024).
   int Inspect(int64_t index, std::array<unsigned char, kBlockSize>& bytes) const;
   // Record `index` where it can be read in place, without a copy: the overlay's old bytes of
-  // the block, or the mapping; nullptr when only Inspect can answer (a record the file holds
-  // only in part, one past the mapping or the length, no mapping). The bytes are those
+  // the block, its held bytes, or the mapping; nullptr when only Inspect can answer (a record the
+  // file holds only in part, one past the mapping or the length, no mapping). The bytes are those
   // Inspect would give. Valid until the file is next written, cut, grown, laid over or
   // reopened.
   const unsigned char* View(int64_t index) const;
@@ -146,6 +169,8 @@ class StoreFile {
   void Unmap() const;
   void OpenData();
   void ReadLength();
+  // Writes the records from `first` on, one after another, with one call.
+  void WriteRun(int64_t first, const std::vector<const unsigned char*>& records);
 
   std::string path_;
   int openFlags_ = 0;
@@ -155,6 +180,7 @@ class StoreFile {
   bool created_ = false;
   bool laidOver_ = false;
   std::map<int64_t, std::array<unsigned char, kBlockSize>> overlay_;
+  HeldRecords held_;
   std::array<unsigned char, kBlockSize> buffer_{};
   // The mapping is made lazily by the reads, which are const, as is what they count.
   mutable const unsigned char* map_ = nullptr;

@@ -501,7 +501,9 @@ TEST_F(JournalTest, AHandCopyOfBothFilesRecoversWhereverTheChangeHadGot) {
   ASSERT_EQ(BlockOf(FileBytes(), 0), BlockOf(before, 0));
   TempDir early;
   Snapshot(early);
-  for (int n = 7; n <= 30; ++n)
+  // Enough writes for the change to write the blocks it holds (the directory among them)
+  // before it ends: it holds a few hundred at most.
+  for (int n = 7; n <= 300; ++n)
     ASSERT_EQ(Write(AppKey(n * 10), RecordFor(AppKey(n * 10), 1)), StoreStatus::kOk);
   ASSERT_NE(BlockOf(FileBytes(), 0), BlockOf(before, 0)) << "the splits took blocks";
   TempDir late;
