@@ -21,6 +21,7 @@ namespace {
 constexpr size_t kKeyLength = kEntryKeyLength;
 // What ReadImportKeys leaves room for beyond the file at least: a few hundred lines.
 constexpr size_t kRoomAtLeast = 65536;
+constexpr size_t kRoomAtMost = size_t{64} << 20;
 
 bool NeedsEscape(char c) {
   return c == '\\' || c == '\n' || c == '\r';
@@ -378,11 +379,12 @@ void ImportKeys::FileMappings::NameFirstLines(std::vector<std::pair<size_t, size
 }
 
 std::string ReadImportKeys(const std::string& path, std::string& text) {
-  // Room for half as many lines again, which costs nothing until it is written.
+  // Room for half as many lines again, which costs nothing until it is written; a file too
+  // large for that is written again through a copy instead.
   struct stat info;
   if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
     const auto size = static_cast<size_t>(info.st_size);
-    text.reserve(size + size / 2 + kRoomAtLeast);
+    text.reserve(size + std::min(size / 2, kRoomAtMost) + kRoomAtLeast);
   }
   return ReadWholeFile(path, text);
 }
