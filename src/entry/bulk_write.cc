@@ -31,7 +31,9 @@ StoreStatus BulkWrite::Begin() {
   if (walked == StoreStatus::kOk && empty && OnlyEntriesTable(session_)) {
     StartGathering();
   } else {
+    // The index is written once, at the end: the store may hold every block until then.
     StoreStatus status = store.BeginChange();
+    if (status == StoreStatus::kOk) status = store.HoldUntilSettled();
     if (status != StoreStatus::kOk) return status;
   }
   open_ = true;
@@ -121,6 +123,9 @@ StoreStatus BulkWrite::Finish() {
     gathered_.Clear();
     index_.reset();
     return status;
+  }
+  if (StoreStatus settled = session_.store.SettleChange(); settled != StoreStatus::kOk) {
+    return settled;
   }
   if (written_) session_.index.ReplaceWithChanges(*index_);
   index_.reset();
