@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entry/entry_image.h"
+#include "support/fakes.h"
 
 namespace phonedb {
 namespace {
@@ -105,6 +106,15 @@ TEST(ImportKeysTest, TheTextWrittenAgainHoldsEveryMappingInKeyOrder) {
     for (const auto& [identity, key] : c.sets) keys.Set(identity, key);
     EXPECT_TRUE(keys.Changed());
     EXPECT_EQ(keys.Text(), c.written);
+    // Made again in the text read itself, whether or not it has room for the new lines.
+    for (size_t room : {size_t{0}, c.written.size()}) {
+      std::string text = c.text;
+      text.reserve(text.size() + room);
+      std::vector<std::string> problemsAgain;
+      ImportKeys consumed = ImportKeys::Parse(std::move(text), problemsAgain);
+      for (const auto& [identity, key] : c.sets) consumed.Set(identity, key);
+      EXPECT_EQ(std::move(consumed).Text(), c.written);
+    }
     std::vector<std::string> again;
     ImportKeys reread = ImportKeys::Parse(keys.Text(), again);
     EXPECT_EQ(again, std::vector<std::string>{});
@@ -168,6 +178,64 @@ TEST(ImportKeysTest, LinesThatAreNotMappingsAreNamedAndLeftOut) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], c.problem);
   }
+}
+
+// The keys kept are those of the lines read, searched in the lines themselves when they are in
+// key order and through a sorted copy when not, and stay what they were whatever Set does.
+TEST(ImportKeysTest, TheKeysTheFileKeepsAreThoseOfItsLinesRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"in order", "ADAMS      uid a\nBROWN      uid b\nBROWN      uid c\nSMITH      uid s\n"},
+      {"out of order", "SMITH      uid s\nBROWN      uid b\nADAMS      uid a\nBROWN      uid c\n"},
+      {"bad lines and a repeated identity",
+       "ADAMS      uid a\nbad\nBROWN      uid b\nJONES      uid a\nBROWN      uid c\nSMITH      "
+       "uid s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> problems;
+    ImportKeys keys = ImportKeys::Parse(c.text, problems);
+    for (const char* kept : {"ADAMS     ", "BROWN     ", "SMITH     "})
+      EXPECT_TRUE(keys.FileKeeps(kept));
+    for (const char* other : {"JONES     ", "AAAAA     ", "BROWNE    ", "ZORN      ", ""}) {
+      EXPECT_FALSE(keys.FileKeeps(other)) << other;
+    }
+    keys.Set("uid s", "ZORN      ");
+    keys.Set("uid n", "NEW       ");
+    EXPECT_TRUE(keys.FileKeeps("SMITH     "));
+    EXPECT_FALSE(keys.FileKeeps("ZORN      "));
+    EXPECT_FALSE(keys.FileKeeps("NEW       "));
+  }
+}
+
+TEST(ImportKeysTest, EveryRepeatedIdentityNamesTheLineItFirstStoodOn) {
+  const std::string text =
+      "ADAMS      uid a\nBROWN      uid b\nbad\nCOLE       uid c\nDAVIS      uid c\nEVANS      "
+      "uid a\nFOX        uid b\nGRAY       uid a\n";
+  std::vector<std::string> problems;
+  ImportKeys keys = ImportKeys::Parse(text, problems);
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "line 3: shorter than a key and a blank", "line 5: the identity of line 4 again",
+                "line 6: the identity of line 1 again", "line 7: the identity of line 2 again",
+                "line 8: the identity of line 1 again"}));
+  EXPECT_EQ(keys.Find("uid a"), "ADAMS     ");
+  EXPECT_EQ(keys.Find("uid c"), "COLE      ");
+}
+
+TEST(ImportKeysTest, TheFileIsReadWholeOrItsFailureNamed) {
+  testing::TempDir dir;
+  const std::string path = dir.File(kImportKeysFile);
+  const std::string bytes = "ADAMS      uid a\nBROWN      uid b\n";
+  testing::WriteFile(path, bytes);
+  std::string text;
+  EXPECT_EQ(ReadImportKeys(path, text), "");
+  EXPECT_EQ(text, bytes);
+  EXPECT_EQ(ReadImportKeys(dir.File("absent"), text).rfind("cannot open " + dir.File("absent"), 0),
+            0u);
 }
 
 }  // namespace

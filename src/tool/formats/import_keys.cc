@@ -1,6 +1,9 @@
 #include "tool/formats/import_keys.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -9,12 +12,16 @@
 
 #include "entry/entry_image.h"
 #include "entry/text_rules.h"
+#include "platform/replace_file.h"
 
 namespace phonedb {
 
 namespace {
 
 constexpr size_t kKeyLength = kEntryKeyLength;
+// What ReadImportKeys leaves room for beyond the file at least: a few hundred lines.
+constexpr size_t kRoomAtLeast = 65536;
+constexpr size_t kRoomAtMost = size_t{64} << 20;
 
 bool NeedsEscape(char c) {
   return c == '\\' || c == '\n' || c == '\r';
@@ -68,46 +75,113 @@ std::string LowerAscii(const std::string& text) {
   return out;
 }
 
-// A line's mapping, as views of the file's text where its identity holds no escape and
-// through `extras` (strings that stay where they are) where it does.
+// A mapping's three texts: its key, its identity as Find and Set take it, and the identity as
+// Text writes it.
 struct LineMapping {
   std::string_view key;
-  std::string_view identity;  // as Find and Set take it
-  std::string_view escaped;   // as Text writes it
+  std::string_view identity;
+  std::string_view escaped;
 };
-
-std::optional<std::string> LineProblem(std::string_view line, std::deque<std::string>& extras,
-                                       LineMapping& mapping) {
-  if (line.size() < kKeyLength + 1) return "shorter than a key and a blank";
-  if (line[kKeyLength] != ' ') return "no blank after the key";
-  mapping.key = line.substr(0, kKeyLength);
-  if (std::any_of(mapping.key.begin(), mapping.key.end(),
-                  [](char c) { return c == '\0' || c == '\r'; })) {
-    return "a key that holds a control character";
-  }
-  std::string_view rest = line.substr(kKeyLength + 1);
-  if (!rest.starts_with("uid ") && !rest.starts_with("name ")) {
-    return "neither \"uid \" nor \"name \" after the key";
-  }
-  mapping.identity = rest;
-  mapping.escaped = rest;
-  if (rest.find('\\') != std::string_view::npos) {
-    std::optional<std::string> text = Unescaped(rest);
-    if (!text) return "a backslash that starts no escape";
-    mapping.identity = extras.emplace_back(std::move(*text));
-  }
-  // A carriage return standing for itself is written escaped.
-  if (rest.find('\r') != std::string_view::npos) {
-    mapping.escaped = extras.emplace_back(Escaped(std::string(mapping.identity)));
-  }
-  return std::nullopt;
-}
 
 // Lines in the file's order: by key, then by the identity as written.
 bool LineBefore(const LineMapping& a, const LineMapping& b) {
   if (int order = a.key.compare(b.key); order != 0) return order < 0;
   return a.escaped < b.escaped;
 }
+
+// A hash of an identity eight bytes at a time: identities share long beginnings ("name q"), so
+// every word is mixed in by a multiply.
+uint64_t HashOf(std::string_view text) {
+  constexpr uint64_t kMix = 0x9e3779b97f4a7c15ull;
+  uint64_t hash = text.size() * kMix;
+  auto mixIn = [&hash](uint64_t word) {
+    hash = (hash ^ word) * kMix;
+    hash ^= hash >> 29;
+  };
+  const char* at = text.data();
+  size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    mixIn(word);
+  }
+  // The last bytes as the word that ends with them, read again in part when the text is long
+  // enough to have one.
+  if (left > 0 && text.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    mixIn(word);
+  } else if (left > 0) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    mixIn(word);
+  }
+  return hash ^ (hash >> 32);
+}
+
+// The lines of `text`: its line ends, and one more for a last line without one.
+size_t LineCount(std::string_view text) {
+  size_t lines = 1;
+  for (const char* at = text.data();
+       const void* end = std::memchr(at, '\n', text.size() - static_cast<size_t>(at - text.data()));
+       at = static_cast<const char*>(end) + 1) {
+    ++lines;
+  }
+  return lines;
+}
+
+// The lines of a text, each found a few lines before it is read, with the hash its identity
+// has when it holds no escape: the slot of that hash is fetched into the cache meanwhile, so
+// that the lookups of a file of many lines do not wait for memory one after the other.
+class LinesAhead {
+ public:
+  struct Found {
+    size_t start = 0;
+    size_t end = 0;      // of the line, before its line end
+    bool ended = false;  // whether a line end follows
+    uint64_t hash = 0;   // of the bytes after the key and its blank
+  };
+
+  LinesAhead(std::string_view text, const std::vector<uint32_t>& slots)
+      : text_(text), slots_(slots.data()), mask_(slots.size() - 1) {
+    for (size_t i = 0; i < kAhead; ++i) Scan();
+  }
+  // The next line, or false after the last.
+  bool Next(Found& found) {
+    if (used_ == scanned_) return false;
+    found = ring_[used_++ % kAhead];
+    Scan();
+    return true;
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+
+  void Scan() {
+    if (at_ >= text_.size()) return;
+    Found& found = ring_[scanned_++ % kAhead];
+    found.start = at_;
+    const void* end = std::memchr(text_.data() + at_, '\n', text_.size() - at_);
+    found.ended = end != nullptr;
+    found.end = end == nullptr ? text_.size()
+                               : static_cast<size_t>(static_cast<const char*>(end) - text_.data());
+    found.hash = 0;
+    if (found.end - found.start > kKeyLength) {
+      found.hash = HashOf(
+          text_.substr(found.start + kKeyLength + 1, found.end - found.start - kKeyLength - 1));
+      __builtin_prefetch(slots_ + (found.hash & mask_));
+    }
+    at_ = found.end + 1;
+  }
+
+  std::string_view text_;
+  const uint32_t* slots_;
+  size_t mask_;
+  std::array<Found, kAhead> ring_;
+  size_t scanned_ = 0;
+  size_t used_ = 0;
+  size_t at_ = 0;  // where the next line to scan starts
+};
 
 }  // namespace
 
@@ -131,53 +205,189 @@ std::string ImportIdentity(const IncomingEntry& incoming) {
   return "name " + identity + digits;
 }
 
+// The mappings read, as places in the text they were read from: a file of many mappings costs
+// its text, two numbers a line and a table of line numbers.
 struct ImportKeys::FileMappings {
-  std::string text;
-  std::deque<std::string> extras;  // identities unescaped, and escaped afresh
-  struct Read : LineMapping {
-    int line = 0;
-    bool replaced = false;  // a Set gave its identity another key
+  static constexpr size_t kNoLine = SIZE_MAX;
+  // Set in a Line's size when its identity holds an escape or a carriage return: its texts are
+  // then among `specials`.
+  static constexpr size_t kSpecial = size_t{1} << (sizeof(size_t) * 8 - 1);
+
+  struct Line {
+    size_t start;  // of the line, in `text`
+    size_t size;   // of the identity as it stands in `text`, with kSpecial
   };
-  std::vector<Read> mappings;  // in the file's order
-  // Whether `text` is the lines of `mappings` and nothing else, one after the other, in the
-  // order Text writes them and each as Text writes it: Text then copies it in runs.
+  struct Special {
+    size_t line;
+    std::string identity;  // unescaped
+    std::string escaped;   // as Text writes it
+  };
+
+  std::string text;
+  std::vector<Line> lines;        // the mappings, in the file's order
+  std::vector<Special> specials;  // by line
+  // Whether `text` is the lines of `lines` and nothing else, one after the other, in the order
+  // Text writes them and each as Text writes it: Text then copies it in runs.
   bool asWritten = true;
-  std::vector<size_t> replacedPlaces;  // of the mappings a Set replaced, in the order replaced
-  // The mappings by identity, open addressed: 1 + the index of a mapping, or 0 for none. More
-  // slots than mappings, so that a search always ends; a file of many mappings is read with
-  // one allocation for all of them.
+  // Whether `lines` are in key order; when not, `byKey` numbers them in that order.
+  bool keyOrdered = true;
+  std::vector<size_t> byKey;
+  std::vector<size_t> replacedPlaces;  // of the lines a Set replaced, in the order replaced
+  // The lines by identity, open addressed: 1 + the line's number in the low `lineBits` bits,
+  // and above them as many bits of the identity's hash as are left, which spare most probes a
+  // look at the line; 0 for none. More slots than lines, so that a search always ends.
   std::vector<uint32_t> slots;
+  unsigned lineBits = 32;
+
+  void MakeSlots(size_t count) {
+    // At most three in four used: the probes past a slot taken are mostly in the cache line
+    // already fetched, and the hash bits spare them a look at the line.
+    size_t size = 2;
+    while (3 * size < 4 * count) size *= 2;
+    slots.assign(size, 0);
+    lineBits = 1;
+    while (lineBits < 32 && (uint64_t{1} << lineBits) <= count) ++lineBits;
+  }
+  uint32_t TagOf(uint64_t hash) const {
+    return static_cast<uint32_t>(((hash >> 32) << lineBits) & UINT32_MAX);
+  }
+  uint32_t LineMask() const { return static_cast<uint32_t>((uint64_t{1} << lineBits) - 1); }
+  // The slot of the line `line` of an identity of hash `hash`.
+  uint32_t SlotFor(size_t line, uint64_t hash) const {
+    return TagOf(hash) | static_cast<uint32_t>(line + 1);
+  }
+  size_t LineIn(uint32_t slot) const { return (slot & LineMask()) - 1; }
+
+  const Special& SpecialOf(size_t line) const {
+    return *std::lower_bound(specials.begin(), specials.end(), line,
+                             [](const Special& s, size_t l) { return s.line < l; });
+  }
+  std::string_view Key(size_t line) const {
+    return std::string_view(text).substr(lines[line].start, kKeyLength);
+  }
+  std::string_view Identity(size_t line) const {
+    const Line& at = lines[line];
+    if ((at.size & kSpecial) != 0) return SpecialOf(line).identity;
+    return std::string_view(text).substr(at.start + kKeyLength + 1, at.size);
+  }
+  LineMapping Mapping(size_t line) const {
+    const Line& at = lines[line];
+    if ((at.size & kSpecial) != 0) {
+      const Special& special = SpecialOf(line);
+      return {Key(line), special.identity, special.escaped};
+    }
+    const std::string_view identity = Identity(line);
+    return {Key(line), identity, identity};
+  }
 
   // The slot that holds `identity`, or the free one where it would go.
-  uint32_t& SlotOf(std::string_view identity) {
+  uint32_t& SlotOf(std::string_view identity, uint64_t hash) {
     const size_t mask = slots.size() - 1;
-    for (size_t at = std::hash<std::string_view>{}(identity)&mask;; at = (at + 1) & mask) {
+    const uint32_t tag = TagOf(hash);
+    const uint32_t lineMask = LineMask();
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
       uint32_t& slot = slots[at];
-      if (slot == 0 || mappings[slot - 1].identity == identity) return slot;
+      if (slot == 0) return slot;
+      if ((slot & ~lineMask) == tag && Identity(LineIn(slot)) == identity) return slot;
     }
   }
-  Read* Of(std::string_view identity) {
-    if (slots.empty()) return nullptr;
-    const uint32_t slot = SlotOf(identity);
-    if (slot == 0 || mappings[slot - 1].replaced) return nullptr;
-    return &mappings[slot - 1];
+  // The line of `identity`, or kNoLine.
+  size_t Of(std::string_view identity) {
+    if (slots.empty()) return kNoLine;
+    const uint32_t slot = SlotOf(identity, HashOf(identity));
+    return slot == 0 ? kNoLine : LineIn(slot);
+  }
+  // The lines no Set replaced, in the file's order.
+  template <typename Visit>
+  void ForEachKept(Visit visit) const {
+    std::vector<size_t> replaced = replacedPlaces;
+    std::sort(replaced.begin(), replaced.end());
+    auto next = replaced.begin();
+    for (size_t line = 0; line < lines.size(); ++line) {
+      if (next != replaced.end() && *next == line) {
+        ++next;
+      } else {
+        visit(line);
+      }
+    }
+  }
+
+  // What is wrong with the line at `start`, whose identity then goes in `lines` (and
+  // `specials`); nothing when it is a mapping.
+  const char* Read(size_t start, size_t end);
+  // Each "the identity of line " in `problems` at `pending`'s places completed with the number
+  // of the line it names, the text counted through once.
+  void NameFirstLines(std::vector<std::pair<size_t, size_t>>& pending,
+                      std::vector<std::string>& problems) const;
+  // Text for a file read as Text writes it, with the lines of Set, sorted, merged in.
+  std::string TextInRuns(const std::vector<LineMapping>& set) const;
+  // The same, made in `text` itself by moving what was read towards its end, when no Set
+  // replaced a line; the mappings read are then gone.
+  void TextInPlace(const std::vector<LineMapping>& set);
+  // Where each line of `set`, sorted, goes among the lines read: the number of the first line
+  // read that sorts after it.
+  std::vector<size_t> PlacesOf(const std::vector<LineMapping>& set) const;
+  size_t StartOf(size_t place) const {
+    return place == lines.size() ? text.size() : lines[place].start;
   }
 };
 
-namespace {
-
-// The lines of `text`: its line ends, and one more for a last line without one.
-size_t LineCount(std::string_view text) {
-  size_t lines = 1;
-  for (const char* at = text.data();
-       const void* end = std::memchr(at, '\n', text.size() - static_cast<size_t>(at - text.data()));
-       at = static_cast<const char*>(end) + 1) {
-    ++lines;
+const char* ImportKeys::FileMappings::Read(size_t start, size_t end) {
+  const std::string_view line = std::string_view(text).substr(start, end - start);
+  if (line.size() < kKeyLength + 1) return "shorter than a key and a blank";
+  if (line[kKeyLength] != ' ') return "no blank after the key";
+  if (std::memchr(line.data(), '\0', kKeyLength) != nullptr ||
+      std::memchr(line.data(), '\r', kKeyLength) != nullptr) {
+    return "a key that holds a control character";
   }
-  return lines;
+  const std::string_view rest = line.substr(kKeyLength + 1);
+  if (!rest.starts_with("uid ") && !rest.starts_with("name ")) {
+    return "neither \"uid \" nor \"name \" after the key";
+  }
+  const bool escapes = std::memchr(rest.data(), '\\', rest.size()) != nullptr;
+  const bool returns = std::memchr(rest.data(), '\r', rest.size()) != nullptr;
+  if (!escapes && !returns) {
+    lines.push_back({start, rest.size()});
+    return nullptr;
+  }
+  std::optional<std::string> identity = Unescaped(rest);
+  if (!identity) return "a backslash that starts no escape";
+  // A carriage return standing for itself is written escaped.
+  std::string escaped = returns ? Escaped(*identity) : std::string(rest);
+  specials.push_back({lines.size(), std::move(*identity), std::move(escaped)});
+  lines.push_back({start, rest.size() | kSpecial});
+  return nullptr;
 }
 
-}  // namespace
+void ImportKeys::FileMappings::NameFirstLines(std::vector<std::pair<size_t, size_t>>& pending,
+                                              std::vector<std::string>& problems) const {
+  std::sort(pending.begin(), pending.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+  size_t counted = 0;  // of `text`
+  size_t number = 1;   // of the line at `counted`
+  for (const auto& [problem, line] : pending) {
+    const size_t start = lines[line].start;
+    for (const char* at = text.data() + counted;
+         const void* end = std::memchr(at, '\n', start - counted);
+         at = static_cast<const char*>(end) + 1) {
+      ++number;
+      counted = static_cast<size_t>(static_cast<const char*>(end) + 1 - text.data());
+    }
+    counted = start;
+    problems[problem] += std::to_string(number) + " again";
+  }
+}
+
+std::string ReadImportKeys(const std::string& path, std::string& text) {
+  // Room for half as many lines again, which costs nothing until it is written; a file too
+  // large for that is written again through a copy instead.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    const auto size = static_cast<size_t>(info.st_size);
+    text.reserve(size + std::min(size / 2, kRoomAtMost) + kRoomAtLeast);
+  }
+  return ReadWholeFile(path, text);
+}
 
 ImportKeys::ImportKeys() : file_(std::make_unique<FileMappings>()) {}
 ImportKeys::~ImportKeys() = default;
@@ -190,39 +400,57 @@ ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problem
   file.text = std::move(text);
   const std::string_view all = file.text;
   const size_t lines = LineCount(all);
-  file.mappings.reserve(lines);
-  size_t slots = 2;
-  while (slots < 2 * lines) slots *= 2;
-  file.slots.assign(slots, 0);
-  size_t start = 0;
-  int number = 0;
+  file.lines.reserve(lines);
+  file.MakeSlots(lines);
+  std::vector<std::pair<size_t, size_t>> repeats;  // a problem's place, the line repeated
+  LinesAhead ahead(all, file.slots);
+  LinesAhead::Found found;
+  size_t number = 0;
   auto where = [&number] { return "line " + std::to_string(number) + ": "; };
-  while (start < all.size()) {
-    size_t end = all.find('\n', start);
+  while (ahead.Next(found)) {
+    const size_t start = found.start;
+    const size_t end = found.end;
     ++number;
-    if (end == std::string_view::npos) {
+    if (!found.ended) {
       problems.push_back(where() + "the last line has no line end");
-      end = all.size();
-    }
-    FileMappings::Read read;
-    read.line = number;
-    if (end == all.size()) file.asWritten = false;
-    if (auto problem = LineProblem(all.substr(start, end - start), file.extras, read)) {
-      problems.push_back(where() + *problem);
       file.asWritten = false;
-    } else if (uint32_t& slot = file.SlotOf(read.identity); slot != 0) {
-      problems.push_back(where() + "the identity of line " +
-                         std::to_string(file.mappings[slot - 1].line) + " again");
+    }
+    if (const char* problem = file.Read(start, end)) {
+      problems.push_back(where() + problem);
+      file.asWritten = false;
+      continue;
+    }
+    const size_t line = file.lines.size() - 1;
+    const bool special = (file.lines.back().size & FileMappings::kSpecial) != 0;
+    const std::string_view identity = file.Identity(line);
+    const uint64_t hash = special ? HashOf(identity) : found.hash;
+    if (uint32_t& slot = file.SlotOf(identity, hash); slot != 0) {
+      repeats.emplace_back(problems.size(), file.LineIn(slot));
+      problems.push_back(where() + "the identity of line ");
+      if (special) file.specials.pop_back();
+      file.lines.pop_back();
       file.asWritten = false;
     } else {
-      if (read.escaped.data() != read.key.data() + kKeyLength + 1 ||
-          (!file.mappings.empty() && !LineBefore(file.mappings.back(), read))) {
+      slot = file.SlotFor(line, hash);
+      if (line > 0) {
+        const LineMapping before = file.Mapping(line - 1);
+        const LineMapping mapping = file.Mapping(line);
+        if (!LineBefore(before, mapping)) file.asWritten = false;
+        if (mapping.key < before.key) file.keyOrdered = false;
+      }
+      // An identity escaped afresh (a carriage return read as itself) is not written as read.
+      if (special && file.specials.back().escaped !=
+                         all.substr(start + kKeyLength + 1, end - start - kKeyLength - 1)) {
         file.asWritten = false;
       }
-      file.mappings.push_back(read);
-      slot = static_cast<uint32_t>(file.mappings.size());
     }
-    start = end + 1;
+  }
+  if (!repeats.empty()) file.NameFirstLines(repeats, problems);
+  if (!file.keyOrdered) {
+    file.byKey.resize(file.lines.size());
+    for (size_t line = 0; line < file.lines.size(); ++line) file.byKey[line] = line;
+    std::stable_sort(file.byKey.begin(), file.byKey.end(),
+                     [&file](size_t a, size_t b) { return file.Key(a) < file.Key(b); });
   }
   return keys;
 }
@@ -231,31 +459,56 @@ std::optional<std::string> ImportKeys::Find(const std::string& identity) const {
   if (uint32_t number = setIdentities_.Find(identity); number != StringTable::kNone) {
     return setKeys_[number];
   }
-  if (const FileMappings::Read* read = file_->Of(identity)) return std::string(read->key);
+  // A line a Set replaced has its identity among those of Set.
+  if (size_t line = file_->Of(identity); line != FileMappings::kNoLine) {
+    return std::string(file_->Key(line));
+  }
   return std::nullopt;
 }
 
 void ImportKeys::Set(const std::string& identity, const std::string& key) {
-  if (FileMappings::Read* read = file_->Of(identity); read != nullptr && !read->replaced) {
-    if (read->key == key) return;
+  if (uint32_t number = setIdentities_.Find(identity); number != StringTable::kNone) {
+    if (setKeys_[number] != key) {
+      setKeys_[number] = key;
+      changed_ = true;
+    }
+    return;
+  }
+  if (size_t line = file_->Of(identity); line != FileMappings::kNoLine) {
+    if (file_->Key(line) == key) return;
     // Replaced once: a later Set of the identity changes the mapping of Set only.
-    read->replaced = true;
-    file_->replacedPlaces.push_back(static_cast<size_t>(read - file_->mappings.data()));
+    file_->replacedPlaces.push_back(line);
   }
   bool added = false;
-  const uint32_t number = setIdentities_.Add(identity, added);
-  if (added) {
-    setKeys_.push_back(key);
-    changed_ = true;
-  } else if (setKeys_[number] != key) {
-    setKeys_[number] = key;
-    changed_ = true;
-  }
+  setIdentities_.Add(identity, added);
+  setKeys_.push_back(key);
+  changed_ = true;
 }
 
 bool ImportKeys::empty() const {
   // A mapping read that a Set replaced is among those of Set.
-  return setIdentities_.empty() && file_->mappings.empty();
+  return setIdentities_.empty() && file_->lines.empty();
+}
+
+bool ImportKeys::FileKeeps(std::string_view key) const {
+  const FileMappings& file = *file_;
+  auto keyBefore = [&file](size_t line, std::string_view k) { return file.Key(line) < k; };
+  if (!file.keyOrdered) {
+    auto at = std::lower_bound(file.byKey.begin(), file.byKey.end(), key, keyBefore);
+    return at != file.byKey.end() && file.Key(*at) == key;
+  }
+  // The lines themselves, searched by their number.
+  size_t low = 0;
+  size_t high = file.lines.size();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (keyBefore(middle, key)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < file.lines.size() && file.Key(low) == key;
 }
 
 std::map<std::string, std::string> ImportKeys::keys() const {
@@ -263,20 +516,16 @@ std::map<std::string, std::string> ImportKeys::keys() const {
   for (uint32_t number = 0; number < setIdentities_.size(); ++number) {
     all.emplace(setIdentities_.At(number), setKeys_[number]);
   }
-  for (const FileMappings::Read& read : file_->mappings) {
-    if (!read.replaced) all.emplace(read.identity, read.key);
-  }
+  file_->ForEachKept([&](size_t line) { all.emplace(file_->Identity(line), file_->Key(line)); });
   return all;
 }
 
 std::vector<std::string_view> ImportKeys::MappedKeys() const {
   std::vector<std::string_view> keys;
-  keys.reserve(file_->mappings.size() + setKeys_.size());
-  for (const FileMappings::Read& read : file_->mappings) {
-    if (!read.replaced) keys.push_back(read.key);
-  }
+  keys.reserve(file_->lines.size() + setKeys_.size());
+  file_->ForEachKept([&](size_t line) { keys.push_back(file_->Key(line)); });
   // A file written by Text is in key order already.
-  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+  if (!file_->keyOrdered) std::sort(keys.begin(), keys.end());
   const auto fromFile = static_cast<std::ptrdiff_t>(keys.size());
   for (const std::string& key : setKeys_) keys.push_back(key);
   std::sort(keys.begin() + fromFile, keys.end());
@@ -284,123 +533,157 @@ std::vector<std::string_view> ImportKeys::MappedKeys() const {
   return keys;
 }
 
-std::string ImportKeys::Text() const {
-  if (file_->asWritten) return TextInRuns();
+namespace {
+
+// The lines of the mappings of Set, sorted, in `lines`; the escaped identities they view are in
+// what it answers.
+std::vector<std::string> SetLines(const StringTable& setIdentities,
+                                  const std::vector<std::string>& setKeys,
+                                  std::vector<LineMapping>& lines) {
+  std::vector<std::string> escapes;
+  lines.reserve(setIdentities.size());
+  for (uint32_t number = 0; number < setIdentities.size(); ++number) {
+    const std::string_view identity = setIdentities.At(number);
+    if (std::any_of(identity.begin(), identity.end(), NeedsEscape)) {
+      escapes.push_back(Escaped(std::string(identity)));
+    }
+  }
+  // `escapes` holds still from here, so its strings can be viewed.
+  size_t escape = 0;
+  for (uint32_t number = 0; number < setIdentities.size(); ++number) {
+    const std::string_view identity = setIdentities.At(number);
+    const bool plain = std::none_of(identity.begin(), identity.end(), NeedsEscape);
+    lines.push_back({setKeys[number], identity, plain ? identity : escapes[escape++]});
+  }
+  std::sort(lines.begin(), lines.end(), LineBefore);
+  return escapes;
+}
+
+}  // namespace
+
+std::string ImportKeys::Text() && {
+  FileMappings& file = *file_;
+  if (!file.asWritten || !file.replacedPlaces.empty()) return Text();
+  std::vector<LineMapping> set;
+  const std::vector<std::string> escapes = SetLines(setIdentities_, setKeys_, set);
+  file.TextInPlace(set);
+  return std::move(file.text);
+}
+
+std::string ImportKeys::Text() const& {
+  std::vector<LineMapping> set;
+  const std::vector<std::string> escapes = SetLines(setIdentities_, setKeys_, set);
+  if (file_->asWritten) return file_->TextInRuns(set);
   // The lines read stay in the order they came, which is the file's when Text wrote it; the
-  // few of Set are sorted on their own and merged in.
-  auto before = [](const LineMapping* a, const LineMapping* b) { return LineBefore(*a, *b); };
-  std::vector<const LineMapping*> read;
-  read.reserve(file_->mappings.size());
-  for (const FileMappings::Read& mapping : file_->mappings) {
-    if (!mapping.replaced) read.push_back(&mapping);
+  // few of Set, sorted, are merged in.
+  std::vector<LineMapping> read;
+  read.reserve(file_->lines.size());
+  file_->ForEachKept([&](size_t line) { read.push_back(file_->Mapping(line)); });
+  if (!std::is_sorted(read.begin(), read.end(), LineBefore)) {
+    std::sort(read.begin(), read.end(), LineBefore);
   }
-  if (!std::is_sorted(read.begin(), read.end(), before)) {
-    std::sort(read.begin(), read.end(), before);
-  }
-  std::deque<LineMapping> setLines;
-  std::deque<std::string> escapes;
-  std::vector<const LineMapping*> set;
-  for (uint32_t number = 0; number < setIdentities_.size(); ++number) {
-    const std::string_view identity = setIdentities_.At(number);
-    set.push_back(&setLines.emplace_back(
-        LineMapping{setKeys_[number], identity,
-                    std::none_of(identity.begin(), identity.end(), NeedsEscape)
-                        ? identity
-                        : std::string_view(escapes.emplace_back(Escaped(std::string(identity))))}));
-  }
-  std::sort(set.begin(), set.end(), before);
   size_t size = 0;
   for (const auto* lines : {&read, &set}) {
-    for (const LineMapping* line : *lines) size += line->key.size() + line->escaped.size() + 2;
+    for (const LineMapping& line : *lines) size += line.key.size() + line.escaped.size() + 2;
   }
   std::string text;
   text.reserve(size);
-  // A line read that stands in the file's text as it is written is copied from there, with
-  // the lines that follow it there, in one go.
-  const std::string_view readText = file_->text;
-  std::string_view run;
-  auto writeRun = [&] {
-    text += run;
-    run = {};
-  };
-  auto writeLine = [&](const LineMapping* line) {
-    writeRun();
-    text += line->key;
-    text += ' ';
-    text += line->escaped;
-    text += '\n';
-  };
-  auto writeRead = [&](const LineMapping* line) {
-    const auto at = static_cast<size_t>(line->key.data() - readText.data());
-    const std::string_view asRead = readText.substr(at, kKeyLength + 1 + line->escaped.size() + 1);
-    if (line->escaped.data() != line->key.data() + kKeyLength + 1 || !asRead.ends_with('\n')) {
-      writeLine(line);
-    } else if (!run.empty() && run.data() + run.size() == asRead.data()) {
-      run = std::string_view(run.data(), run.size() + asRead.size());
-    } else {
-      writeRun();
-      run = asRead;
-    }
+  auto write = [&text](const LineMapping& line) {
+    text.append(line.key).append(" ").append(line.escaped).append("\n");
   };
   auto next = set.begin();
-  for (const LineMapping* line : read) {
-    for (; next != set.end() && before(*next, line); ++next) writeLine(*next);
-    writeRead(line);
+  for (const LineMapping& line : read) {
+    for (; next != set.end() && LineBefore(*next, line); ++next) write(*next);
+    write(line);
   }
-  for (; next != set.end(); ++next) writeLine(*next);
-  writeRun();
+  for (; next != set.end(); ++next) write(*next);
   return text;
 }
 
 // The lines of Set, each put in before the first line read that sorts after it, and the text
-// read copied around them in runs, without the lines a Set replaced.
-std::string ImportKeys::TextInRuns() const {
-  const FileMappings& file = *file_;
-  std::deque<std::string> escapes;
-  std::vector<LineMapping> set;
-  set.reserve(setIdentities_.size());
-  for (uint32_t number = 0; number < setIdentities_.size(); ++number) {
-    const std::string_view identity = setIdentities_.At(number);
-    set.push_back(
-        LineMapping{setKeys_[number], identity,
-                    std::none_of(identity.begin(), identity.end(), NeedsEscape)
-                        ? identity
-                        : std::string_view(escapes.emplace_back(Escaped(std::string(identity))))});
-  }
-  std::sort(set.begin(), set.end(), LineBefore);
+// read copied around them in runs, without the lines a Set replaced: one buffer of the size
+// the file will have.
+std::string ImportKeys::FileMappings::TextInRuns(const std::vector<LineMapping>& set) const {
+  const FileMappings& file = *this;
   std::vector<size_t> replaced = file.replacedPlaces;
   std::sort(replaced.begin(), replaced.end());
   const std::string_view read = file.text;
-  auto startOf = [&](size_t place) {
-    return place == file.mappings.size()
-               ? read.size()
-               : static_cast<size_t>(file.mappings[place].key.data() - read.data());
-  };
-  std::string text;
-  text.reserve(read.size() + set.size() * (kKeyLength + 2) + 64);
+  size_t size = read.size();
+  for (size_t place : replaced) size -= StartOf(place + 1) - StartOf(place);
+  for (const LineMapping& line : set) size += line.key.size() + line.escaped.size() + 2;
+  std::string out;
+  out.reserve(size);
   size_t copied = 0;  // of `read`
   auto next = replaced.begin();
   auto copyUpTo = [&](size_t place) {
     // The lines read before `place` not yet copied, less those replaced.
     for (; next != replaced.end() && *next < place; ++next) {
-      text.append(read.substr(copied, startOf(*next) - copied));
-      copied = startOf(*next + 1);
+      out.append(read.substr(copied, StartOf(*next) - copied));
+      copied = StartOf(*next + 1);
     }
-    text.append(read.substr(copied, startOf(place) - copied));
-    copied = startOf(place);
+    out.append(read.substr(copied, StartOf(place) - copied));
+    copied = StartOf(place);
   };
+  const std::vector<size_t> places = PlacesOf(set);
+  for (size_t i = 0; i < set.size(); ++i) {
+    copyUpTo(places[i]);
+    out.append(set[i].key).append(" ").append(set[i].escaped).append("\n");
+  }
+  copyUpTo(file.lines.size());
+  return out;
+}
+
+std::vector<size_t> ImportKeys::FileMappings::PlacesOf(const std::vector<LineMapping>& set) const {
+  // Each search starts from the place of the line before.
+  std::vector<size_t> places;
+  places.reserve(set.size());
   size_t from = 0;
   for (const LineMapping& line : set) {
-    const size_t place = static_cast<size_t>(
-        std::lower_bound(file.mappings.begin() + static_cast<std::ptrdiff_t>(from),
-                         file.mappings.end(), line, LineBefore) -
-        file.mappings.begin());
-    copyUpTo(place);
-    from = place;
-    text.append(line.key).append(" ").append(line.escaped).append("\n");
+    size_t high = lines.size();
+    while (from < high) {
+      const size_t middle = from + (high - from) / 2;
+      if (LineBefore(Mapping(middle), line)) {
+        from = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    places.push_back(from);
   }
-  copyUpTo(file.mappings.size());
-  return text;
+  return places;
+}
+
+void ImportKeys::FileMappings::TextInPlace(const std::vector<LineMapping>& set) {
+  // Where each new line goes in the text read, before it grows.
+  std::vector<size_t> places = PlacesOf(set);
+  for (size_t& place : places) place = StartOf(place);
+  const size_t readSize = text.size();
+  size_t size = readSize;
+  for (const LineMapping& line : set) size += line.key.size() + line.escaped.size() + 2;
+  // From the end: the lines read after a new line's place move up to make room for it, so
+  // that nothing is overwritten before it has moved.
+  text.resize(size);
+  char* const bytes = text.data();
+  size_t readEnd = readSize;
+  size_t to = size;
+  for (size_t i = set.size(); i-- > 0;) {
+    const size_t from = places[i];
+    to -= readEnd - from;
+    std::memmove(bytes + to, bytes + from, readEnd - from);
+    readEnd = from;
+    const LineMapping& line = set[i];
+    bytes[--to] = '\n';
+    to -= line.escaped.size();
+    std::memcpy(bytes + to, line.escaped.data(), line.escaped.size());
+    bytes[--to] = ' ';
+    to -= line.key.size();
+    std::memcpy(bytes + to, line.key.data(), line.key.size());
+  }
+  // Nothing read is left to find: what stays is the mappings of Set.
+  lines.clear();
+  specials.clear();
+  slots.clear();
+  byKey.clear();
 }
 
 }  // namespace phonedb

@@ -36,6 +36,10 @@ inline constexpr const char* kImportKeysFile = "import-keys.txt";
 // neither names nor a number.
 std::string ImportIdentity(const IncomingEntry& incoming);
 
+// The bytes of import-keys.txt at `path` in `text`, held with room for the lines an import
+// adds; answers the empty text, or what failed in words.
+std::string ReadImportKeys(const std::string& path, std::string& text);
+
 class ImportKeys {
  public:
   ImportKeys();
@@ -57,18 +61,22 @@ class ImportKeys {
   bool empty() const;
   // Every identity and its key, made afresh on each call.
   std::map<std::string, std::string> keys() const;
+  // Whether a line read from the file maps an identity to `key`, whatever a Set did since: the
+  // keys the file kept when the import began.
+  bool FileKeeps(std::string_view key) const;
   // The key of every mapping, ascending (a key twice when two identities went to it); the
   // views hold until the next Set.
   std::vector<std::string_view> MappedKeys() const;
 
   // The file's bytes: the lines read, in the order they came when that is key order, with
   // those of Set merged in.
-  std::string Text() const;
+  std::string Text() const&;
+  // The same, made in the text read where it has room for the lines added (see
+  // ReadImportKeys), without a copy of the rest; what it leaves holds only the mappings of Set.
+  std::string Text() &&;
 
  private:
   struct FileMappings;
-  // Text for a file read as Text writes it.
-  std::string TextInRuns() const;
   std::unique_ptr<FileMappings> file_;  // the mappings read, with the text they are in
   // The mappings of Set: each identity by number, and the key it goes to by that number (a key
   // is short enough to need no allocation of its own).

@@ -154,7 +154,6 @@ class Importer {
         bar_(err, showProgress, total),
         bulk_(session),
         total_(total) {
-    reserved_ = importKeys.MappedKeys();
     begun_ = bulk_.Begin();
   }
 
@@ -254,10 +253,7 @@ class Importer {
   }
   // Whether a new key from a name cannot be this one: it exists, or import-keys.txt keeps it
   // for a card (whose entry may have been purged since).
-  bool Taken(const std::string& key) {
-    return Exists(key) ||
-           std::binary_search(reserved_.begin(), reserved_.end(), std::string_view(key));
-  }
+  bool Taken(const std::string& key) { return Exists(key) || importKeys_.FileKeeps(key); }
 
   // An import that met a damaged store keeps nothing of what it wrote before (the change
   // undone, import-keys.txt not written), so every entry counts as not written.
@@ -294,7 +290,8 @@ class Importer {
 
   void WriteImportKeys() {
     if (!importKeys_.Changed()) return;
-    std::string problem = ReplaceFile(session_.PathOf(kImportKeysFile), importKeys_.Text());
+    std::string problem =
+        ReplaceFile(session_.PathOf(kImportKeysFile), std::move(importKeys_).Text());
     if (!problem.empty()) FatalError("phonedb: " + problem);
   }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
@@ -307,9 +304,6 @@ class Importer {
   ImportKeys& importKeys_;
   std::ostream& err_;
   ProgressBar bar_;
-  // Every key import-keys.txt keeps, ascending: views of the mappings read from it, which
-  // stay as they are (the import only adds mappings, for identities it did not find).
-  std::vector<std::string_view> reserved_;
   // Only asked whether they hold something: hashed, since identities share long beginnings.
   StringTable identitiesHere_;  // the identities of this import's cards
   StringTable keys_;            // the keys this import wrote
@@ -332,7 +326,7 @@ std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const Tool
   const std::string keysPath = session.PathOf(kImportKeysFile);
   std::string keysText;
   if (FileExists(keysPath)) {
-    std::string problem = ReadWholeFile(keysPath, keysText);
+    std::string problem = ReadImportKeys(keysPath, keysText);
     if (!problem.empty()) {
       err << kToolMessagePrefix << problem << "\n";
       return std::nullopt;
