@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -205,6 +206,7 @@ void IndexChanges::RemoveEntryNumbers(std::string_view key,
 }
 
 size_t IndexChanges::EndOfNumber(std::string_view digits, size_t from) const {
+  if (from >= BaseCount()) return from;  // into an empty index, every time
   const NumberOrder target = OrderOf(digits.data());
   const char* base = Base().data();
   auto above = [&](size_t place) { return target < OrderOf(base + place * kRecord); };
@@ -302,9 +304,10 @@ IndexChanges::Pieces IndexChanges::FilePieces() const {
     return pieces;
   }
   const Outcome outcome = WorkOut();
-  // Sized once, so that the runs taken of it stay where they are.
-  pieces.added.resize(outcome.added.size() * kRecord);
-  char* out = pieces.added.data();
+  // Made once, of the size needed, so that the runs taken of it stay where they are; every
+  // byte of it is written below.
+  pieces.added = std::make_unique_for_overwrite<char[]>(outcome.added.size() * kRecord);
+  char* out = pieces.added.get();
   // The records read go in runs, up to the next place where one is taken out or an addition
   // goes in (after the records read of its number).
   size_t copied = 0;

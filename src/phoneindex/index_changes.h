@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ class IndexChanges {
   // Pieces do, unchanged.
   struct Pieces {
     std::vector<std::string_view> runs;
-    std::vector<char> added;
+    std::unique_ptr<char[]> added;
 
     size_t Size() const;  // the bytes of all the runs
   };
