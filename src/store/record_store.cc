@@ -48,6 +48,10 @@ namespace {
 
 constexpr int kSlotSize = 8;
 constexpr int kGrowthBlocks = 16;
+// The space the file grows into is reserved ahead by an eighth of the file, at least one
+// growth's and at most 256 blocks' worth, so that a change that grows the file many times asks
+// the file system for space once in 16 growths, while a small store holds little unused room.
+constexpr int64_t kMostBlocksAhead = 256;
 // The blocks a change holds in memory at most before it writes them (a quarter of a
 // megabyte): a change that writes more writes them out as it goes, the journal first.
 constexpr size_t kHeldBlocks = 256;
@@ -456,7 +460,9 @@ void RecordStore::ReserveGrowth(int64_t blocks) {
   if (target * kBlockSize <= file_.Length()) return;
   // The room is taken before the journal goes hot: a full disk then stops the change with
   // nothing written and the journal cold.
-  file_.ReserveAhead(target * kBlockSize);
+  int64_t ahead = std::clamp<int64_t>(blockCount_ / 8, kGrowthBlocks, kMostBlocksAhead);
+  ahead = std::min<int64_t>(target + ahead / kGrowthBlocks * kGrowthBlocks, kHighestBlock + 1);
+  file_.ReserveAhead(target * kBlockSize, ahead * kBlockSize);
   JournalBeforeChange(-1);
   file_.Reserve(target * kBlockSize);
 }

@@ -49,6 +49,7 @@ bool StoreFile::Open(const std::string& path, StoreLock lock) {
   laidOver_ = false;
   overlay_.clear();
   held_.Clear();
+  reservedTo_ = 0;
   OpenData();
   ReadLength();
   Map();
@@ -89,6 +90,7 @@ void StoreFile::ReplaceWith(const std::string& newPath, bool sync) {
   int lockResult = ::close(lockFd_);
   if (dataResult != 0 || lockResult != 0) FatalSystemError("cannot close", path_);
   lockFd_ = fd;
+  reservedTo_ = 0;
   OpenData();
   ReadLength();
   Map();
@@ -96,6 +98,7 @@ void StoreFile::ReplaceWith(const std::string& newPath, bool sync) {
 
 void StoreFile::Close() {
   held_.Clear();
+  reservedTo_ = 0;
   if (lockFd_ < 0) return;
   Unmap();
   int dataResult = ::close(dataFd_);
@@ -117,24 +120,44 @@ void StoreFile::ReadLength() {
   length_ = info.st_size;
 }
 
+// Inside the space ReserveAhead has taken only the length changes, which ftruncate does
+// without looking for space again.
 void StoreFile::Reserve(int64_t length) {
   if (length <= length_) return;
-  int error =
-      ::posix_fallocate(dataFd_, static_cast<off_t>(length_), static_cast<off_t>(length - length_));
-  if (error != 0) {
+  if (length <= reservedTo_) {
+    if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {
+      FatalSystemError("cannot reserve space for", path_);
+    }
+  } else if (int error = ::posix_fallocate(dataFd_, static_cast<off_t>(length_),
+                                           static_cast<off_t>(length - length_))) {
     errno = error;
     FatalSystemError("cannot reserve space for", path_);
   }
   length_ = length;
+  FileReaches(length);
 }
 
-void StoreFile::ReserveAhead(int64_t length) {
-  if (length <= length_) return;
-  if (::fallocate(dataFd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(length_),
-                  static_cast<off_t>(length - length_)) != 0 &&
-      errno != EOPNOTSUPP) {
-    FatalSystemError("cannot reserve space for", path_);
+// The space up to `ahead` is asked for first; a disk that has room for `length` but not for
+// that much more gives what `length` needs, so that reserving ahead never stops a change the
+// disk has room for.
+void StoreFile::ReserveAhead(int64_t length, int64_t ahead) {
+  int64_t from = std::max(length_, reservedTo_);
+  if (length <= from) return;
+  if (ahead > length && ReserveKeepingSize(from, ahead)) return;
+  if (!ReserveKeepingSize(from, length)) FatalSystemError("cannot reserve space for", path_);
+}
+
+bool StoreFile::ReserveKeepingSize(int64_t from, int64_t to) {
+  if (::fallocate(dataFd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                  static_cast<off_t>(to - from)) == 0) {
+    reservedTo_ = to;
+    return true;
   }
+  return errno == EOPNOTSUPP;
+}
+
+void StoreFile::FileReaches(int64_t length) const {
+  if (map_ != nullptr) mapLength_ = std::max(mapLength_, std::min(length, mapSpan_));
 }
 
 void StoreFile::LayOver(int64_t length,
@@ -155,21 +178,24 @@ void StoreFile::LiftOverlay() {
 // before it stay mapped, so a cut near the end of a large file costs little.
 void StoreFile::Truncate(int64_t length) {
   held_.ReleaseFrom((length + kBlockSize - 1) / kBlockSize);
-  if (map_ != nullptr && length < mapLength_) {
+  if (map_ != nullptr && length < mapSpan_) {
     void* shrunk = length > 0
-                       ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
+                       ? ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapSpan_),
                                   static_cast<size_t>(length), 0)
                        : MAP_FAILED;
     if (shrunk == MAP_FAILED) {
       Unmap();
     } else {
-      mapLength_ = length;
+      mapSpan_ = length;
+      mapLength_ = std::min(mapLength_, length);
     }
   }
   if (::ftruncate(dataFd_, static_cast<off_t>(length)) != 0) {
     FatalSystemError("cannot cut", path_);
   }
+  // A cut gives back the space reserved past the new end.
   length_ = length;
+  reservedTo_ = std::min(reservedTo_, length);
   Map();
 }
 
@@ -179,36 +205,45 @@ void StoreFile::Sync() {
 }
 
 // The mapping is made at the length fstat reports rather than at length_, so that even a
-// length_ out of step with the file could not lead a copy past the file's end. A mapping of
-// the same file is grown in place (mremap), which keeps the pages already reached mapped.
+// length_ out of step with the file could not lead a copy past the file's end. It spans the
+// space reserved ahead as well, so that the file grown into that space (FileReaches) needs no
+// new mapping: the pages past the file's end are never read, and those the file grows over
+// read as the file. A mapping of the same file is grown in place (mremap), which keeps the
+// pages already reached mapped.
 void StoreFile::Map() const {
   mapTriedAt_ = length_;
   struct stat info;
   if (::fstat(dataFd_, &info) != 0) FatalSystemError("cannot read the length of", path_);
   bool sameFile = map_ != nullptr && info.st_dev == mapDevice_ && info.st_ino == mapInode_;
-  if (sameFile && info.st_size == mapLength_) return;
+  int64_t span = std::max<int64_t>(info.st_size, reservedTo_);
+  if (sameFile && info.st_size >= mapLength_ && info.st_size <= mapSpan_) {
+    mapLength_ = info.st_size;
+    return;
+  }
   ++counts_.maps;
   void* map = MAP_FAILED;
   if (sameFile && info.st_size > mapLength_) {
-    map = ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_),
-                   static_cast<size_t>(info.st_size), MREMAP_MAYMOVE);
+    map = ::mremap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapSpan_),
+                   static_cast<size_t>(span), MREMAP_MAYMOVE);
   }
   if (map == MAP_FAILED) {
     Unmap();
     if (info.st_size <= 0) return;
-    map = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, dataFd_, 0);
+    map = ::mmap(nullptr, static_cast<size_t>(span), PROT_READ, MAP_SHARED, dataFd_, 0);
     if (map == MAP_FAILED) return;
   }
   map_ = static_cast<const unsigned char*>(map);
   mapLength_ = info.st_size;
+  mapSpan_ = span;
   mapDevice_ = info.st_dev;
   mapInode_ = info.st_ino;
 }
 
 void StoreFile::Unmap() const {
-  if (map_ != nullptr) ::munmap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapLength_));
+  if (map_ != nullptr) ::munmap(const_cast<unsigned char*>(map_), static_cast<size_t>(mapSpan_));
   map_ = nullptr;
   mapLength_ = 0;
+  mapSpan_ = 0;
 }
 
 const unsigned char* StoreFile::MapView(int64_t index) const {
@@ -291,6 +326,7 @@ void StoreFile::WriteRecord(int64_t index) {
     FatalSystemError("cannot write", path_);
   }
   length_ = std::max<int64_t>(length_, (index + 1) * kBlockSize);
+  FileReaches((index + 1) * kBlockSize);
 }
 
 void StoreFile::HoldRecord(int64_t index) {

@@ -12,7 +12,9 @@
 // copied from it; a record the file holds only in part, or one past the mapped length, is read
 // with pread, so every read answers exactly as pread would. The file grown by this program is
 // mapped again, at its new length, on the first read past the old one (the mapping grows in
-// place, keeping the pages already reached); a cut first takes the pages past the new length
+// place, keeping the pages already reached). The mapping spans the space reserved ahead of the
+// file's end too, so that the file grown into it by this program reads through the same
+// mapping without a new one; a cut first takes the pages past the new length
 // out of the mapping (or drops it) and maps the file again at its new length, and a reopening maps
 // the file the new descriptor reaches. When the file cannot be mapped, every read is a pread.
 //
@@ -96,14 +98,17 @@ class StoreFile {
   // The file's length in bytes (kept up by the writes, reservations and cuts below).
   int64_t Length() const { return length_; }
   // Reserves the space for a file of `length` bytes (posix_fallocate), so that writes below
-  // it cannot fail for want of space; the file is at least that long afterwards. A full
-  // disk or a file-size limit ends the program before anything is written.
+  // it cannot fail for want of space; the file is at least that long afterwards. Inside the
+  // space ReserveAhead has reserved since the file was opened, only the length is set
+  // (ftruncate). A full disk or a file-size limit ends the program before anything is written.
   void Reserve(int64_t length);
   // Reserves the space for a file of `length` bytes without changing the file's length
   // (fallocate with FALLOC_FL_KEEP_SIZE), so that a full disk is found before a change writes
-  // anything; a file system that cannot reserve so is left to the Reserve that follows. A full
-  // disk or a file-size limit ends the program with nothing written.
-  void ReserveAhead(int64_t length);
+  // anything; a file system that cannot reserve so is left to the Reserve that follows. Asks
+  // for the space of `ahead` bytes when the disk has it (so that the next growths find their
+  // space taken and ask for none), else for that of `length`; nothing when that is reserved
+  // already. A full disk ends the program with nothing written.
+  void ReserveAhead(int64_t length, int64_t ahead);
   // Cuts the file to `length` bytes; records held past it are held no longer. The mapping is
   // cut to the new length (or dropped) before the cut and made again at the new length after
   // it, so that no read touches a page the cut took away.
@@ -167,6 +172,12 @@ class StoreFile {
   // place when it is of the same file; no mapping when the file is empty or mmap fails.
   void Map() const;
   void Unmap() const;
+  // After a call that made the file at least `length` bytes long: the mapping reads as far
+  // as it spans of that.
+  void FileReaches(int64_t length) const;
+  // fallocate(FALLOC_FL_KEEP_SIZE) of the bytes from `from` to `to`; true when reserved (or
+  // when the file system cannot reserve so), false with errno when the call failed.
+  bool ReserveKeepingSize(int64_t from, int64_t to);
   void OpenData();
   void ReadLength();
   // Writes the records from `first` on, one after another, with one call.
@@ -177,14 +188,19 @@ class StoreFile {
   int lockFd_ = -1;
   int dataFd_ = -1;
   int64_t length_ = 0;
+  // How far the space ReserveAhead took since the file was opened reaches (0: none known).
+  int64_t reservedTo_ = 0;
   bool created_ = false;
   bool laidOver_ = false;
   std::map<int64_t, std::array<unsigned char, kBlockSize>> overlay_;
   HeldRecords held_;
   std::array<unsigned char, kBlockSize> buffer_{};
   // The mapping is made lazily by the reads, which are const, as is what they count.
+  // mapLength_ is how much of the mapping the file holds (and reads may use), mapSpan_ how
+  // long the mapping is.
   mutable const unsigned char* map_ = nullptr;
   mutable int64_t mapLength_ = 0;
+  mutable int64_t mapSpan_ = 0;
   mutable dev_t mapDevice_ = 0;
   mutable ino_t mapInode_ = 0;
   // length_ when a mapping was last made or tried: a mapping is not tried again until the

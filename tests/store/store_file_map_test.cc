@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -113,6 +114,61 @@ TEST_F(StoreFileMapTest, EveryRecordReadsAsPreadWouldThroughGrowthAndCuts) {
     if (c.change) c.change();
     ExpectReadsAsPread(c.index, c.held, c.mapped, c.what);
   }
+}
+
+// Space reserved ahead is mapped with the file: records past the file's end inside it read as
+// pread gives them, and the file grown into it (by a reservation, a write, across a reopening)
+// reads through the mapping made at its first growth into that space, with no new one made,
+// until the file grows past the space or a cut gives it back.
+TEST_F(StoreFileMapTest, TheFileGrownIntoTheSpaceReservedAheadReadsThroughTheSameMapping) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // made before the read; empty for none
+    int64_t index;
+    int held;
+    bool mapped;
+    bool sameMapping;  // no mapping made or grown since the case before
+  };
+  const Case cases[] = {
+      {"reserved ahead: the length is kept", [&] { file.ReserveAhead(5 * 1024, 64 * 1024); }, 4, 0,
+       false, false},
+      {"reserved ahead: a record inside the reserved space", {}, 30, 0, false, true},
+      {"grown by a reservation inside it: mapped again, with the reserved space",
+       [&] { file.Reserve(8 * 1024); }, 7, 1024, true, false},
+      {"grown by a reservation: the old partial record, now whole", {}, 3, 1024, true, true},
+      {"grown by a write inside it", [&] { Write(20, 0x5A); }, 20, 1024, true, true},
+      {"grown by a write: a record of the hole", {}, 12, 1024, true, true},
+      {"reopened and grown again", [&] { file.Reopen(), file.Reserve(40 * 1024); }, 39, 1024, true,
+       true},
+      {"grown to the end of the reserved space", [&] { file.Reserve(64 * 1024); }, 63, 1024, true,
+       true},
+      {"grown past it", [&] { file.Reserve(70 * 1024); }, 69, 1024, true, false},
+      {"cut inside it", [&] { file.Truncate(10 * 1024); }, 9, 1024, true, false},
+      {"cut inside it: a record it cut away", {}, 30, 0, false, true},
+      {"grown again after the cut", [&] { file.Reserve(12 * 1024); }, 11, 1024, true, false},
+  };
+  for (const Case& c : cases) {
+    long maps = file.Counts().maps;
+    if (c.change) c.change();
+    ExpectReadsAsPread(c.index, c.held, c.mapped, c.what);
+    if (c.sameMapping) {
+      EXPECT_EQ(file.Counts().maps, maps) << c.what;
+    }
+    EXPECT_EQ(file.Length(), static_cast<int64_t>(std::filesystem::file_size(path))) << c.what;
+  }
+}
+
+// A disk with room for what a change needs but not for all the space asked for ahead gives the
+// change its room, with the file's length and bytes unchanged.
+TEST_F(StoreFileMapTest, SpaceAskedForAheadBeyondTheDiskFallsBackToWhatIsNeeded) {
+  const int64_t beyondAnyDisk = int64_t{1} << 50;
+  file.ReserveAhead(6 * 1024, beyondAnyDisk);
+  EXPECT_EQ(file.Length(), 3 * 1024 + 500);
+  ExpectReadsAsPread(3, 500, false, "the partial last record, kept");
+  file.Reserve(6 * 1024);
+  EXPECT_EQ(file.Length(), 6 * 1024);
+  ExpectReadsAsPread(5, 1024, true, "grown into the space reserved");
+  ExpectReadsAsPread(2, 1024, true, "a record from before");
 }
 
 TEST_F(StoreFileMapTest, ARecordWrittenWithPwriteReadsBackAtOnce) {
