@@ -48,9 +48,10 @@ namespace {
 
 constexpr int kSlotSize = 8;
 constexpr int kGrowthBlocks = 16;
-// The space the file grows into is reserved ahead by an eighth of the file, at least one
-// growth's and at most 256 blocks' worth, so that a change that grows the file many times asks
-// the file system for space once in 16 growths, while a small store holds little unused room.
+// The space the file grows into is reserved ahead by an eighth of the file (in whole growths),
+// at least one growth's and at most 256 blocks' worth, so that a change that grows a large file
+// many times asks the file system for space once in 16 growths, while a small store holds no
+// more unused room than one growth's.
 constexpr int64_t kMostBlocksAhead = 256;
 // The blocks a change holds in memory at most before it writes them (a quarter of a
 // megabyte): a change that writes more writes them out as it goes, the journal first.
@@ -461,7 +462,8 @@ void RecordStore::ReserveGrowth(int64_t blocks) {
   // The room is taken before the journal goes hot: a full disk then stops the change with
   // nothing written and the journal cold.
   int64_t ahead = std::clamp<int64_t>(blockCount_ / 8, kGrowthBlocks, kMostBlocksAhead);
-  ahead = std::min<int64_t>(target + ahead / kGrowthBlocks * kGrowthBlocks, kHighestBlock + 1);
+  ahead = std::min<int64_t>(std::max(target, blockCount_ + ahead / kGrowthBlocks * kGrowthBlocks),
+                            kHighestBlock + 1);
   file_.ReserveAhead(target * kBlockSize, ahead * kBlockSize);
   JournalBeforeChange(-1);
   file_.Reserve(target * kBlockSize);
