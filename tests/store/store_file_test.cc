@@ -249,5 +249,37 @@ TEST_F(FileTest, AWriteThatNeedsABlockPastTheLimitIsRefusedBeforeAnythingChanges
       << "room in the leaf again";
 }
 
+// The file grows by the same 16 blocks at a time however much room is reserved ahead of it:
+// a change that grows a store many times (past several reservations) after one undone that
+// did so, and the same writes made one change each, leave the same file, as long as its
+// blocks say; the undone change leaves the file as it was.
+TEST_F(FileTest, AChangeThatGrowsTheFileManyTimesLeavesTheSameFileAsGrowthsOneAtATime) {
+  const int records = 3000;
+  auto writeAll = [](StoreHarness& harness) {
+    for (int i = 0; i < records; ++i) {
+      std::string key = AppKey(i * 7919 % records);
+      ASSERT_EQ(harness.Write(key, RecordFor(key, 1)), StoreStatus::kOk) << i;
+    }
+  };
+  DefineTable();
+  const std::string defined = FileBytes();
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  writeAll(*this);
+  ASSERT_EQ(store->UndoChange(), StoreStatus::kOk);
+  EXPECT_EQ(FileBytes(), defined) << "the undone change leaves the file as it was";
+  ASSERT_EQ(store->BeginChange(), StoreStatus::kOk);
+  writeAll(*this);
+  ASSERT_EQ(store->CommitChange(), StoreStatus::kOk);
+  EXPECT_GT(store->BlockCount(), 1000) << "grown past several reservations";
+  EXPECT_EQ(FileBytes().size(), static_cast<size_t>(store->BlockCount()) * 1024);
+
+  StoreHarness oneAtATime;
+  oneAtATime.DefineTable();
+  writeAll(oneAtATime);
+  EXPECT_EQ(oneAtATime.store->BlockCount(), store->BlockCount());
+  EXPECT_TRUE(oneAtATime.FileBytes() == FileBytes());
+  ExpectSound();
+}
+
 }  // namespace
 }  // namespace phonedb::testing
