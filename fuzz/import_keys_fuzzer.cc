@@ -57,5 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();
   if (lines.size() != changed.keys().size()) abort();
   if (std::move(changed).Text() != written) abort();
+  // New mappings only: where they may go at the end of the file, the file with them added
+  // reads as every mapping, without a problem the file did not have, and in key order again.
+  phonedb::ImportKeys added = phonedb::ImportKeys::Parse(text, unused);
+  if (!added.Find("uid " + identity)) added.Set("uid " + identity, "NEW       ");
+  if (!added.Find("name " + identity)) added.Set("name " + identity, "A\\B       ");
+  if (added.Appendable()) {
+    std::vector<std::string> appendedProblems;
+    phonedb::ImportKeys appended =
+        phonedb::ImportKeys::Parse(text + added.AppendedText(), appendedProblems);
+    if (!appendedProblems.empty() || appended.keys() != added.keys()) abort();
+    if (appended.Text() != added.Text()) abort();
+  }
   return 0;
 }

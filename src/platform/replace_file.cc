@@ -141,6 +141,30 @@ std::string ReplaceFile(const std::string& path, const std::vector<std::string_v
   return "";
 }
 
+std::string AppendToFile(const std::string& path, std::string_view bytes, bool flush) {
+  std::string target;
+  if (std::string problem = FollowLinks(path, target); !problem.empty()) return problem;
+  int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return Failure("cannot open", target);
+  std::string problem;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    problem = Failure("cannot read the state of", target);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "cannot add to " + target + ": it is not a regular file";
+  } else if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, static_cast<off_t>(bytes.size())) !=
+                 0 &&
+             errno != EOPNOTSUPP && errno != ENOSYS) {
+    problem = Failure("cannot write", target);
+  } else if (!WriteFully(fd, bytes)) {
+    problem = Failure("cannot write", target);
+  } else if (flush && ::fdatasync(fd) != 0) {
+    problem = Failure("cannot flush", target);
+  }
+  ::close(fd);
+  return problem;
+}
+
 std::string ReadWholeFile(const std::string& path, std::string& bytes) {
   int fd = path == "-" ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failure("cannot open", path);

@@ -40,6 +40,15 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes,
 std::string ReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
                         const ReplaceOptions& options = {});
 
+// Adds `bytes` at the end of the regular file `path` (links followed as ReplaceFile follows
+// them), for a file that only ever grows by whole lines: the room is reserved first where the
+// file system can, so that a full disk fails before anything is written; then the bytes are
+// written and, with `flush`, flushed to the device. A stop of the program midway leaves the
+// file with a first part of them (a power cut, too, before the flush). Answers the empty
+// text, or what failed in words, also when `path` names anything but a regular file.
+std::string AppendToFile(const std::string& path, std::string_view bytes,
+                         bool flush = kFlushByDefault);
+
 // The file a path names once every symbolic link on its last component is followed (the
 // path itself when it is no link, or names nothing). Answers the empty text, or what failed.
 std::string FollowLinks(const std::string& path, std::string& target);

@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -354,32 +353,16 @@ void StoreFile::WriteHeldRecords(const std::vector<int64_t>& indices) {
   }
 }
 
-// An interrupted or short write is continued from where it stopped; one that writes nothing
-// fails as a full disk.
 void StoreFile::WriteRun(int64_t first, const std::vector<const unsigned char*>& records) {
   ++counts_.writes;
   counts_.written += static_cast<long>(records.size());
-  std::vector<iovec> vectors(records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
-    vectors[i].iov_base = const_cast<unsigned char*>(records[i]);
-    vectors[i].iov_len = static_cast<size_t>(kBlockSize);
+  std::vector<std::string_view> pieces;
+  pieces.reserve(records.size());
+  for (const unsigned char* record : records) {
+    pieces.emplace_back(reinterpret_cast<const char*>(record), static_cast<size_t>(kBlockSize));
   }
-  off_t offset = static_cast<off_t>(first * kBlockSize);
-  size_t next = 0;
-  while (next < vectors.size()) {
-    ssize_t put =
-        ::pwritev(dataFd_, vectors.data() + next, static_cast<int>(vectors.size() - next), offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put == 0) errno = ENOSPC;
-    if (put <= 0) FatalSystemError("cannot write", path_);
-    offset += put;
-    for (auto left = static_cast<size_t>(put); left > 0;) {
-      size_t taken = std::min(left, vectors[next].iov_len);
-      vectors[next].iov_base = static_cast<unsigned char*>(vectors[next].iov_base) + taken;
-      vectors[next].iov_len -= taken;
-      left -= taken;
-      if (vectors[next].iov_len == 0) ++next;
-    }
+  if (!WritePiecesFully(dataFd_, pieces, static_cast<off_t>(first * kBlockSize))) {
+    FatalSystemError("cannot write", path_);
   }
 }
 

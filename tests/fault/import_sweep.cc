@@ -1,9 +1,9 @@
 // The import's stop-point sweep. The fault driver runs the import workload (phonedb-tool
-// import of cards without keys, twice) and is stopped just before each of its file-changing
-// calls. After each stop the store opens as the program opens it and is sound, with the index
-// in step; every entry it holds is one of the cards' and has its key in import-keys.txt, which
-// is whole; and importing the file once more leaves each card in exactly one entry, none
-// doubled.
+// import of cards without keys, twice, then of new cards) and is stopped just before each of
+// its file-changing calls. After each stop the store opens as the program opens it and is
+// sound, with the index in step; every entry it holds is one of the cards' and has its key in
+// import-keys.txt, which holds every mapping of each import or none of it; and importing both
+// files once more leaves each card in exactly one entry, none doubled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,21 +57,27 @@ class ImportSweep : public FaultSweep {
   void ExpectSound(const std::string& directory, const DriverRun& run,
                    const std::string& where) override {
     SCOPED_TRACE(where);
-    const std::vector<std::string> all = ImportWorkloadKeys();
+    const std::vector<std::string> first = ImportWorkloadKeys();
+    const std::vector<std::string> all = ImportWorkloadAllKeys();
     std::vector<std::string> stored = StoredKeys(directory);
     std::vector<std::string> mapped = MappedKeys(directory);
-    EXPECT_TRUE(mapped.empty() || mapped == all) << "import-keys.txt is not whole";
+    EXPECT_TRUE(mapped.empty() || mapped == first || mapped == all)
+        << "import-keys.txt holds part of an import's mappings";
     for (const std::string& key : stored) {
       EXPECT_TRUE(std::binary_search(mapped.begin(), mapped.end(), key))
           << key << " is stored but import-keys.txt does not know it";
     }
-    if (run.ended >= 0) {
-      EXPECT_EQ(stored, all) << "the first import was finished";
+    if (run.ended >= 2) {
+      EXPECT_EQ(stored, all) << "the last import was finished";
+    } else if (run.ended >= 0) {
+      EXPECT_TRUE(stored == first || stored == all) << "the first import was finished";
     }
-    // The user imports the file again.
+    // The user imports both files again.
     TempDir cards;
     WriteFile(cards.File("cards.vcf"), ImportWorkloadCards());
+    WriteFile(cards.File("more.vcf"), ImportWorkloadMoreCards());
     EXPECT_EQ(ImportCardsFile(directory, cards.File("cards.vcf")), 0);
+    EXPECT_EQ(ImportCardsFile(directory, cards.File("more.vcf")), 0);
     EXPECT_EQ(StoredKeys(directory), all) << "a card is missing or doubled";
     EXPECT_EQ(MappedKeys(directory), all);
   }

@@ -16,15 +16,11 @@ struct FixedDate : Clock {
 
 }  // namespace
 
-std::string ImportWorkloadCards() {
-  const char* const cards[][3] = {
-      {"urn:uuid:1", "Anna Smith", "416-555-0101"},
-      {"", "Bo Smith", "416-555-0102"},
-      {"urn:uuid:3", "Cy Lee", "+47 912 34 567"},
-      {"", "Di Lee", "416-555-0101"},
-      {"urn:uuid:5", "Ed Smith", ""},
-      {"", "Flo Nguyen", "905-555-0199"},
-  };
+namespace {
+
+// A vCard file of cards given as UID (or none), name and number (or none).
+template <size_t kCount>
+std::string CardsFile(const char* const (&cards)[kCount][3]) {
   std::string text;
   for (const auto& card : cards) {
     text += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
@@ -36,8 +32,36 @@ std::string ImportWorkloadCards() {
   return text;
 }
 
+}  // namespace
+
+std::string ImportWorkloadCards() {
+  const char* const cards[][3] = {
+      {"urn:uuid:1", "Anna Smith", "416-555-0101"},
+      {"", "Bo Smith", "416-555-0102"},
+      {"urn:uuid:3", "Cy Lee", "+47 912 34 567"},
+      {"", "Di Lee", "416-555-0101"},
+      {"urn:uuid:5", "Ed Smith", ""},
+      {"", "Flo Nguyen", "905-555-0199"},
+  };
+  return CardsFile(cards);
+}
+
 std::vector<std::string> ImportWorkloadKeys() {
   return {"LEE", "LEE2", "NGUYEN", "SMITH", "SMITH2", "SMITH3"};
+}
+
+std::string ImportWorkloadMoreCards() {
+  // Keys before every key of the first file: a run of their own at the end of import-keys.txt.
+  const char* const cards[][3] = {
+      {"urn:uuid:7", "Al Brown", "416-555-0107"},
+      {"", "Bea Adams", "416-555-0108"},
+      {"", "Cal Brown", ""},
+  };
+  return CardsFile(cards);
+}
+
+std::vector<std::string> ImportWorkloadAllKeys() {
+  return {"ADAMS", "BROWN", "BROWN2", "LEE", "LEE2", "NGUYEN", "SMITH", "SMITH2", "SMITH3"};
 }
 
 int ImportCardsFile(const std::string& directory, const std::string& file) {
@@ -51,10 +75,14 @@ void RunImportWorkload(const std::string& directory, Progress& progress) {
   // Writing the cards is before the first step: a stop there leaves a directory without a
   // store.
   const std::string file = directory + "/cards.vcf";
+  const std::string more = directory + "/more.vcf";
   std::ofstream(file, std::ios::binary) << ImportWorkloadCards();
+  std::ofstream(more, std::ios::binary) << ImportWorkloadMoreCards();
   for (int step = 0; step < kImportWorkloadSteps; ++step) {
     progress.Begin(step);
-    if (ImportCardsFile(directory, file) != 0) WorkloadFailed("an import failed");
+    if (ImportCardsFile(directory, step < 2 ? file : more) != 0) {
+      WorkloadFailed("an import failed");
+    }
     progress.End(step);
   }
 }

@@ -98,6 +98,12 @@ TEST(ImportKeysTest, TheTextWrittenAgainHoldsEveryMappingInKeyOrder) {
        "BROWN      uid b\nSMITH      uid s",
        {{"uid t", "TAYLOR    "}},
        "BROWN      uid b\nSMITH      uid s\nTAYLOR     uid t\n"},
+      {"runs that imports added at the end, one line replaced",
+       "BROWN      uid b\nSMITH      uid s\nADAMS      uid a\nTAYLOR     uid t\nCOLE       uid "
+       "c\n",
+       {{"uid t", "DAVIS     "}, {"uid e", "EVANS     "}},
+       "ADAMS      uid a\nBROWN      uid b\nCOLE       uid c\nDAVIS      uid t\nEVANS      uid "
+       "e\nSMITH      uid s\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +120,17 @@ TEST(ImportKeysTest, TheTextWrittenAgainHoldsEveryMappingInKeyOrder) {
       ImportKeys consumed = ImportKeys::Parse(std::move(text), problemsAgain);
       for (const auto& [identity, key] : c.sets) consumed.Set(identity, key);
       EXPECT_EQ(std::move(consumed).Text(), c.written);
+    }
+    // And over the file mapped in place.
+    testing::TempDir dir;
+    testing::WriteFile(dir.File(kImportKeysFile), c.text);
+    for (bool consume : {false, true}) {
+      MappedFile file;
+      ASSERT_EQ(MapImportKeys(dir.File(kImportKeysFile), file), "");
+      std::vector<std::string> problemsMapped;
+      ImportKeys mapped = ImportKeys::Parse(std::move(file), problemsMapped);
+      for (const auto& [identity, key] : c.sets) mapped.Set(identity, key);
+      EXPECT_EQ(consume ? std::move(mapped).Text() : mapped.Text(), c.written);
     }
     std::vector<std::string> again;
     ImportKeys reread = ImportKeys::Parse(keys.Text(), again);
@@ -193,6 +210,10 @@ TEST(ImportKeysTest, TheKeysTheFileKeepsAreThoseOfItsLinesRead) {
       {"bad lines and a repeated identity",
        "ADAMS      uid a\nbad\nBROWN      uid b\nJONES      uid a\nBROWN      uid c\nSMITH      "
        "uid s"},
+      {"more runs than are searched one by one",
+       "YOUNG      uid y\nWHITE      uid w\nSMITH      uid s\nREED       uid r\nPRICE      uid "
+       "p\nMOORE      uid m\nKING       uid k\nHALL       uid h\nBROWN      uid c\nBROWN      "
+       "uid b\nADAMS      uid a\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +229,59 @@ TEST(ImportKeysTest, TheKeysTheFileKeepsAreThoseOfItsLinesRead) {
     EXPECT_TRUE(keys.FileKeeps("SMITH     "));
     EXPECT_FALSE(keys.FileKeeps("ZORN      "));
     EXPECT_FALSE(keys.FileKeeps("NEW       "));
+  }
+}
+
+// An import that only adds mappings to a file as Text writes it adds them at its end, as a run
+// of their own in key order, while the file holds fewer than eight runs; the runs all read.
+TEST(ImportKeysTest, NewMappingsGoAtTheEndOfAFileAsWrittenWithFewRuns) {
+  std::string text = "BROWN      uid b\nSMITH      uid s\n";
+  for (int run = 1; run < 8; ++run) {
+    SCOPED_TRACE(run);
+    std::vector<std::string> problems;
+    ImportKeys keys = ImportKeys::Parse(text, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(keys.Find("uid b"), "BROWN     ");
+    EXPECT_TRUE(keys.FileKeeps("SMITH     "));
+    const std::string z(1, static_cast<char>('9' - run));  // each run sorts before the last
+    keys.Set("uid " + z + "2", z + "2        ");
+    keys.Set("uid " + z + "1", z + "1        ");
+    ASSERT_TRUE(keys.Appendable());
+    const std::string added = keys.AppendedText();
+    EXPECT_EQ(added, z + "1         uid " + z + "1\n" + z + "2         uid " + z + "2\n");
+    const std::string whole = keys.Text();
+    text += added;
+    std::vector<std::string> again;
+    ImportKeys appended = ImportKeys::Parse(text, again);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(appended.keys(), keys.keys());
+    EXPECT_TRUE(appended.FileKeeps(z + "2        "));
+    EXPECT_EQ(appended.Text(), whole);  // one run again, in key order
+  }
+  std::vector<std::string> problems;
+  ImportKeys eight = ImportKeys::Parse(text, problems);
+  eight.Set("uid n", "NEW       ");
+  EXPECT_FALSE(eight.Appendable());
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::pair<std::string, std::string> set;
+  };
+  const Case notAppendable[] = {
+      {"no line read", "", {"uid n", "NEW       "}},
+      {"the last line without its end", "BROWN      uid b", {"uid n", "NEW       "}},
+      {"a bad line", "BROWN      uid b\nbad\n", {"uid n", "NEW       "}},
+      {"a repeated identity", "BROWN      uid b\nSMITH      uid b\n", {"uid n", "NEW       "}},
+      {"a carriage return written escaped", "BROWN      uid b\r\n", {"uid n", "NEW       "}},
+      {"a line given another key", "BROWN      uid b\n", {"uid b", "NEW       "}},
+  };
+  for (const Case& c : notAppendable) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> found;
+    ImportKeys keys = ImportKeys::Parse(c.text, found);
+    keys.Set(c.set.first, c.set.second);
+    EXPECT_FALSE(keys.Appendable());
   }
 }
 

@@ -334,6 +334,43 @@ TEST_F(ReimportTest, AKeptKeyIsNotGivenToAnotherCard) {
             "SMITH      uid u-9\nSMITH2     name smith|anna|||\n");
 }
 
+// Cards a later import adds go at the end of import-keys.txt, in a run of their own in key
+// order, until the file holds eight runs; the import after that writes it whole, in one run.
+// Every run is read: the cards of each are updated, not doubled.
+TEST_F(ReimportTest, CardsAddedLaterGoAtTheEndOfTheKeysFileUntilItHoldsEightRuns) {
+  const std::vector<std::string> names = {"Smith", "Ross",  "Park", "Moore", "Lee",
+                                          "King",  "Jones", "Hall", "Gray"};
+  std::string runs;  // the file's lines, as each import added them
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    CommandResult added = ImportInto(dir.path(), kHeader + "," + names[i] + ",Al,,\r\n");
+    ASSERT_EQ(added.exitStatus, 0) << added.err;
+    EXPECT_EQ(added.out, "written 1, updated 0, skipped 0, refused 0\n");
+    std::string key = names[i];
+    std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+    std::string name = names[i];
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    runs += key + std::string(11 - key.size(), ' ') + "name " + name + "|al|||\n";
+    if (i < 8) {
+      EXPECT_EQ(ReadFile(dir.File("import-keys.txt")), runs);
+    }
+  }
+  // The ninth import found eight runs: the file is one run again.
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = runs.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(runs.substr(start, end + 1 - start));
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  EXPECT_EQ(ReadFile(dir.File("import-keys.txt")), sorted);
+  std::string all = kHeader;
+  for (const std::string& name : names) all += "," + name + ",Al,,\r\n";
+  CommandResult again = ImportInto(dir.path(), all);
+  EXPECT_EQ(again.out, "written 0, updated 9, skipped 0, refused 0\n");
+  EXPECT_EQ(Keys(dir.path()).size(), names.size());
+  EXPECT_EQ(RunToolHere({"check", "--directory", dir.path()}, clock).exitStatus, 0);
+}
+
 // A damaged import-keys.txt: check names each bad line; the import uses the good ones, says
 // which it passed over, and writes the file afresh.
 TEST_F(ReimportTest, BadLinesOfTheKeysFileAreReportedAndDropped) {

@@ -1,9 +1,12 @@
 #include "tool/formats/import_keys.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -22,6 +25,10 @@ constexpr size_t kKeyLength = kEntryKeyLength;
 // What ReadImportKeys leaves room for beyond the file at least: a few hundred lines.
 constexpr size_t kRoomAtLeast = 65536;
 constexpr size_t kRoomAtMost = size_t{64} << 20;
+// An import adds its lines at the end of the file while it holds fewer runs than this; then the
+// file is written whole again, in one run. Up to so many runs are searched one by one.
+constexpr size_t kMostRuns = 8;
+constexpr size_t kRunsSearched = kMostRuns;
 
 bool NeedsEscape(char c) {
   return c == '\\' || c == '\n' || c == '\r';
@@ -223,13 +230,23 @@ struct ImportKeys::FileMappings {
     std::string escaped;   // as Text writes it
   };
 
-  std::string text;
+  // The file's bytes: those of `owned`, or of `mapped`.
+  std::string_view text;
+  std::string owned;
+  MappedFile mapped;
   std::vector<Line> lines;        // the mappings, in the file's order
   std::vector<Special> specials;  // by line
-  // Whether `text` is the lines of `lines` and nothing else, one after the other, in the order
-  // Text writes them and each as Text writes it: Text then copies it in runs.
+  // Whether `text` is the lines of `lines` and nothing else, one after the other, each as Text
+  // writes it (and the text ends with a line end): then an import may add its lines at the end.
+  bool linesAsWritten = true;
+  // Where a line does not sort after the one before it, a new run of lines begins: the first
+  // line of each run. A file Text wrote is one run; each import that added lines at its end
+  // added one.
+  std::vector<size_t> runStarts{0};
+  // Whether `text` is also one run: Text then copies it in runs of bytes.
   bool asWritten = true;
-  // Whether `lines` are in key order; when not, `byKey` numbers them in that order.
+  // Whether `lines` are in key order; when not, and the runs are too many to search one by
+  // one, `byKey` numbers them in that order.
   bool keyOrdered = true;
   std::vector<size_t> byKey;
   std::vector<size_t> replacedPlaces;  // of the lines a Set replaced, in the order replaced
@@ -238,6 +255,11 @@ struct ImportKeys::FileMappings {
   // look at the line; 0 for none. More slots than lines, so that a search always ends.
   std::vector<uint32_t> slots;
   unsigned lineBits = 32;
+
+  // The lines of run `run`: [first, end).
+  std::pair<size_t, size_t> Run(size_t run) const {
+    return {runStarts[run], run + 1 < runStarts.size() ? runStarts[run + 1] : lines.size()};
+  }
 
   void MakeSlots(size_t count) {
     // At most three in four used: the probes past a slot taken are mostly in the cache line
@@ -378,6 +400,20 @@ void ImportKeys::FileMappings::NameFirstLines(std::vector<std::pair<size_t, size
   }
 }
 
+std::string MapImportKeys(const std::string& path, MappedFile& mapped) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open ") + path + ": " + std::strerror(errno);
+  struct stat info;
+  std::string problem;
+  if (::fstat(fd, &info) != 0) {
+    problem = std::string("cannot read ") + path + ": " + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode) || !mapped.Map(fd, static_cast<size_t>(info.st_size))) {
+    problem = "cannot map " + path;
+  }
+  ::close(fd);
+  return problem;
+}
+
 std::string ReadImportKeys(const std::string& path, std::string& text) {
   // Room for half as many lines again, which costs nothing until it is written; a file too
   // large for that is written again through a copy instead.
@@ -396,8 +432,22 @@ ImportKeys& ImportKeys::operator=(ImportKeys&&) noexcept = default;
 
 ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problems) {
   ImportKeys keys;
-  FileMappings& file = *keys.file_;
-  file.text = std::move(text);
+  keys.file_->owned = std::move(text);
+  keys.file_->text = keys.file_->owned;
+  keys.ParseText(problems);
+  return keys;
+}
+
+ImportKeys ImportKeys::Parse(MappedFile mapped, std::vector<std::string>& problems) {
+  ImportKeys keys;
+  keys.file_->mapped = std::move(mapped);
+  keys.file_->text = keys.file_->mapped.Bytes();
+  keys.ParseText(problems);
+  return keys;
+}
+
+void ImportKeys::ParseText(std::vector<std::string>& problems) {
+  FileMappings& file = *file_;
   const std::string_view all = file.text;
   const size_t lines = LineCount(all);
   file.lines.reserve(lines);
@@ -413,11 +463,11 @@ ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problem
     ++number;
     if (!found.ended) {
       problems.push_back(where() + "the last line has no line end");
-      file.asWritten = false;
+      file.linesAsWritten = false;
     }
     if (const char* problem = file.Read(start, end)) {
       problems.push_back(where() + problem);
-      file.asWritten = false;
+      file.linesAsWritten = false;
       continue;
     }
     const size_t line = file.lines.size() - 1;
@@ -429,30 +479,30 @@ ImportKeys ImportKeys::Parse(std::string text, std::vector<std::string>& problem
       problems.push_back(where() + "the identity of line ");
       if (special) file.specials.pop_back();
       file.lines.pop_back();
-      file.asWritten = false;
+      file.linesAsWritten = false;
     } else {
       slot = file.SlotFor(line, hash);
       if (line > 0) {
         const LineMapping before = file.Mapping(line - 1);
         const LineMapping mapping = file.Mapping(line);
-        if (!LineBefore(before, mapping)) file.asWritten = false;
+        if (!LineBefore(before, mapping)) file.runStarts.push_back(line);
         if (mapping.key < before.key) file.keyOrdered = false;
       }
       // An identity escaped afresh (a carriage return read as itself) is not written as read.
       if (special && file.specials.back().escaped !=
                          all.substr(start + kKeyLength + 1, end - start - kKeyLength - 1)) {
-        file.asWritten = false;
+        file.linesAsWritten = false;
       }
     }
   }
   if (!repeats.empty()) file.NameFirstLines(repeats, problems);
-  if (!file.keyOrdered) {
+  file.asWritten = file.linesAsWritten && file.runStarts.size() == 1;
+  if (!file.keyOrdered && file.runStarts.size() > kRunsSearched) {
     file.byKey.resize(file.lines.size());
     for (size_t line = 0; line < file.lines.size(); ++line) file.byKey[line] = line;
     std::stable_sort(file.byKey.begin(), file.byKey.end(),
                      [&file](size_t a, size_t b) { return file.Key(a) < file.Key(b); });
   }
-  return keys;
 }
 
 std::optional<std::string> ImportKeys::Find(const std::string& identity) const {
@@ -493,22 +543,25 @@ bool ImportKeys::empty() const {
 bool ImportKeys::FileKeeps(std::string_view key) const {
   const FileMappings& file = *file_;
   auto keyBefore = [&file](size_t line, std::string_view k) { return file.Key(line) < k; };
-  if (!file.keyOrdered) {
+  if (!file.byKey.empty()) {
     auto at = std::lower_bound(file.byKey.begin(), file.byKey.end(), key, keyBefore);
     return at != file.byKey.end() && file.Key(*at) == key;
   }
-  // The lines themselves, searched by their number.
-  size_t low = 0;
-  size_t high = file.lines.size();
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    if (keyBefore(middle, key)) {
-      low = middle + 1;
-    } else {
-      high = middle;
+  // The lines themselves, each run (in key order) searched by their number.
+  for (size_t run = 0; run < file.runStarts.size(); ++run) {
+    auto [low, end] = file.Run(run);
+    size_t high = end;
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (keyBefore(middle, key)) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
     }
+    if (low < end && file.Key(low) == key) return true;
   }
-  return low < file.lines.size() && file.Key(low) == key;
+  return false;
 }
 
 std::map<std::string, std::string> ImportKeys::keys() const {
@@ -561,13 +614,32 @@ std::vector<std::string> SetLines(const StringTable& setIdentities,
 
 }  // namespace
 
+bool ImportKeys::Appendable() const {
+  const FileMappings& file = *file_;
+  return file.linesAsWritten && file.replacedPlaces.empty() && !file.lines.empty() &&
+         file.runStarts.size() < kMostRuns;
+}
+
+std::string ImportKeys::AppendedText() const {
+  std::vector<LineMapping> set;
+  const std::vector<std::string> escapes = SetLines(setIdentities_, setKeys_, set);
+  std::string text;
+  for (const LineMapping& line : set) {
+    text.append(line.key).append(" ").append(line.escaped).append("\n");
+  }
+  return text;
+}
+
 std::string ImportKeys::Text() && {
   FileMappings& file = *file_;
-  if (!file.asWritten || !file.replacedPlaces.empty()) return Text();
+  // Made in place only in the text read into memory of its own, not in a mapped file.
+  if (!file.asWritten || !file.replacedPlaces.empty() || file.text.data() != file.owned.data()) {
+    return Text();
+  }
   std::vector<LineMapping> set;
   const std::vector<std::string> escapes = SetLines(setIdentities_, setKeys_, set);
   file.TextInPlace(set);
-  return std::move(file.text);
+  return std::move(file.owned);
 }
 
 std::string ImportKeys::Text() const& {
@@ -578,9 +650,17 @@ std::string ImportKeys::Text() const& {
   // few of Set, sorted, are merged in.
   std::vector<LineMapping> read;
   read.reserve(file_->lines.size());
-  file_->ForEachKept([&](size_t line) { read.push_back(file_->Mapping(line)); });
-  if (!std::is_sorted(read.begin(), read.end(), LineBefore)) {
-    std::sort(read.begin(), read.end(), LineBefore);
+  // Run by run: each is in order, so the runs are merged into one.
+  std::vector<size_t> runEnds;  // in `read`
+  size_t run = 0;
+  file_->ForEachKept([&](size_t line) {
+    for (; file_->Run(run).second <= line; ++run) runEnds.push_back(read.size());
+    read.push_back(file_->Mapping(line));
+  });
+  runEnds.push_back(read.size());
+  for (size_t end = 1; end < runEnds.size(); ++end) {
+    std::inplace_merge(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(runEnds[end - 1]),
+                       read.begin() + static_cast<std::ptrdiff_t>(runEnds[end]), LineBefore);
   }
   size_t size = 0;
   for (const auto* lines : {&read, &set}) {
@@ -657,13 +737,14 @@ void ImportKeys::FileMappings::TextInPlace(const std::vector<LineMapping>& set) 
   // Where each new line goes in the text read, before it grows.
   std::vector<size_t> places = PlacesOf(set);
   for (size_t& place : places) place = StartOf(place);
-  const size_t readSize = text.size();
+  const size_t readSize = owned.size();
   size_t size = readSize;
   for (const LineMapping& line : set) size += line.key.size() + line.escaped.size() + 2;
   // From the end: the lines read after a new line's place move up to make room for it, so
   // that nothing is overwritten before it has moved.
-  text.resize(size);
-  char* const bytes = text.data();
+  owned.resize(size);
+  text = owned;
+  char* const bytes = owned.data();
   size_t readEnd = readSize;
   size_t to = size;
   for (size_t i = set.size(); i-- > 0;) {

@@ -76,6 +76,12 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// Whether `path` names a regular file, links followed.
+bool RegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string Listed(const std::vector<std::string>& items) {
   std::string listed;
   for (const std::string& item : items) listed += (listed.empty() ? "" : ", ") + item;
@@ -290,8 +296,12 @@ class Importer {
 
   void WriteImportKeys() {
     if (!importKeys_.Changed()) return;
-    std::string problem =
-        ReplaceFile(session_.PathOf(kImportKeysFile), std::move(importKeys_).Text());
+    const std::string path = session_.PathOf(kImportKeysFile);
+    // Lines added to a file as this program writes it go at its end: a few cards into a large
+    // directory then cost a write of their own lines, not of the whole file.
+    std::string problem = importKeys_.Appendable() && RegularFile(path)
+                              ? AppendToFile(path, importKeys_.AppendedText())
+                              : ReplaceFile(path, std::move(importKeys_).Text());
     if (!problem.empty()) FatalError("phonedb: " + problem);
   }
   std::string Source() const { return (request_.input == "-" ? "stdin" : request_.input) + ": "; }
@@ -324,16 +334,21 @@ std::optional<ImportSummary> ImportEntriesFrom(EntrySession& session, const Tool
   // A file without entries changes nothing: the store is not even read.
   if (total == 0) return ImportSummary{};
   const std::string keysPath = session.PathOf(kImportKeysFile);
-  std::string keysText;
+  std::vector<std::string> keysProblems;
+  ImportKeys importKeys;
   if (FileExists(keysPath)) {
-    std::string problem = ReadImportKeys(keysPath, keysText);
-    if (!problem.empty()) {
+    // Mapped in place where it can be, so that a large file is read without a copy.
+    MappedFile mapped;
+    std::string keysText;
+    if (MapImportKeys(keysPath, mapped).empty()) {
+      importKeys = ImportKeys::Parse(std::move(mapped), keysProblems);
+    } else if (std::string problem = ReadImportKeys(keysPath, keysText); problem.empty()) {
+      importKeys = ImportKeys::Parse(std::move(keysText), keysProblems);
+    } else {
       err << kToolMessagePrefix << problem << "\n";
       return std::nullopt;
     }
   }
-  std::vector<std::string> keysProblems;
-  ImportKeys importKeys = ImportKeys::Parse(std::move(keysText), keysProblems);
   for (const std::string& problem : keysProblems) {
     err << kToolMessagePrefix << kImportKeysFile << ": " << problem << " (the line is not used)\n";
   }
