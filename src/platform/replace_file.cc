@@ -69,6 +69,13 @@ std::string KeepAttributes(int fd, const struct stat& old, const std::string& te
   return "";
 }
 
+// Reserves `length` bytes past `end` without changing the file's length, where the file
+// system can; false when it cannot (errno says why: a full disk, the file-size limit).
+bool ReservedAtEnd(int fd, off_t end, size_t length) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, static_cast<off_t>(length)) == 0 ||
+         errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
 }  // namespace
 
 std::string FollowLinks(const std::string& path, std::string& target) {
@@ -152,11 +159,7 @@ std::string AppendToFile(const std::string& path, std::string_view bytes, bool f
     problem = Failure("cannot read the state of", target);
   } else if (!S_ISREG(info.st_mode)) {
     problem = "cannot add to " + target + ": it is not a regular file";
-  } else if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, static_cast<off_t>(bytes.size())) !=
-                 0 &&
-             errno != EOPNOTSUPP && errno != ENOSYS) {
-    problem = Failure("cannot write", target);
-  } else if (!WriteFully(fd, bytes)) {
+  } else if (!ReservedAtEnd(fd, info.st_size, bytes.size()) || !WriteFully(fd, bytes)) {
     problem = Failure("cannot write", target);
   } else if (flush && ::fdatasync(fd) != 0) {
     problem = Failure("cannot flush", target);
