@@ -136,12 +136,13 @@ TEST_P(ImportBesideDamageTest, WritesOnSoundWaysAndKeepsNothingOnceItMeetsDamage
   EXPECT_NE(both.err.find("cannot be read"), std::string::npos) << both.err;
   EXPECT_NE(both.out.find("written 0, updated 0, skipped 0, refused 2"), std::string::npos)
       << both.out;
-  for (const auto& [name, bytes] : Files()) {
+  for (const auto& file : Files()) {
+    const std::string& name = file.first;
     if (name == "database-journal") continue;  // made hot and cold again by the undoing
     const auto was = std::find_if(before.begin(), before.end(),
-                                  [&](const auto& file) { return file.first == name; });
+                                  [&name](const auto& old) { return old.first == name; });
     ASSERT_NE(was, before.end()) << name << " was made";
-    EXPECT_EQ(bytes, was->second) << name;
+    EXPECT_EQ(file.second, was->second) << name;
   }
 
   CommandResult written =
