@@ -16,12 +16,13 @@
 // order (names, two numbers, an address, an e-mail address, a remark; no keys, so the import
 // makes them from the names) are imported by the real phonedb-tool into an empty directory,
 // beside `abook --convert` of the same file when abook is installed; n / 5 cards are imported
-// into the 9n store; 4n cards that all share one name are imported; the 9n store is opened
-// cold and with a hot journal (a change stopped half done); find on the 4n store is run
-// beside `abook --mutt-query` on abook's conversion of the same cards. With n of 1000 or
-// more, a store is filled until it is full, in key order and shuffled, exported as CSV and
-// imported into a fresh directory. The programs run as child processes; their processor time and
-// peak memory come from the kernel (wait4).
+// into the 9n store and into an empty one, by turns, the shortest of fifteen rounds of each
+// (runs of a few milliseconds, on a machine whose speed may drift); 4n cards that all share one
+// name are imported; the 9n store is opened cold and with a hot journal (a change stopped half
+// done); find on the 4n store is run beside `abook --mutt-query` on abook's conversion of the same
+// cards. With n of 1000 or more, a store is filled until it is full, in key order and shuffled,
+// exported as CSV and imported into a fresh directory. The programs run as child processes; their
+// processor time and peak memory come from the kernel (wait4).
 //
 // Output, one line each, µs per entry:
 //   flushing on|off
@@ -54,6 +55,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_names.h"
@@ -204,16 +206,35 @@ ChildRun RunChild(const std::vector<std::string>& args) {
   return run;
 }
 
-// The shortest of kRounds runs; `prepare` (given the round) makes the arguments of each.
-ChildRun BestChildRun(const std::function<std::vector<std::string>(int)>& prepare) {
+// The shortest of `rounds` runs; `prepare` (given the round) makes the arguments of each.
+ChildRun BestChildRun(const std::function<std::vector<std::string>(int)>& prepare,
+                      int rounds = kRounds) {
   ChildRun best;
   best.seconds = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     ChildRun run = RunChild(prepare(round));
     if (!run.succeeded) return run;
     if (run.seconds < best.seconds) best = run;
   }
   return best;
+}
+
+// Two programs compared: the shortest of `rounds` runs of each, the two run by turns, so that
+// a machine whose speed drifts (a shared one) weighs on both alike.
+std::pair<ChildRun, ChildRun> BestChildRunsByTurns(
+    const std::function<std::vector<std::string>(int)>& first,
+    const std::function<std::vector<std::string>(int)>& second, int rounds) {
+  ChildRun bestFirst;
+  ChildRun bestSecond;
+  bestFirst.seconds = bestSecond.seconds = 1e30;
+  for (int round = 0; round < rounds; ++round) {
+    ChildRun a = RunChild(first(round));
+    ChildRun b = RunChild(second(round));
+    if (!a.succeeded || !b.succeeded) return {a, b};
+    if (a.seconds < bestFirst.seconds) bestFirst = a;
+    if (b.seconds < bestSecond.seconds) bestSecond = b;
+  }
+  return {bestFirst, bestSecond};
 }
 
 bool AbookInstalled() {
@@ -392,14 +413,22 @@ void BulkBenchmarks(int count, const fs::path& root, Clock& clock) {
   fs::path fewFile = root / "few.vcf";
   WriteText(fewFile, MakeCards(few, 2, false));
   const fs::path large = root / ("bulk" + std::to_string(9 * count) + "-0");
-  ChildRun intoEmpty = BestChildRun(
-      [&](int round) { return ImportArgs(root / ("few-empty" + std::to_string(round)), fewFile); });
-  ChildRun intoLarge = BestChildRun([&](int round) {
-    fs::path directory = root / ("few-large" + std::to_string(round));
-    fs::remove_all(directory);
-    fs::copy(large, directory);
-    return ImportArgs(directory, fewFile);
-  });
+  // Runs of a few milliseconds each: many of them, by turns.
+  constexpr int kFewRounds = 15;
+  auto [intoEmpty, intoLarge] = BestChildRunsByTurns(
+      [&](int) {
+        fs::path directory = root / "few-empty";
+        fs::remove_all(directory);
+        return ImportArgs(directory, fewFile);
+      },
+      [&](int) {
+        // One copy of the large store at a time, made afresh for each round.
+        fs::path directory = root / "few-large";
+        fs::remove_all(directory);
+        fs::copy(large, directory);
+        return ImportArgs(directory, fewFile);
+      },
+      kFewRounds);
   if (!intoEmpty.succeeded || !intoLarge.succeeded) Fail("the import of a few cards failed");
   std::printf("bulk import %d into %d %.1f ratio %.2f\n", few, 9 * count, perEntry(intoLarge, few),
               intoLarge.seconds / intoEmpty.seconds);
